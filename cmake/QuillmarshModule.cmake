@@ -1,0 +1,40 @@
+# One folder of src/ is one static target, qm_<path with "_">; libquillmarsh.so takes them all.
+#   qm_module(DEPS qm_platform_text ... LIBS CURL::libcurl ...)
+# The sources are the folder's *.cpp files; headers sit beside them and are included from src/.
+function(qm_module)
+  cmake_parse_arguments(ARG "" "" "DEPS;LIBS" ${ARGN})
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" name "qm_${rel}")
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_LIBS} PRIVATE qm_warnings)
+    target_compile_definitions(${name} PRIVATE QM_BUILDING_LIBRARY)
+    set_property(GLOBAL APPEND PROPERTY QM_MODULES ${name})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS} ${ARG_LIBS})
+  endif()
+endfunction()
+
+# One folder of tests/ is one GoogleTest executable, test_<path with "_">, made of its *.cpp.
+#   qm_test([TSAN] DEPS qm_platform_json ... LIBS GTest::gtest_main)
+# TSAN marks the folder's tests as worth running under the thread sanitizer too.
+function(qm_test)
+  cmake_parse_arguments(ARG "TSAN" "" "DEPS;LIBS" ${ARGN})
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" name "test_${rel}")
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} ${ARG_LIBS} qm_test_support qm_warnings)
+  set(labels unit)
+  if(ARG_TSAN)
+    list(APPEND labels tsan)
+    add_dependencies(qm_tsan_tests ${name})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${labels}"
+    ENVIRONMENT "QM_SOURCE_DIR=${PROJECT_SOURCE_DIR};QM_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endfunction()
