@@ -29,12 +29,12 @@ function(qm_test)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} ${ARG_LIBS} qm_test_support qm_warnings)
-  set(labels unit)
+  # One label each: list-valued test properties do not survive test discovery.
   if(ARG_TSAN)
-    list(APPEND labels tsan)
+    set(label tsan)
     add_dependencies(qm_tsan_tests ${name})
+  else()
+    set(label unit)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${labels}"
-    ENVIRONMENT "QM_SOURCE_DIR=${PROJECT_SOURCE_DIR};QM_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${label})
 endfunction()

@@ -55,8 +55,11 @@ void TestRuntime::ClearLines() {
 }
 
 std::filesystem::path SourceFolder() {
-  if (const char* dir = std::getenv("QM_SOURCE_DIR")) return dir;
-  return std::filesystem::current_path();
+  return QM_SOURCE_DIR;
+}
+
+std::filesystem::path BinaryFolder() {
+  return QM_BINARY_DIR;
 }
 
 }  // namespace qm::testing

@@ -59,5 +59,7 @@ class TestRuntime {
 
 // The project's source folder, for fixtures under tests/ and resources/.
 std::filesystem::path SourceFolder();
+// The build folder, for fixtures made at build time.
+std::filesystem::path BinaryFolder();
 
 }  // namespace qm::testing
