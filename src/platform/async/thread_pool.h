@@ -1,0 +1,121 @@
+#pragma once
+
+// A fixed set of worker threads for work that must not run on the main thread: hashing,
+// unpacking, parsing, blocking calls. Any thread may post. Work runs in order of posting on
+// whichever worker is free; a failure in posted work is logged. `Run` answers with a task that
+// completes on the worker.
+//
+// When the runtime ends, queued work is dropped (its tasks end cancelled) and the workers are
+// joined after their current item.
+
+#include <functional>
+#include <memory>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+#include "platform/async/task.h"
+
+namespace qm {
+
+class Runtime;
+
+namespace detail {
+template <class R>
+struct IsTask : std::false_type {};
+template <class R>
+struct IsTask<Task<R>> : std::true_type {};
+}  // namespace detail
+
+class ThreadPool {
+ public:
+  class Core;
+
+  static constexpr int kDefaultWorkers = 4;
+
+  explicit ThreadPool(Runtime& runtime);
+  explicit ThreadPool(int workers);
+  ~ThreadPool();
+  ThreadPool(const ThreadPool&) = delete;
+  ThreadPool& operator=(const ThreadPool&) = delete;
+
+  // Dropped silently once the pool has stopped.
+  void Post(std::function<void()> work);
+
+  // Runs `work` on a worker. A `Task` that `work` returns is awaited in turn.
+  template <class F>
+  auto Run(F work) {
+    using R = std::invoke_result_t<F&>;
+    if constexpr (detail::IsTask<R>::value) {
+      using V = typename R::ValueType;
+      TaskCompletionSource<V> source;
+      Post([source, work = std::move(work)]() mutable {
+        R inner;
+        try {
+          inner = work();
+        } catch (...) {
+          source.TrySetException(std::current_exception());
+          return;
+        }
+        Forward(inner, source);
+      });
+      return source.Task();
+    } else {
+      TaskCompletionSource<R> source;
+      Post([source, work = std::move(work)]() mutable {
+        try {
+          if constexpr (std::is_void_v<R>) {
+            work();
+            source.TrySetResult();
+          } else {
+            source.TrySetResult(work());
+          }
+        } catch (...) {
+          if (detail::IsCancellation(std::current_exception())) {
+            source.TrySetCanceled(std::current_exception());
+          } else {
+            source.TrySetException(std::current_exception());
+          }
+        }
+      });
+      return source.Task();
+    }
+  }
+
+  int WorkerCount() const;
+  bool IsWorkerThread() const;
+
+  // Drops queued work and joins the workers.
+  void Stop();
+
+  static ThreadPool& Current();
+
+ private:
+  template <class V>
+  static void Forward(const Task<V>& inner, TaskCompletionSource<V> source) {
+    inner.OnCompleted([inner, source]() mutable {
+      if (inner.IsSucceeded()) {
+        if constexpr (std::is_void_v<V>) {
+          source.TrySetResult();
+        } else {
+          source.TrySetResult(inner.Get());
+        }
+      } else if (inner.IsCanceled()) {
+        source.TrySetCanceled(inner.Exception());
+      } else {
+        source.TrySetException(inner.Exception());
+      }
+    });
+  }
+
+  std::shared_ptr<Core> core_;
+  std::vector<std::thread> workers_;
+};
+
+// Runs `work` on the current runtime's pool.
+template <class F>
+auto RunOnPool(F work) {
+  return ThreadPool::Current().Run(std::move(work));
+}
+
+}  // namespace qm
