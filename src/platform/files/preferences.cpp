@@ -1,0 +1,222 @@
+#include "platform/files/preferences.h"
+
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "platform/base/console.h"
+#include "platform/base/runtime.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/file_error.h"
+#include "platform/files/file_reader.h"
+
+namespace qm::files {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+// The file is an object from key to a one-member object that names the kind:
+//   {"volume": {"float": 0.5}, "runs": {"int": 3}, "name": {"string": "x"}}
+// JSON has no NaN or infinity, so those floats are written as the texts "NaN", "Infinity" and
+// "-Infinity".
+
+namespace {
+
+Json FloatToJson(float value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+  return static_cast<double>(value);
+}
+
+bool FloatFromJson(const Json& json, float* value) {
+  if (json.is_number()) {
+    *value = static_cast<float>(json.get<double>());
+    return true;
+  }
+  if (!json.is_string()) return false;
+  const auto& text = json.get_ref<const std::string&>();
+  if (text == "NaN")
+    *value = std::numeric_limits<float>::quiet_NaN();
+  else if (text == "Infinity")
+    *value = std::numeric_limits<float>::infinity();
+  else if (text == "-Infinity")
+    *value = -std::numeric_limits<float>::infinity();
+  else
+    return false;
+  return true;
+}
+
+}  // namespace
+
+Preferences::Preferences(Runtime& runtime)
+    : Preferences(runtime.DeviceFolder() / std::string(kFileName)) {}
+
+Preferences::Preferences(fs::path file) : file_(std::move(file)) {
+  Load();
+}
+
+Preferences& Preferences::Current() {
+  return Runtime::Current().Get<Preferences>();
+}
+
+void Preferences::Load() {
+  std::error_code error;
+  if (!fs::exists(file_, error)) return;
+  std::string text;
+  try {
+    text = ReadFileText(file_);
+  } catch (const FileError& failure) {
+    SetAside(failure.what());
+    return;
+  }
+  Json document = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (document.is_discarded()) return SetAside("it is not valid JSON");
+  if (!document.is_object()) return SetAside("it is not a JSON object");
+  std::map<std::string, Value, std::less<>> loaded;
+  for (const auto& [key, entry] : document.items()) {
+    if (!entry.is_object() || entry.size() != 1) {
+      return SetAside("the entry \"" + key + "\" is not a one-member object");
+    }
+    const auto inner = entry.begin();
+    const std::string& kind = inner.key();
+    const Json& value = inner.value();
+    float number = 0;
+    if (kind == "int" && value.is_number_integer() &&
+        value.get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
+        value.get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max()) {
+      loaded.emplace(key, static_cast<std::int32_t>(value.get<std::int64_t>()));
+    } else if (kind == "float" && FloatFromJson(value, &number)) {
+      loaded.emplace(key, number);
+    } else if (kind == "string" && value.is_string()) {
+      loaded.emplace(key, value.get<std::string>());
+    } else {
+      return SetAside("the entry \"" + key + "\" has no valid int, float or string");
+    }
+  }
+  values_ = std::move(loaded);
+}
+
+void Preferences::SetAside(const std::string& reason) {
+  // The damaged file keeps whatever the user had; a new name that is free is found for it.
+  fs::path aside;
+  std::error_code error;
+  for (int n = 0;; ++n) {
+    aside = file_;
+    aside += ".damaged" + (n == 0 ? std::string() : "-" + std::to_string(n));
+    if (!fs::exists(aside, error)) break;
+  }
+  fs::rename(file_, aside, error);
+  if (error) {
+    Log::Warning("Preferences file " + file_.string() + " is damaged (" + reason +
+                 ") and could not be set aside (" + error.message() +
+                 "); starting empty without saving over it");
+    return;
+  }
+  Log::Warning("Preferences file " + file_.string() + " is damaged (" + reason +
+               "); it was set aside as " + aside.string() + " and the preferences start empty");
+}
+
+std::int32_t Preferences::GetInt(std::string_view key, std::int32_t fallback) const {
+  std::lock_guard lock(mutex_);
+  const auto found = values_.find(key);
+  if (found == values_.end()) return fallback;
+  const auto* value = std::get_if<std::int32_t>(&found->second);
+  return value ? *value : fallback;
+}
+
+float Preferences::GetFloat(std::string_view key, float fallback) const {
+  std::lock_guard lock(mutex_);
+  const auto found = values_.find(key);
+  if (found == values_.end()) return fallback;
+  const auto* value = std::get_if<float>(&found->second);
+  return value ? *value : fallback;
+}
+
+std::string Preferences::GetString(std::string_view key, std::string_view fallback) const {
+  std::lock_guard lock(mutex_);
+  const auto found = values_.find(key);
+  if (found == values_.end()) return std::string(fallback);
+  const auto* value = std::get_if<std::string>(&found->second);
+  return value ? *value : std::string(fallback);
+}
+
+void Preferences::Put(std::string_view key, Value value) {
+  std::lock_guard lock(mutex_);
+  const auto found = values_.find(key);
+  if (found == values_.end()) {
+    values_.emplace(std::string(key), std::move(value));
+  } else {
+    found->second = std::move(value);
+  }
+  dirty_ = true;
+}
+
+void Preferences::SetInt(std::string_view key, std::int32_t value) {
+  Put(key, value);
+}
+
+void Preferences::SetFloat(std::string_view key, float value) {
+  Put(key, value);
+}
+
+void Preferences::SetString(std::string_view key, std::string_view value) {
+  Put(key, std::string(value));
+}
+
+bool Preferences::HasKey(std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  return values_.find(key) != values_.end();
+}
+
+void Preferences::DeleteKey(std::string_view key) {
+  std::lock_guard lock(mutex_);
+  const auto found = values_.find(key);
+  if (found == values_.end()) return;
+  values_.erase(found);
+  dirty_ = true;
+}
+
+void Preferences::DeleteAll() {
+  std::lock_guard lock(mutex_);
+  if (values_.empty()) return;
+  values_.clear();
+  dirty_ = true;
+}
+
+bool Preferences::Save() {
+  // One save at a time, so that an older snapshot never lands after a newer one; the values stay
+  // free for other threads while the file is written.
+  std::lock_guard saving(saveMutex_);
+  std::unique_lock lock(mutex_);
+  if (!dirty_) return true;
+  dirty_ = false;
+  Json document = Json::object();
+  for (const auto& [key, value] : values_) {
+    if (const auto* number = std::get_if<std::int32_t>(&value)) {
+      document[key] = {{"int", *number}};
+    } else if (const auto* real = std::get_if<float>(&value)) {
+      document[key] = {{"float", FloatToJson(*real)}};
+    } else {
+      document[key] = {{"string", std::get<std::string>(value)}};
+    }
+  }
+  lock.unlock();
+  try {
+    // Keys and texts that are not valid UTF-8 are written with replacement characters, not
+    // refused: a preference must never stop the store from saving.
+    ReplaceFile(file_, document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
+  } catch (const std::exception& failure) {
+    lock.lock();
+    dirty_ = true;
+    lock.unlock();
+    Log::Error(std::string("Preferences not saved: ") + failure.what());
+    return false;
+  }
+  return true;
+}
+
+void Preferences::Stop() {
+  Save();
+}
+
+}  // namespace qm::files

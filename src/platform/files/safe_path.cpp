@@ -1,0 +1,49 @@
+#include "platform/files/safe_path.h"
+
+#include <string>
+
+#include "platform/files/file_error.h"
+
+namespace qm::files {
+
+namespace fs = std::filesystem;
+
+fs::path ResolveInside(const fs::path& root, std::string_view relative) {
+  if (relative.find('\0') != std::string_view::npos) {
+    throw PathError("path \"" + std::string(relative.substr(0, relative.find('\0'))) +
+                    "...\" holds a NUL character");
+  }
+  const fs::path given(relative);
+  if (given.has_root_directory() || given.has_root_name()) {
+    throw PathError("path \"" + std::string(relative) +
+                    "\" is absolute where a relative one is "
+                    "expected");
+  }
+  const fs::path normal = given.lexically_normal();
+  if (normal.empty() || normal == ".") return root;
+  if (*normal.begin() == "..") {
+    throw PathError("path \"" + std::string(relative) + "\" climbs out of its folder");
+  }
+  return root / normal;
+}
+
+bool PassesThroughLink(const fs::path& root, const fs::path& target) {
+  const fs::path relative = target.lexically_relative(root);
+  fs::path walk = root;
+  for (const auto& part : relative) {
+    walk /= part;
+    std::error_code error;
+    const auto status = fs::symlink_status(walk, error);
+    if (error || !fs::exists(status)) return false;  // nothing further exists yet
+    if (fs::is_symlink(status)) return true;
+  }
+  return false;
+}
+
+bool IsInside(const fs::path& folder, const fs::path& path) {
+  const fs::path relative = path.lexically_normal().lexically_relative(folder.lexically_normal());
+  if (relative.empty()) return false;
+  return *relative.begin() != "..";
+}
+
+}  // namespace qm::files

@@ -1,0 +1,22 @@
+#pragma once
+
+// Joins outside names (device paths, resource paths, archive entries) to a root folder so that
+// the result can never lie outside it. Any thread.
+
+#include <filesystem>
+#include <string_view>
+
+namespace qm::files {
+
+// `root` joined with `relative`, lexically normalised. Throws `PathError` naming `relative` when
+// it is absolute, holds a NUL, or climbs above `root` with "..".
+std::filesystem::path ResolveInside(const std::filesystem::path& root, std::string_view relative);
+
+// True when some folder between `root` (exclusive) and `target` (inclusive), as it exists on
+// disk now, is a symbolic link: writing through it could land outside `root`.
+bool PassesThroughLink(const std::filesystem::path& root, const std::filesystem::path& target);
+
+// True when `path` lies in `folder` or below it, compared lexically after normalisation.
+bool IsInside(const std::filesystem::path& folder, const std::filesystem::path& path);
+
+}  // namespace qm::files

@@ -1,0 +1,99 @@
+#include "platform/files/preferences.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "platform/files/atomic_file.h"
+#include "platform/files/file_reader.h"
+#include "support/test_runtime.h"
+
+namespace qm::files {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Preferences, KeepsEveryKindAcrossARestart) {
+  testing::TempFolder device;
+  {
+    testing::TestRuntime runtime(device.Path());
+    auto& prefs = Preferences::Current();
+    prefs.SetInt("runs", -7);
+    prefs.SetFloat("volume", 0.1f);
+    prefs.SetFloat("broken", std::nanf(""));
+    prefs.SetFloat("far", -INFINITY);
+    prefs.SetString("name", "玩家 \"one\"\n");
+    prefs.SetString("gone", "x");
+    prefs.DeleteKey("gone");
+    // No explicit save: ending the runtime flushes.
+  }
+  testing::TestRuntime runtime(device.Path());
+  auto& prefs = Preferences::Current();
+  EXPECT_EQ(prefs.GetInt("runs"), -7);
+  EXPECT_EQ(prefs.GetFloat("volume"), 0.1f);
+  EXPECT_TRUE(std::isnan(prefs.GetFloat("broken")));
+  EXPECT_EQ(prefs.GetFloat("far"), -INFINITY);
+  EXPECT_EQ(prefs.GetString("name"), "玩家 \"one\"\n");
+  EXPECT_FALSE(prefs.HasKey("gone"));
+  // Another kind, or no key, gives the caller's default.
+  EXPECT_EQ(prefs.GetInt("name", 5), 5);
+  EXPECT_EQ(prefs.GetString("runs", "d"), "d");
+  EXPECT_EQ(prefs.GetFloat("none", 2.5f), 2.5f);
+  prefs.SetString("runs", "now text");
+  EXPECT_EQ(prefs.GetInt("runs", 1), 1);
+  prefs.DeleteAll();
+  EXPECT_TRUE(prefs.Save());
+  EXPECT_FALSE(prefs.HasKey("volume"));
+  EXPECT_EQ(ReadFileText(prefs.File()), "{}\n");
+}
+
+TEST(Preferences, SetsADamagedFileAsideAndLosesNothing) {
+  const std::string damaged[] = {
+      "{\"runs\": {\"int\": 3}",                 // cut short
+      "[1, 2]",                                  // not an object
+      "{\"runs\": {\"int\": 3.5}}",              // wrong kind of value
+      "{\"runs\": {\"int\": 1, \"float\": 2}}",  // two kinds
+      "{\"runs\": {\"int\": 99999999999}}",      // beyond 32 bits
+  };
+  for (const auto& text : damaged) {
+    testing::TempFolder device;
+    const fs::path file = device / std::string(Preferences::kFileName);
+    ReplaceFile(file, text);
+    ReplaceFile(device / "preferences.json.damaged", "an older one");
+    testing::TestRuntime runtime(device.Path());
+    auto& prefs = Preferences::Current();
+    EXPECT_FALSE(prefs.HasKey("runs")) << text;
+    EXPECT_TRUE(runtime.Logged("Warning: Preferences file " + file.string() + " is damaged"));
+    EXPECT_TRUE(runtime.Logged("preferences.json.damaged-1")) << text;
+    EXPECT_EQ(ReadFileText(device / "preferences.json.damaged-1"), text);
+    EXPECT_EQ(ReadFileText(device / "preferences.json.damaged"), "an older one");
+    prefs.SetInt("runs", 1);
+    EXPECT_TRUE(prefs.Save());
+    EXPECT_EQ(ReadFileText(device / "preferences.json.damaged-1"), text);
+  }
+}
+
+TEST(Preferences, TakesWritesFromManyThreads) {
+  testing::TestRuntime runtime;
+  auto& prefs = Preferences::Current();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&prefs, t] {
+      for (int i = 0; i < 200; ++i) {
+        prefs.SetInt("k" + std::to_string(t) + "_" + std::to_string(i), i);
+        if (i % 50 == 0) prefs.Save();
+      }
+    });
+  }
+  for (auto& thread : threads)
+    thread.join();
+  ASSERT_TRUE(prefs.Save());
+  Preferences reloaded(prefs.File());
+  for (int t = 0; t < 4; ++t)
+    EXPECT_EQ(reloaded.GetInt("k" + std::to_string(t) + "_199"), 199);
+}
+
+}  // namespace
+}  // namespace qm::files
