@@ -1,0 +1,30 @@
+#pragma once
+
+// A test runtime with an engine on a stepped clock: `Frame()` moves the clock on by one frame's
+// time and runs one engine frame. Header-only, so only tests that link the engine pay for it.
+
+#include <chrono>
+
+#include "platform/engine/engine.h"
+#include "support/test_runtime.h"
+
+namespace qm::testing {
+
+class EngineRuntime : public TestRuntime {
+ public:
+  static constexpr std::chrono::nanoseconds kFrame{16'666'667};
+
+  engine::Engine& Engine() { return Get().Get<engine::Engine>(); }
+
+  // One frame after `step` of clock time.
+  void Frame(std::chrono::nanoseconds step = kFrame) {
+    Clock().Advance(step);
+    Engine().Frame();
+  }
+  void Frames(int count, std::chrono::nanoseconds step = kFrame) {
+    for (int i = 0; i < count; ++i)
+      Frame(step);
+  }
+};
+
+}  // namespace qm::testing
