@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/text/culture.h"
+#include "platform/text/decimal.h"
 
 namespace qm::text {
 
@@ -48,6 +49,17 @@ std::string FormatFloat(float value, const CultureInfo& culture = CultureInfo::I
 std::string FormatFixed(double value, int decimals,
                         const CultureInfo& culture = CultureInfo::Invariant(),
                         bool grouped = false);
+
+// Exactly `decimals` digits (the value's own scale when negative), rounded half away from zero.
+std::string FormatDecimal(const Decimal& value, int decimals,
+                          const CultureInfo& culture = CultureInfo::Invariant(),
+                          bool grouped = false);
+
+namespace detail {
+// Digits d0 d1 ... with d0 at 10^exponent, written with `decimals` digits after the separator.
+std::string FormatFixedDigits(bool negative, std::string digits, int exponent, int decimals,
+                              const CultureInfo& culture, bool grouped);
+}  // namespace detail
 
 // "RRGGBB" in upper-case hexadecimal.
 std::string ToHexRgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue);

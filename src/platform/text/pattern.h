@@ -7,6 +7,7 @@
 // A pattern that does not compile throws `PatternError` naming the pattern and the position.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -82,6 +83,8 @@ class Pattern {
 
  private:
   struct Compiled;
+  std::optional<Match> Run(std::string_view text, std::size_t start, std::uint32_t flags) const;
+
   std::shared_ptr<const Compiled> compiled_;
 };
 

@@ -32,7 +32,8 @@ std::string_view Utf16Prefix(std::string_view text, std::size_t maxUnits);
 // move to its end (start) or its start (end). A start beyond the end gives "".
 std::string_view Utf16Substring(std::string_view text, std::size_t start,
                                 std::size_t length = std::string_view::npos);
-// Byte offset of the character at UTF-16 position `units` (the end when beyond it), and back.
+// Byte offset of the character at UTF-16 position `units` (a position inside a pair gives the
+// pair's start; beyond the end, the end), and the UTF-16 position of a byte offset.
 std::size_t Utf16ToByteOffset(std::string_view text, std::size_t units);
 std::size_t ByteToUtf16Offset(std::string_view text, std::size_t bytes);
 

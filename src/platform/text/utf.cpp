@@ -1,0 +1,216 @@
+#include "platform/text/utf.h"
+
+#include <cstdint>
+
+namespace qm::text {
+namespace {
+
+// Length of a valid sequence starting at `at`, or 0 when the bytes there are invalid. `*bad`
+// then gets the length of the maximal invalid subpart (at least 1), which becomes one U+FFFD.
+std::size_t ValidSequence(std::string_view text, std::size_t at, char32_t* out, std::size_t* bad) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+  const std::uint8_t lead = byte(at);
+  if (lead < 0x80) {
+    *out = lead;
+    return 1;
+  }
+  std::size_t length = 0;
+  char32_t value = 0;
+  std::uint8_t low = 0x80;
+  std::uint8_t high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    value = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    value = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    value = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    *bad = 1;
+    return 0;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if (at + i >= text.size()) {
+      *bad = i;
+      return 0;
+    }
+    const std::uint8_t next = byte(at + i);
+    const std::uint8_t min = i == 1 ? low : 0x80;
+    const std::uint8_t max = i == 1 ? high : 0xBF;
+    if (next < min || next > max) {
+      *bad = i;
+      return 0;
+    }
+    value = (value << 6) | (next & 0x3F);
+  }
+  *out = value;
+  return length;
+}
+
+}  // namespace
+
+char32_t NextCodePoint(std::string_view text, std::size_t* at) {
+  char32_t value = 0;
+  std::size_t bad = 0;
+  const std::size_t length = ValidSequence(text, *at, &value, &bad);
+  if (length == 0) {
+    *at += bad;
+    return kReplacementCharacter;
+  }
+  *at += length;
+  return value;
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+  char32_t value = 0;
+  std::size_t bad = 0;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t length = ValidSequence(bytes, at, &value, &bad);
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
+std::string DecodeUtf8Lossy(std::string_view bytes) {
+  if (IsValidUtf8(bytes)) return std::string(bytes);
+  std::string out;
+  out.reserve(bytes.size() + 8);
+  char32_t value = 0;
+  std::size_t bad = 0;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t length = ValidSequence(bytes, at, &value, &bad);
+    if (length == 0) {
+      AppendUtf8(out, kReplacementCharacter);
+      at += bad;
+    } else {
+      out.append(bytes.substr(at, length));
+      at += length;
+    }
+  }
+  return out;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) c = kReplacementCharacter;
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+std::size_t CodePointCount(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < text.size(); ++count)
+    NextCodePoint(text, &at);
+  return count;
+}
+
+std::size_t Utf16Length(std::string_view text) {
+  std::size_t units = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    units += NextCodePoint(text, &at) >= 0x10000 ? 2 : 1;
+  }
+  return units;
+}
+
+std::size_t Utf16ToByteOffset(std::string_view text, std::size_t units) {
+  std::size_t counted = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t next = at;
+    const std::size_t width = NextCodePoint(text, &next) >= 0x10000 ? 2 : 1;
+    if (counted + width > units) break;
+    counted += width;
+    at = next;
+  }
+  return at;
+}
+
+std::size_t ByteToUtf16Offset(std::string_view text, std::size_t bytes) {
+  std::size_t units = 0;
+  for (std::size_t at = 0; at < text.size() && at < bytes;) {
+    units += NextCodePoint(text, &at) >= 0x10000 ? 2 : 1;
+  }
+  return units;
+}
+
+std::string_view Utf16Prefix(std::string_view text, std::size_t maxUnits) {
+  return text.substr(0, Utf16ToByteOffset(text, maxUnits));
+}
+
+std::string_view Utf16Substring(std::string_view text, std::size_t start, std::size_t length) {
+  // A start inside a pair moves to its end: take the first offset at or beyond `start`.
+  std::size_t counted = 0;
+  std::size_t at = 0;
+  while (at < text.size() && counted < start) {
+    counted += NextCodePoint(text, &at) >= 0x10000 ? 2 : 1;
+  }
+  const std::string_view rest = text.substr(at);
+  return Utf16Prefix(rest, length);
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    }
+    AppendUtf8(out, c);  // a lone surrogate becomes U+FFFD there
+  }
+  return out;
+}
+
+std::u16string Utf8ToUtf16(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const char32_t c = NextCodePoint(text, &at);
+    if (c >= 0x10000) {
+      out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(c));
+    }
+  }
+  return out;
+}
+
+std::u32string Utf8ToUtf32(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();)
+    out.push_back(NextCodePoint(text, &at));
+  return out;
+}
+
+std::string Utf32ToUtf8(std::u32string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char32_t c : text)
+    AppendUtf8(out, c);
+  return out;
+}
+
+}  // namespace qm::text
