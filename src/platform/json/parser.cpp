@@ -1,0 +1,224 @@
+#include "platform/json/parser.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <vector>
+
+#include "platform/base/errors.h"
+#include "platform/json/errors.h"
+
+namespace qm::json {
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+std::string_view SkipByteOrderMark(std::string_view text) {
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  return text;
+}
+
+bool IsBlankText(std::string_view text) {
+  for (char c : text) {
+    if (!IsBlank(c)) return false;
+  }
+  return true;
+}
+
+[[noreturn]] void ThrowSyntax(std::string_view text, std::size_t offset, std::string_view source,
+                              std::string_view reason) {
+  if (offset > text.size()) offset = text.size();
+  std::size_t line = 1;
+  std::size_t column = 1;
+  for (std::size_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  std::string message = source.empty() ? std::string("JSON") : std::string(source);
+  message += ": line " + std::to_string(line) + ", column " + std::to_string(column) + ": ";
+  message += reason;
+  throw SyntaxError(message, offset, line, column);
+}
+
+// Finds the first point where brackets nest deeper than the cap, before any parser recurses or
+// allocates for them. Strings are skipped, escapes included.
+std::optional<std::size_t> FindTooDeep(std::string_view text) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxDepth) return i;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return std::nullopt;
+}
+
+// Builds a `Value` from the parser's events; the parser itself keeps its own stack on the heap.
+class Builder : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  Value result;
+  std::string error;
+  std::size_t errorOffset = 0;
+
+  bool null() override { return Put(Value()); }
+  bool boolean(bool value) override { return Put(Value(value)); }
+  bool number_integer(number_integer_t value) override {
+    return Put(Value(static_cast<long long>(value)));
+  }
+  bool number_unsigned(number_unsigned_t value) override {
+    return Put(Value(static_cast<unsigned long long>(value)));
+  }
+  bool number_float(number_float_t value, const string_t& text) override {
+    return Put(Value::Number(value, text));
+  }
+  bool string(string_t& value) override { return Put(Value(std::move(value))); }
+  bool binary(binary_t&) override { return false; }
+  bool start_object(std::size_t) override { return Open(Value(Object())); }
+  bool key(string_t& value) override {
+    key_ = std::move(value);
+    return true;
+  }
+  bool end_object() override { return Close(); }
+  bool start_array(std::size_t) override { return Open(Value(Array())); }
+  bool end_array() override { return Close(); }
+  bool parse_error(std::size_t position, const std::string&,
+                   const nlohmann::detail::exception& ex) override {
+    // The library's text reads "[json.exception...] parse error at line L, column C: reason".
+    std::string_view what = ex.what();
+    const std::size_t column = what.find("column ");
+    const std::size_t colon = column == std::string_view::npos ? column : what.find(": ", column);
+    error =
+        colon == std::string_view::npos ? std::string(what) : std::string(what.substr(colon + 2));
+    errorOffset = position > 0 ? position - 1 : 0;
+    return false;
+  }
+
+ private:
+  bool Put(Value value) {
+    if (stack_.empty()) {
+      result = std::move(value);
+      return true;
+    }
+    Value& container = *stack_.back();
+    if (container.IsArray()) {
+      container.AsArray().push_back(std::move(value));
+    } else {
+      // A repeated key keeps its first place and takes the last value.
+      container.AsObject().Set(std::move(key_), std::move(value));
+    }
+    return true;
+  }
+
+  bool Open(Value container) {
+    if (stack_.size() >= static_cast<std::size_t>(kMaxDepth)) return false;
+    Value* placed;
+    if (stack_.empty()) {
+      result = std::move(container);
+      placed = &result;
+    } else {
+      Value& parent = *stack_.back();
+      if (parent.IsArray()) {
+        parent.AsArray().push_back(std::move(container));
+        placed = &parent.AsArray().back();
+      } else {
+        placed = &parent.AsObject().Set(std::move(key_), std::move(container));
+      }
+    }
+    stack_.push_back(placed);
+    return true;
+  }
+
+  bool Close() {
+    stack_.pop_back();
+    return true;
+  }
+
+  // Pointers into the tree: each points at the last element of its parent, which no later
+  // insertion moves, because insertions go only into the innermost open container.
+  std::vector<Value*> stack_;
+  std::string key_;
+};
+
+}  // namespace
+
+Value Parse(std::string_view text, std::string_view source) {
+  const std::string_view body = SkipByteOrderMark(text);
+  const std::size_t skipped = text.size() - body.size();
+  if (IsBlankText(body)) ThrowSyntax(text, text.size(), source, "the text is empty");
+  if (auto deep = FindTooDeep(body)) {
+    ThrowSyntax(text, skipped + *deep, source,
+                "nesting deeper than " + std::to_string(kMaxDepth) + " levels");
+  }
+  Builder builder;
+  const bool parsed = nlohmann::json::sax_parse(body.begin(), body.end(), &builder,
+                                                nlohmann::json::input_format_t::json,
+                                                /*strict=*/true, /*ignore_comments=*/false);
+  if (!parsed) {
+    if (builder.error.empty()) builder.error = "the text is not JSON";
+    ThrowSyntax(text, skipped + builder.errorOffset, source, builder.error);
+  }
+  return std::move(builder.result);
+}
+
+std::optional<Value> ParseOrAbsent(std::string_view text, std::string_view source) {
+  if (IsBlankText(SkipByteOrderMark(text))) return std::nullopt;
+  return Parse(text, source);
+}
+
+std::string ReadTextFile(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) {
+    throw MissingObjectError("no file " + path.string());
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in.is_open()) throw std::runtime_error("cannot open " + path.string());
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) throw std::runtime_error("cannot read " + path.string());
+  return std::move(text).str();
+}
+
+Value ParseFile(const std::filesystem::path& path) {
+  return Parse(ReadTextFile(path), path.string());
+}
+
+bool IsValidJson(std::string_view text) {
+  std::size_t first = 0;
+  std::size_t last = text.size();
+  while (first < last && IsBlank(text[first]))
+    ++first;
+  while (last > first && IsBlank(text[last - 1]))
+    --last;
+  if (last - first < 2) return false;
+  const char open = text[first];
+  const char close = text[last - 1];
+  if (!((open == '{' && close == '}') || (open == '[' && close == ']'))) return false;
+  try {
+    Parse(text.substr(first, last - first));
+    return true;
+  } catch (const SyntaxError&) {
+    return false;
+  }
+}
+
+}  // namespace qm::json

@@ -1,0 +1,35 @@
+#pragma once
+
+// JSON text to a free value. Any thread.
+//
+// Strict JSON (RFC 8259): no comments, no trailing commas, UTF-8 only. A leading byte-order mark
+// is skipped. Nesting deeper than `kMaxDepth` is refused with a `SyntaxError`, whatever the
+// input's depth, so a hostile document cannot exhaust the stack. `source` names the file or
+// message in error texts.
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "platform/json/value.h"
+
+namespace qm::json {
+
+inline constexpr int kMaxDepth = 256;
+
+// Throws `SyntaxError`, also for empty or blank text.
+Value Parse(std::string_view text, std::string_view source = {});
+// None for empty or blank text; else as `Parse`.
+std::optional<Value> ParseOrAbsent(std::string_view text, std::string_view source = {});
+
+// The whole file as UTF-8 text; throws `MissingObjectError` when it does not exist and
+// `std::runtime_error` when it cannot be read.
+std::string ReadTextFile(const std::filesystem::path& path);
+// The file's JSON; errors name the file.
+Value ParseFile(const std::filesystem::path& path);
+
+// True for text that, blanks around it aside, starts with "{" and ends with "}" or starts with
+// "[" and ends with "]", and parses. False for anything else: null-like, blank, a lone scalar.
+bool IsValidJson(std::string_view text);
+
+}  // namespace qm::json

@@ -1,0 +1,149 @@
+#include "platform/json/value.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/base/errors.h"
+#include "platform/json/errors.h"
+#include "platform/json/parser.h"
+#include "platform/json/writer.h"
+
+namespace qm::json {
+namespace {
+
+TEST(JsonParse, KeepsOrderExactIntegersAndNumberText) {
+  const Value value =
+      Parse(R"({"z": 1, "a": -9223372036854775808, "u": 18446744073709551615, "p": 19.990,)"
+            R"( "big": 123456789012345678901234567890, "s": "\u00e9\ud83d\ude00"})");
+  std::string keys;
+  for (const Member& member : value.AsObject())
+    keys += member.key + " ";
+  EXPECT_EQ(keys, "z a u p big s ");
+  EXPECT_EQ(value["a"].AsInt64(), INT64_MIN);
+  EXPECT_EQ(value["u"].AsUInt64(), UINT64_MAX);
+  EXPECT_EQ(value["u"].GetKind(), Kind::UInt);
+  EXPECT_EQ(value["z"].GetKind(), Kind::Int);
+  // Decimals keep their spelling, so a price is never bent through a binary float.
+  EXPECT_EQ(value["p"].NumberText(), "19.990");
+  EXPECT_EQ(value["big"].NumberText(), "123456789012345678901234567890");
+  EXPECT_EQ(value["s"].AsString(), "\xC3\xA9\xF0\x9F\x98\x80");
+  EXPECT_THROW(value["z"].AsString(), ShapeError);
+  EXPECT_THROW(value["missing"], MissingObjectError);
+}
+
+TEST(JsonParse, ByteOrderMarkEmptyAndRepeatedKeys) {
+  EXPECT_EQ(Parse("\xEF\xBB\xBF[1]").AsArray().size(), 1u);
+  EXPECT_FALSE(ParseOrAbsent("").has_value());
+  EXPECT_FALSE(ParseOrAbsent("\xEF\xBB\xBF  \n").has_value());
+  EXPECT_THROW(Parse(" "), SyntaxError);
+  // A repeated key keeps its first place and its last value.
+  EXPECT_EQ(Write(Parse(R"({"a":1,"b":2,"a":3})")), R"({"a":3,"b":2})");
+  EXPECT_EQ(Parse(R"("top")").AsString(), "top");
+}
+
+TEST(JsonParse, BadInputGivesSyntaxErrorsWithPlace) {
+  struct Case {
+    std::string text;
+    std::size_t line;
+  };
+  const Case cases[] = {
+      {"{\"a\": 1,\n \"b\": }", 2},
+      {"[1, 2", 1},
+      {"{\"a\": tru}", 1},
+      {"[1,]", 1},
+      {"{\"a\": 1} x", 1},
+      {"// comment\n{}", 1},
+      {"\"\xC3\x28\"", 1},  // invalid UTF-8
+      {"\"\\ud800\"", 1},   // lone surrogate
+      {"[01]", 1},
+      {"{'a': 1}", 1},
+  };
+  for (const auto& c : cases) {
+    try {
+      Parse(c.text, "config.json");
+      ADD_FAILURE() << "parsed: " << c.text;
+    } catch (const SyntaxError& error) {
+      EXPECT_EQ(error.Line(), c.line) << c.text << " -> " << error.what();
+      EXPECT_NE(std::string(error.what()).find("config.json: line "), std::string::npos);
+    }
+  }
+}
+
+TEST(JsonParse, DeepNestingIsRefusedNotOverflowed) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  try {
+    Parse(deep);
+    FAIL();
+  } catch (const SyntaxError& error) {
+    EXPECT_NE(std::string(error.what()).find("nesting deeper than"), std::string::npos);
+    EXPECT_EQ(error.Offset(), static_cast<std::size_t>(kMaxDepth));
+  }
+  // Brackets inside strings do not count.
+  const std::string quoted = "[\"" + std::string(1000, '[') + "\"]";
+  EXPECT_EQ(Parse(quoted).AsArray()[0].AsString().size(), 1000u);
+  std::string atCap = std::string(kMaxDepth, '[') + std::string(kMaxDepth, ']');
+  EXPECT_NO_THROW(Parse(atCap));
+}
+
+TEST(JsonWrite, CompactIndentedAndNulls) {
+  const Value value = Parse(R"({"a":[1,{"b":null,"c":"x"}],"e":{},"f":[],"g":null,"h":2.50})");
+  EXPECT_EQ(Write(value), R"({"a":[1,{"b":null,"c":"x"}],"e":{},"f":[],"g":null,"h":2.50})");
+  EXPECT_EQ(Write(value, Format::Indented, Nulls::Omit),
+            "{\n  \"a\": [\n    1,\n    {\n      \"c\": \"x\"\n    }\n  ],\n  \"e\": {},\n"
+            "  \"f\": [],\n  \"h\": 2.50\n}");
+  EXPECT_EQ(Write(Value(Array{Value(), Value(1.0), Value(0.1), Value(1e300)})),
+            "[null,1.0,0.1,1e+300]");
+}
+
+TEST(JsonWrite, EscapesAndRefusesWhatJsonCannotHold) {
+  EXPECT_EQ(Quote("a\"\\\n\x01\xE2\x80\xA8\xC3\xA9"), R"("a\"\\\n\u0001\u2028)"
+                                                      "\xC3\xA9\"");
+  EXPECT_THROW(Write(Value(std::string("\xC3"))), WriteError);
+  EXPECT_THROW(Write(Value(std::string("\xED\xA0\x80"))), WriteError);  // encoded surrogate
+  EXPECT_THROW(Write(Value(std::numeric_limits<double>::quiet_NaN())), WriteError);
+  // Round trip of text with every escape.
+  const std::string text = "tab\t cr\r nul? no: \x1f quote\" slash/ \xF0\x9F\x98\x80";
+  EXPECT_EQ(Parse(Quote(text)).AsString(), text);
+}
+
+TEST(JsonValue, TextOfAValueAndPaths) {
+  const Value value = Parse(R"({"s":"bare","n":12.0,"b":true,"z":null,"o":{"k":[10,{"id":7}]}})");
+  EXPECT_EQ(value["s"].Text(), "bare");
+  EXPECT_EQ(value["n"].Text(), "12.0");
+  EXPECT_EQ(value["b"].Text(), "true");
+  EXPECT_EQ(value["z"].Text(), "");
+  EXPECT_FALSE(value["z"].TextOrNull().has_value());
+  EXPECT_EQ(value["o"]["k"].Text(), "[\n  10,\n  {\n    \"id\": 7\n  }\n]");
+  ASSERT_NE(value.FindPath("o.k[1].id"), nullptr);
+  EXPECT_EQ(value.FindPath("o.k[1].id")->AsInt64(), 7);
+  EXPECT_EQ(value.FindPath("o.k[2]"), nullptr);
+  EXPECT_EQ(value.FindPath("s.x"), nullptr);
+  EXPECT_EQ(value.FindPath("o.k[x]"), nullptr);
+}
+
+TEST(JsonValue, BuildCompareAndCaseBlindLookup) {
+  Value made;
+  made["Name"] = "x";
+  made["list"] = Array{1, "two"};
+  made["Name"] = "y";  // replaced in place
+  EXPECT_EQ(Write(made), R"({"Name":"y","list":[1,"two"]})");
+  EXPECT_EQ(made, Parse(R"({"Name":"y","list":[1,"two"]})"));
+  EXPECT_NE(made, Parse(R"({"list":[1,"two"],"Name":"y"})"));
+  EXPECT_EQ(made.AsObject().FindIgnoreCase("name")->AsString(), "y");
+  EXPECT_TRUE(made.AsObject().Remove("Name"));
+  EXPECT_EQ(made.AsObject().Size(), 1u);
+}
+
+TEST(JsonValue, ValidityTest) {
+  EXPECT_TRUE(IsValidJson("  [1, 2]\n"));
+  EXPECT_TRUE(IsValidJson(R"({"a": {}})"));
+  EXPECT_FALSE(IsValidJson(R"("text")"));
+  EXPECT_FALSE(IsValidJson("{not json}"));
+  EXPECT_FALSE(IsValidJson(""));
+  EXPECT_FALSE(IsValidJson("   "));
+  EXPECT_FALSE(IsValidJson("[1] [2]"));
+}
+
+}  // namespace
+}  // namespace qm::json
