@@ -32,6 +32,7 @@
 #include "platform/json/fields.h"
 #include "platform/json/options.h"
 #include "platform/json/parser.h"
+#include "platform/json/text_codecs.h"
 #include "platform/json/value.h"
 #include "platform/json/writer.h"
 #include "platform/text/enum_names.h"
@@ -412,9 +413,11 @@ void DecodeInto(const Value& value, T& out, Context& context, const FieldOptions
     }
   } else if constexpr (detail::IsOptional<T>::value) {
     using V = typename T::value_type;
-    // An empty string stands for null where a number or enumeration may be absent.
-    if (value.IsNull() ||
-        ((std::is_arithmetic_v<V> || std::is_enum_v<V>) && detail::IsNullOrEmptyString(value))) {
+    // An empty string stands for null where a number, enumeration or date may be absent.
+    constexpr bool kEmptyIsNull = std::is_arithmetic_v<V> || std::is_enum_v<V> ||
+                                  std::is_same_v<V, Decimal> || std::is_same_v<V, DateTime> ||
+                                  std::is_same_v<V, DateTimeOffset>;
+    if (value.IsNull() || (kEmptyIsNull && detail::IsNullOrEmptyString(value))) {
       out.reset();
     } else {
       DecodeInto(value, out.emplace(), context, field);
