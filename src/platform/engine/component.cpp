@@ -1,8 +1,10 @@
 #include "platform/engine/component.h"
 
+#include "platform/base/runtime.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scheduler.h"
+#include "platform/engine/type_registry.h"
 
 namespace qm::engine {
 
@@ -71,6 +73,9 @@ void Component::CancelInvokes() {
 
 void Component::CopyFrom(const Component& source, const CloneMap& map) {
   enabled_ = source.enabled_;
+  if (auto* registry = Runtime::Current().TryGet<TypeRegistry>()) {
+    registry->CopyProperties(source, *this, &map);
+  }
 }
 
 }  // namespace qm::engine

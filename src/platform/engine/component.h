@@ -114,6 +114,7 @@ class Component : public Object {
   friend class GameObject;
   friend class Engine;
   friend class HookList;
+  friend class Cloner;
 
   GameObject* owner_ = nullptr;  // cleared when the owner destroys it
   const ComponentType* type_ = nullptr;
@@ -131,6 +132,7 @@ struct ComponentType {
   HookMask hooks;
   // Makes a default instance (for clones); null when the type has no default constructor.
   std::shared_ptr<Component> (*make)();
+  bool (*isInstance)(const Component&);
   bool isTransform;
 };
 
@@ -161,6 +163,11 @@ std::shared_ptr<Component> MakeComponent() {
 }
 
 template <class T>
+bool IsInstanceOf(const Component& component) {
+  return dynamic_cast<const T*>(&component) != nullptr;
+}
+
+template <class T>
 constexpr auto MakerOf() {
   if constexpr (std::is_default_constructible_v<T>) {
     return &MakeComponent<T>;
@@ -172,7 +179,7 @@ constexpr auto MakerOf() {
 template <class T>
 const ComponentType& ComponentTypeOf() {
   static_assert(std::is_base_of_v<Component, T>, "components derive from Component");
-  static constexpr ComponentType kType{&typeid(T), HooksOf<T>(), MakerOf<T>(),
+  static constexpr ComponentType kType{&typeid(T), HooksOf<T>(), MakerOf<T>(), &IsInstanceOf<T>,
                                        std::is_base_of_v<Transform, T>};
   return kType;
 }

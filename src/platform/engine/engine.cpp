@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/async/main_thread.h"
 #include "platform/base/console.h"
 #include "platform/base/runtime.h"
 #include "platform/engine/scheduler.h"
@@ -28,6 +29,7 @@ void RunBootHooks(const std::vector<std::function<void()>>& hooks, const char* w
 Engine::Engine(Runtime& runtime)
     : runtime_(runtime),
       clock_(runtime.Get<Clock>()),
+      queue_(runtime.Get<MainThreadQueue>()),
       scheduler_(std::make_unique<Scheduler>(*this)),
       active_(std::make_shared<Scene>("Startup")),
       kept_(std::make_shared<Scene>("KeptAcrossLoads")) {
@@ -110,7 +112,7 @@ void Engine::AdvanceTime() {
 }
 
 void Engine::RunQueuedContinuations() {
-  // The main-thread queue of platform/async is drained here once it is part of the build.
+  queue_.RunPending();
 }
 
 void Engine::RunStarts() {

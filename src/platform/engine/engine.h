@@ -37,6 +37,7 @@
 namespace qm {
 class Runtime;
 class Clock;
+class MainThreadQueue;
 }  // namespace qm
 
 namespace qm::engine {
@@ -164,6 +165,7 @@ class Engine {
 
   Runtime& runtime_;
   Clock& clock_;
+  MainThreadQueue& queue_;
   std::vector<HookList> hooks_;
   std::unique_ptr<Scheduler> scheduler_;
   std::vector<std::shared_ptr<Object>> pendingDestroy_;

@@ -147,6 +147,8 @@ class GameObject final : public Object {
   friend class Scene;
   friend class Component;
   friend class Templates;
+  friend class Cloner;
+  friend GameObject& Instantiate(const GameObject& source, GameObject* parent);
 
   void Attach(std::shared_ptr<Component> component, const ComponentType& type);
   void ReplaceTransform(std::shared_ptr<Component> transform, const ComponentType& type);

@@ -23,6 +23,7 @@ class Scene {
  private:
   friend class Engine;
   friend class GameObject;
+  friend GameObject& Instantiate(const GameObject& source, GameObject* parent);
 
   std::string name_;
   std::vector<std::shared_ptr<GameObject>> roots_;
