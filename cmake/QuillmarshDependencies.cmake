@@ -31,6 +31,8 @@ target_include_directories(qm_paho SYSTEM INTERFACE ${PAHO_INCLUDE_DIR})
 if(QM_BUILD_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
+  # The loopback test servers (tests/support/tls_server.h); Debian builds it with OpenSSL and zlib.
+  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 endif()
 if(QM_BUILD_HOST)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)

@@ -1,0 +1,52 @@
+#include "platform/http/certificate_check.h"
+
+#include <openssl/x509_vfy.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace qm::http {
+namespace {
+
+std::string Upper(std::string text) {
+  for (char& c : text)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Errors that only say that the element's issuer is not a trust anchor here.
+bool IsUnknownIssuer(int code) {
+  return code == X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT ||
+         code == X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN ||
+         code == X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY ||
+         code == X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT || code == X509_V_ERR_CERT_UNTRUSTED ||
+         code == X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE;
+}
+
+}  // namespace
+
+int FindPinnedElement(const CertificateCheckInfo& info, const std::vector<std::string>& pins) {
+  std::vector<std::string> wanted;
+  for (const auto& pin : pins)
+    wanted.push_back(Upper(pin));
+  for (std::size_t i = 0; i < info.chain.size(); ++i) {
+    const auto& element = info.chain[i];
+    for (const auto& pin : wanted) {
+      if (pin == element.thumbprintSha1 || pin == element.thumbprintSha256) {
+        return static_cast<int>(i);
+      }
+    }
+  }
+  return -1;
+}
+
+bool ChainIsPinned(const CertificateCheckInfo& info, const std::vector<std::string>& pins) {
+  if (info.nameMismatch || info.noCertificate) return false;
+  const int pinned = FindPinnedElement(info, pins);
+  if (pinned < 0) return false;
+  return std::all_of(info.chainStatus.begin(), info.chainStatus.end(), [&](const ChainStatus& s) {
+    return s.depth > pinned || (s.depth == pinned && IsUnknownIssuer(s.code));
+  });
+}
+
+}  // namespace qm::http

@@ -1,0 +1,776 @@
+#include "platform/http/http_engine.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/base/console.h"
+#include "platform/base/runtime.h"
+#include "platform/http/http_errors.h"
+#include "platform/http/socket_connect.h"
+
+namespace qm::http {
+namespace {
+
+enum class Abort { None, Canceled, Timeout, Stopping, Abandoned };
+
+constexpr std::string_view kSendFailed = "An error occurred while sending the request.";
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+    text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
+                           text.back() == '\n')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+// Names that readers look up in one spelling, whatever the server wrote.
+std::string CanonicalName(std::string_view name) {
+  for (std::string_view known : {"Retry-After", "Content-Encoding"}) {
+    if (HttpHeaders::NamesEqual(name, known)) return std::string(known);
+  }
+  return std::string(name);
+}
+
+// True when every coding of the field is one that curl decodes here.
+bool DecodedCodings(std::string_view value) {
+  bool any = false;
+  while (!value.empty()) {
+    const auto comma = value.find(',');
+    auto coding = Trim(value.substr(0, comma));
+    value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
+    if (coding.empty()) continue;
+    any = true;
+    bool known = false;
+    for (std::string_view name : {"gzip", "x-gzip", "deflate", "identity"}) {
+      if (HttpHeaders::NamesEqual(coding, name)) known = true;
+    }
+    if (!known) return false;
+  }
+  return any;
+}
+
+template <class F>
+void Guarded(F&& call, std::string_view context) {
+  try {
+    call();
+  } catch (...) {
+    Log::Exception(std::current_exception(), context);
+  }
+}
+
+}  // namespace
+
+// One exchange in flight. Made on the starting thread; after that only the I/O thread touches it,
+// except `Abort`, which any thread may call.
+class Transfer : public std::enable_shared_from_this<Transfer> {
+ public:
+  Transfer(Exchange exchange, std::weak_ptr<HttpEngine::Core> core, const Clock& clock)
+      : ex(std::move(exchange)), core(std::move(core)), clock(clock) {}
+  ~Transfer();
+
+  void Configure();
+  void RequestAbort(Abort reason);
+  Abort AbortReason() const { return abort.load(); }
+
+  // curl callbacks
+  static size_t OnHeader(char* data, size_t size, size_t count, void* self);
+  static size_t OnWrite(char* data, size_t size, size_t count, void* self);
+  static int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+  static curl_socket_t OnOpenSocket(void* self, curlsocktype purpose, curl_sockaddr* address);
+  static int OnSocketOptions(void* self, curl_socket_t, curlsocktype);
+  static CURLcode OnSslContext(CURL*, void* context, void* self);
+
+  Url CurrentUrl() const;
+  bool HasContent() const;
+  void EndOfHeaderBlock();
+  void DeliverAtHeaders();
+  HttpResponse BuildResponse();
+  std::exception_ptr MapFailure(CURLcode code);
+  std::exception_ptr AbortFailure() const;
+  void OpenFile();
+  std::exception_ptr CommitFile(bool success);
+
+  Exchange ex;
+  std::weak_ptr<HttpEngine::Core> core;
+  const Clock& clock;
+  CURL* easy = nullptr;
+  curl_slist* headerList = nullptr;
+  curl_slist* connectTo = nullptr;
+  char errorText[CURL_ERROR_SIZE] = {};
+
+  int status = 0;
+  std::string reason;
+  HttpHeaders replyHeaders;
+  bool finalHeaders = false;
+  bool delivered = false;
+  std::string body;
+  std::shared_ptr<BodyStream> stream;
+  std::uint64_t received = 0;
+  std::optional<std::uint64_t> total;
+  int fileFd = -1;
+  std::filesystem::path tempPath;
+  std::exception_ptr writeFailure;
+  std::exception_ptr connectFailure;
+  std::vector<std::unique_ptr<ConnectionCheck>> checks;
+
+  std::atomic<Abort> abort{Abort::None};
+  CancellationSource abortSource;
+  std::mutex armMutex;  // the two below are set on the starting thread, cleared on the I/O thread
+  Subscription cancelSubscription;
+  std::optional<Clock::TimerId> timer;
+  bool added = false;
+  bool finished = false;
+};
+
+class HttpEngine::Core : public std::enable_shared_from_this<HttpEngine::Core> {
+ public:
+  explicit Core(Clock& clock) : clock_(clock), multi_(curl_multi_init()) {
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~Core() { curl_multi_cleanup(multi_); }
+
+  void Start(Exchange exchange);
+  void Stop();
+  // Runs `command` on the I/O thread; false when the engine has stopped.
+  bool Post(std::function<void()> command);
+  std::thread::id IoThread() const { return thread_.get_id(); }
+
+  void Finish(const std::shared_ptr<Transfer>& transfer, CURLcode code);
+  void Resume(const std::shared_ptr<Transfer>& transfer);
+
+ private:
+  void Run();
+  void Add(const std::shared_ptr<Transfer>& transfer);
+  void DrainMessages();
+  void Disarm(const std::shared_ptr<Transfer>& transfer);
+
+  Clock& clock_;
+  CURLM* multi_;
+  std::mutex mutex_;
+  std::vector<std::function<void()>> commands_;
+  bool stopping_ = false;
+  std::unordered_map<CURL*, std::shared_ptr<Transfer>> active_;  // I/O thread only
+  std::thread thread_;
+};
+
+// --- Transfer ---
+
+Transfer::~Transfer() {
+  if (easy) curl_easy_cleanup(easy);
+  curl_slist_free_all(headerList);
+  curl_slist_free_all(connectTo);
+  if (fileFd >= 0) ::close(fileFd);
+  if (!tempPath.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove(tempPath, ignored);
+  }
+}
+
+void Transfer::Configure() {
+  const auto& transport = *ex.transport;
+  easy = curl_easy_init();
+  if (!easy) throw std::runtime_error("curl_easy_init failed");
+  const std::string url = ex.url.ToString();
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
+  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, transport.followRedirects ? 1L : 0L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(transport.maxRedirects));
+  // "Authorization" and cookies given as headers go to the first host only.
+  curl_easy_setopt(easy, CURLOPT_UNRESTRICTED_AUTH, 0L);
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnWrite);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  // Every new connection runs the whole check: a resumed session would skip it.
+  curl_easy_setopt(easy, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+  curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &Transfer::OnSslContext);
+  curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, this);
+  // Extra anchors go into the connection's own store, never into one that curl caches for all.
+  if (!transport.tls->extraAnchors.empty()) curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+
+  curl_easy_setopt(easy, CURLOPT_PROXY, transport.proxy.c_str());
+  if (transport.decompress) {
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+  } else {
+    curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+  }
+  if (transport.connectHook && transport.proxy.empty()) {
+    // The hook finds the address itself: curl must not resolve the name first.
+    connectTo = curl_slist_append(connectTo, "::127.0.0.1:");
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Transfer::OnOpenSocket);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, this);
+    curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &Transfer::OnSocketOptions);
+    curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, this);
+  } else {
+    for (const auto& line : transport.addressMap.ConnectToLines()) {
+      connectTo = curl_slist_append(connectTo, line.c_str());
+    }
+  }
+  if (connectTo) curl_easy_setopt(easy, CURLOPT_CONNECT_TO, connectTo);
+  if (transport.cookies) {
+    curl_easy_setopt(easy, CURLOPT_SHARE, transport.cookies->Share());
+    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+  }
+
+  const std::string& method = ex.method;
+  if (method == "HEAD") {
+    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+  } else if (method == "POST") {
+    curl_easy_setopt(easy, CURLOPT_POST, 1L);
+  } else if (method != "GET" || ex.body) {
+    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+  }
+  const bool sendsBody =
+      ex.body.has_value() || method == "POST" || method == "PUT" || method == "PATCH";
+  if (sendsBody) {
+    static const char kEmpty[] = "";
+    const char* data = ex.body ? ex.body->data() : kEmpty;
+    const auto size = ex.body ? static_cast<curl_off_t>(ex.body->size()) : 0;
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, size);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, data);
+  }
+  for (const auto& [name, value] : ex.headers.Fields()) {
+    // "Name;" is curl's way of sending a field with an empty value.
+    const std::string line = value.empty() ? name + ";" : name + ": " + value;
+    headerList = curl_slist_append(headerList, line.c_str());
+  }
+  // Only what the caller asked for: no "Accept: */*", no form content type, no "Expect".
+  if (!ex.headers.Contains("Accept")) headerList = curl_slist_append(headerList, "Accept:");
+  if (sendsBody && !ex.headers.Contains("Content-Type")) {
+    headerList = curl_slist_append(headerList, "Content-Type:");
+  }
+  if (!ex.headers.Contains("Expect")) headerList = curl_slist_append(headerList, "Expect:");
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
+}
+
+void Transfer::RequestAbort(Abort reason) {
+  Abort expected = Abort::None;
+  if (!abort.compare_exchange_strong(expected, reason)) return;
+  abortSource.Cancel();  // a connect hook that waits gives up
+  if (auto engine = core.lock()) {
+    engine->Post([engine, self = shared_from_this()] { engine->Finish(self, CURLE_OK); });
+  }
+}
+
+Url Transfer::CurrentUrl() const {
+  char* current = nullptr;
+  if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &current) == CURLE_OK && current) {
+    if (auto url = Url::TryParse(current)) return *url;
+  }
+  return ex.url;
+}
+
+bool Transfer::HasContent() const {
+  return ex.method != "HEAD" && status != 204 && status != 304 && status >= 200;
+}
+
+size_t Transfer::OnHeader(char* data, size_t size, size_t count, void* self) {
+  auto& t = *static_cast<Transfer*>(self);
+  const size_t length = size * count;
+  std::string_view line(data, length);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+    line.remove_suffix(1);
+  if (line.starts_with("HTTP/")) {
+    t.replyHeaders = HttpHeaders();
+    t.finalHeaders = false;
+    t.reason.clear();
+    const auto first = line.find(' ');
+    if (first != std::string_view::npos) {
+      auto rest = line.substr(first + 1);
+      const auto second = rest.find(' ');
+      t.status = std::atoi(std::string(rest.substr(0, second)).c_str());
+      if (second != std::string_view::npos) t.reason = std::string(Trim(rest.substr(second + 1)));
+    }
+    return length;
+  }
+  if (line.empty()) {
+    t.EndOfHeaderBlock();
+    return length;
+  }
+  if ((line.front() == ' ' || line.front() == '\t') && !t.replyHeaders.Empty()) {
+    // A folded line continues the field before it.
+    auto fields = t.replyHeaders.Fields();
+    auto last = fields.back();
+    t.replyHeaders.Remove(last.first);
+    for (std::size_t i = 0; i + 1 < fields.size(); ++i) {
+      if (HttpHeaders::NamesEqual(fields[i].first, last.first)) {
+        t.replyHeaders.Add(fields[i].first, fields[i].second);
+      }
+    }
+    t.replyHeaders.Add(last.first, last.second + " " + std::string(Trim(line)));
+    return length;
+  }
+  const auto colon = line.find(':');
+  if (colon == std::string_view::npos) return length;
+  try {
+    t.replyHeaders.Add(CanonicalName(Trim(line.substr(0, colon))), Trim(line.substr(colon + 1)));
+  } catch (const std::exception&) {
+    // A field that no caller could have sent is dropped rather than failing the reply.
+  }
+  return length;
+}
+
+void Transfer::EndOfHeaderBlock() {
+  if (status < 200) return;  // "100 Continue" and the like: the real reply follows
+  const bool redirect = ex.transport->followRedirects && status >= 300 && status < 400 &&
+                        status != 304 && replyHeaders.Contains("Location");
+  if (redirect) return;  // curl follows it, and that reply's headers come next
+  finalHeaders = true;
+  if (ex.transport->decompress) {
+    if (auto coding = replyHeaders.Get("Content-Encoding"); coding && DecodedCodings(*coding)) {
+      replyHeaders.Remove("Content-Encoding");
+      replyHeaders.Remove("Content-Length");
+    }
+  }
+  if (auto length = replyHeaders.Get("Content-Length")) {
+    char* end = nullptr;
+    const auto value = std::strtoull(length->c_str(), &end, 10);
+    if (end && *end == '\0' && !length->empty()) total = value;
+  }
+  if (ex.sink == Sink::Stream) DeliverAtHeaders();
+  if (ex.sink == Sink::File && status >= 200 && status <= 299) OpenFile();
+}
+
+void Transfer::DeliverAtHeaders() {
+  delivered = true;
+  auto response = BuildResponse();
+  if (HasContent()) {
+    std::weak_ptr<Transfer> weak = weak_from_this();
+    stream = std::make_shared<BodyStream>(BodyStream::Control{
+        .resume =
+            [weak] {
+              auto t = weak.lock();
+              if (!t) return;
+              if (auto engine = t->core.lock()) {
+                engine->Post([engine, t] { engine->Resume(t); });
+              }
+            },
+        .abandon =
+            [weak] {
+              if (auto t = weak.lock()) t->RequestAbort(Abort::Abandoned);
+            },
+    });
+    response.stream = stream;
+  }
+  auto onResponse = std::move(ex.onResponse);
+  ex.onFailure = nullptr;
+  Guarded([&] { onResponse(std::move(response)); }, "HTTP reply handler");
+}
+
+size_t Transfer::OnWrite(char* data, size_t size, size_t count, void* self) {
+  auto& t = *static_cast<Transfer*>(self);
+  const size_t length = size * count;
+  if (t.abort.load() != Abort::None) return 0;
+  if (!t.finalHeaders) return length;  // the body of a redirect that is followed
+  switch (t.ex.sink) {
+    case Sink::Whole:
+      t.body.append(data, length);
+      break;
+    case Sink::Stream:
+      if (!t.stream) return length;
+      if (!t.stream->Offer(data, length)) return CURL_WRITEFUNC_PAUSE;
+      break;
+    case Sink::File: {
+      if (t.fileFd < 0) return length;  // a failure status: its body is not the file
+      size_t written = 0;
+      while (written < length) {
+        const auto n = ::write(t.fileFd, data + written, length - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+          t.writeFailure = std::make_exception_ptr(
+              WebError(FailureKind::Other,
+                       "Could not write \"" + t.tempPath.string() + "\": " + std::strerror(errno)));
+          return 0;
+        }
+        written += static_cast<size_t>(n);
+      }
+      break;
+    }
+  }
+  t.received += length;
+  if (t.ex.progress) {
+    Guarded([&] { t.ex.progress(t.received, t.total); }, "HTTP progress handler");
+  }
+  return length;
+}
+
+int Transfer::OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<Transfer*>(self)->abort.load() != Abort::None ? 1 : 0;
+}
+
+curl_socket_t Transfer::OnOpenSocket(void* self, curlsocktype purpose, curl_sockaddr* address) {
+  auto& t = *static_cast<Transfer*>(self);
+  if (purpose != CURLSOCKTYPE_IPCXN) {
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+  }
+  const Url url = t.CurrentUrl();
+  const auto token = t.abortSource.Token();
+  try {
+    auto fd = t.ex.transport->connectHook(url.Host(), url.Port(), token);
+    if (!fd) fd = ConnectSocket(url.Host(), url.Port(), token, t.ex.transport->addressMap);
+    return *fd;
+  } catch (...) {
+    t.connectFailure = std::current_exception();
+    return CURL_SOCKET_BAD;
+  }
+}
+
+int Transfer::OnSocketOptions(void*, curl_socket_t, curlsocktype) {
+  return CURL_SOCKOPT_ALREADY_CONNECTED;
+}
+
+CURLcode Transfer::OnSslContext(CURL*, void* context, void* self) {
+  auto& t = *static_cast<Transfer*>(self);
+  const Url url = t.CurrentUrl();
+  t.checks.push_back(
+      std::make_unique<ConnectionCheck>(t.ex.transport->tls, t.clock, url.Host(), url.Port()));
+  t.checks.back()->Install(static_cast<SSL_CTX*>(context));
+  return CURLE_OK;
+}
+
+HttpResponse Transfer::BuildResponse() {
+  HttpResponse response;
+  response.statusCode = status;
+  response.reasonPhrase = reason;
+  response.headers = replyHeaders;
+  response.url = CurrentUrl();
+  long connects = 0;
+  curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects);
+  response.newConnections = static_cast<int>(connects);
+  return response;
+}
+
+void Transfer::OpenFile() {
+  std::string pattern = ex.file.string() + ".part-XXXXXX";
+  fileFd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fileFd < 0) {
+    writeFailure = std::make_exception_ptr(WebError(
+        FailureKind::Other,
+        "Could not create a file beside \"" + ex.file.string() + "\": " + std::strerror(errno)));
+    return;
+  }
+  ::fchmod(fileFd, 0600);
+  tempPath = pattern;
+}
+
+std::exception_ptr Transfer::CommitFile(bool success) {
+  if (fileFd < 0) return nullptr;
+  const bool synced = ::fdatasync(fileFd) == 0;
+  ::close(fileFd);
+  fileFd = -1;
+  if (!success) return nullptr;  // the destructor removes the temporary file
+  std::error_code error;
+  if (synced) std::filesystem::rename(tempPath, ex.file, error);
+  if (!synced || error) {
+    return std::make_exception_ptr(WebError(
+        FailureKind::Other, "Could not write \"" + ex.file.string() +
+                                "\": " + (synced ? error.message() : std::strerror(errno))));
+  }
+  tempPath.clear();
+  return nullptr;
+}
+
+std::exception_ptr Transfer::AbortFailure() const {
+  switch (abort.load()) {
+    case Abort::Timeout:
+      return std::make_exception_ptr(HttpTimeoutError(
+          "The request was canceled due to the configured time-out of the client."));
+    case Abort::Stopping:
+      return std::make_exception_ptr(
+          RequestCanceledError("The request was canceled: the runtime is ending."));
+    case Abort::Abandoned:
+      return std::make_exception_ptr(RequestCanceledError("The reply's body was abandoned."));
+    default:
+      return std::make_exception_ptr(RequestCanceledError());
+  }
+}
+
+std::exception_ptr Transfer::MapFailure(CURLcode code) {
+  const std::string text = errorText[0] ? errorText : curl_easy_strerror(code);
+  long osError = 0;
+  curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osError);
+  long connects = 0;
+  curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects);
+  const bool keptConnection = connects == 0 && status == 0;
+  const auto request = [&](FailureKind kind, std::exception_ptr inner) {
+    return std::make_exception_ptr(HttpRequestError(kind, std::string(kSendFailed), inner));
+  };
+  const auto socket = [&](FailureKind kind) {
+    return request(kind,
+                   std::make_exception_ptr(SocketError(kind, text, static_cast<int>(osError))));
+  };
+  for (const auto& check : checks) {
+    if (check->Refused()) {
+      return request(FailureKind::Trust,
+                     std::make_exception_ptr(AuthenticationError(
+                         "The remote certificate was refused: " + check->RefusalReason() + ".")));
+    }
+  }
+  if (connectFailure) {
+    return request(FailureKind::Connect, connectFailure);
+  }
+  if (writeFailure) return request(FailureKind::Other, writeFailure);
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return socket(FailureKind::Resolve);
+    case CURLE_COULDNT_CONNECT:
+      return socket(FailureKind::Connect);
+    case CURLE_SEND_ERROR:
+      return socket(keptConnection ? FailureKind::KeepAlive : FailureKind::Send);
+    case CURLE_RECV_ERROR:
+      return socket(keptConnection ? FailureKind::KeepAlive : FailureKind::Receive);
+    case CURLE_GOT_NOTHING:
+      return socket(keptConnection ? FailureKind::KeepAlive : FailureKind::Closed);
+    case CURLE_PARTIAL_FILE:
+      return socket(FailureKind::Closed);
+    case CURLE_OPERATION_TIMEDOUT:
+      return std::make_exception_ptr(HttpTimeoutError(text));
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_USE_SSL_FAILED:
+      return request(FailureKind::Trust, std::make_exception_ptr(AuthenticationError(text)));
+    case CURLE_TOO_MANY_REDIRECTS:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_BAD_CONTENT_ENCODING:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+    case CURLE_RANGE_ERROR:
+      return request(FailureKind::Protocol,
+                     std::make_exception_ptr(WebError(FailureKind::Protocol, text)));
+    default:
+      return request(FailureKind::Other,
+                     std::make_exception_ptr(WebError(FailureKind::Other, text)));
+  }
+}
+
+// --- Core ---
+
+bool HttpEngine::Core::Post(std::function<void()> command) {
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return false;
+    commands_.push_back(std::move(command));
+  }
+  curl_multi_wakeup(multi_);
+  return true;
+}
+
+void HttpEngine::Core::Start(Exchange exchange) {
+  auto transfer = std::make_shared<Transfer>(std::move(exchange), weak_from_this(), clock_);
+  const auto fail = [&](std::exception_ptr error) {
+    auto onFailure = std::move(transfer->ex.onFailure);
+    transfer->finished = true;
+    if (onFailure) Guarded([&] { onFailure(error); }, "HTTP failure handler");
+  };
+  try {
+    transfer->Configure();
+  } catch (...) {
+    fail(std::make_exception_ptr(
+        HttpRequestError(FailureKind::Other, std::string(kSendFailed), std::current_exception())));
+    return;
+  }
+  {
+    std::lock_guard lock(transfer->armMutex);
+    std::weak_ptr<Transfer> weak = transfer;
+    if (transfer->ex.timeout) {
+      transfer->timer = clock_.Schedule(*transfer->ex.timeout, [weak] {
+        if (auto t = weak.lock()) t->RequestAbort(Abort::Timeout);
+      });
+    }
+    if (transfer->ex.cancel.CanBeCanceled()) {
+      transfer->cancelSubscription = transfer->ex.cancel.Register([weak] {
+        if (auto t = weak.lock()) t->RequestAbort(Abort::Canceled);
+      });
+    }
+  }
+  // An abort posted before this finds the transfer finished, and `Add` then skips it.
+  auto self = shared_from_this();
+  if (!Post([self, transfer] { self->Add(transfer); })) {
+    Disarm(transfer);
+    fail(std::make_exception_ptr(
+        RequestCanceledError("The request was canceled: the runtime is ending.")));
+  }
+}
+
+void HttpEngine::Core::Disarm(const std::shared_ptr<Transfer>& transfer) {
+  std::optional<Clock::TimerId> timer;
+  Subscription subscription;
+  {
+    std::lock_guard lock(transfer->armMutex);
+    timer = transfer->timer;
+    transfer->timer.reset();
+    subscription = std::move(transfer->cancelSubscription);
+  }
+  if (timer) clock_.Cancel(*timer);
+}
+
+void HttpEngine::Core::Add(const std::shared_ptr<Transfer>& transfer) {
+  if (transfer->finished) return;
+  transfer->added = true;
+  active_[transfer->easy] = transfer;
+  curl_multi_add_handle(multi_, transfer->easy);
+}
+
+void HttpEngine::Core::Resume(const std::shared_ptr<Transfer>& transfer) {
+  if (transfer->finished || !transfer->added) return;
+  curl_easy_pause(transfer->easy, CURLPAUSE_CONT);
+}
+
+void HttpEngine::Core::Finish(const std::shared_ptr<Transfer>& t, CURLcode code) {
+  if (t->finished) return;
+  t->finished = true;
+  if (t->added) {
+    curl_multi_remove_handle(multi_, t->easy);
+    active_.erase(t->easy);
+  }
+  Disarm(t);
+
+  std::exception_ptr failure;
+  if (t->AbortReason() != Abort::None) {
+    failure = t->AbortFailure();
+  } else if (code != CURLE_OK || t->writeFailure) {
+    failure = t->MapFailure(code);
+  } else if (!t->delivered && !t->finalHeaders) {
+    failure = std::make_exception_ptr(HttpRequestError(
+        FailureKind::Protocol, std::string(kSendFailed),
+        std::make_exception_ptr(WebError(FailureKind::Protocol, "The server sent no reply."))));
+  }
+  if (t->ex.sink == Sink::File) {
+    const bool success = !failure && t->status >= 200 && t->status <= 299;
+    if (auto error = t->CommitFile(success)) failure = error;
+    if (!failure && !success) {
+      failure = std::make_exception_ptr(HttpRequestError(
+          FailureKind::Status,
+          "Response status code does not indicate success: " + std::to_string(t->status) + " (" +
+              (t->reason.empty() ? StatusName(t->status) : t->reason) + ").",
+          nullptr, t->status));
+    }
+  }
+  if (t->delivered) {
+    if (t->stream) failure ? t->stream->Fail(failure) : t->stream->End();
+    return;
+  }
+  if (failure) {
+    auto onFailure = std::move(t->ex.onFailure);
+    if (onFailure) Guarded([&] { onFailure(failure); }, "HTTP failure handler");
+    return;
+  }
+  auto response = t->BuildResponse();
+  if (t->ex.sink == Sink::Whole && t->HasContent()) response.body = std::move(t->body);
+  if (t->ex.sink == Sink::Stream && t->HasContent()) {
+    // The whole reply came before the end of its headers was seen: hand over what arrived.
+    auto stream = std::make_shared<BodyStream>(BodyStream::Control{});
+    stream->Offer(t->body.data(), t->body.size());
+    stream->End();
+    response.stream = stream;
+  }
+  auto onResponse = std::move(t->ex.onResponse);
+  if (onResponse) Guarded([&] { onResponse(std::move(response)); }, "HTTP reply handler");
+}
+
+void HttpEngine::Core::DrainMessages() {
+  int left = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+    if (message->msg != CURLMSG_DONE) continue;
+    const auto found = active_.find(message->easy_handle);
+    if (found == active_.end()) continue;
+    auto transfer = found->second;
+    Finish(transfer, message->data.result);
+  }
+}
+
+void HttpEngine::Core::Run() {
+  for (;;) {
+    std::vector<std::function<void()>> commands;
+    bool stopping = false;
+    {
+      std::lock_guard lock(mutex_);
+      commands.swap(commands_);
+      stopping = stopping_;
+    }
+    for (auto& command : commands)
+      Guarded(command, "HTTP engine");
+    if (stopping) break;
+    int running = 0;
+    curl_multi_perform(multi_, &running);
+    DrainMessages();
+    curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+  }
+  // Ending: what is in flight fails as canceled, then nothing is left for curl.
+  auto active = active_;
+  for (auto& [easy, transfer] : active) {
+    Abort expected = Abort::None;
+    transfer->abort.compare_exchange_strong(expected, Abort::Stopping);
+    transfer->abortSource.Cancel();
+    Finish(transfer, CURLE_OK);
+  }
+}
+
+void HttpEngine::Core::Stop() {
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return;
+    stopping_ = true;
+  }
+  curl_multi_wakeup(multi_);
+  if (!thread_.joinable()) return;
+  if (thread_.get_id() == std::this_thread::get_id()) {
+    thread_.detach();
+  } else {
+    thread_.join();
+  }
+}
+
+// --- HttpEngine ---
+
+HttpEngine::HttpEngine(Runtime& runtime) : core_(std::make_shared<Core>(runtime.Get<Clock>())) {}
+
+HttpEngine::~HttpEngine() {
+  Stop();
+}
+
+void HttpEngine::Stop() {
+  core_->Stop();
+}
+
+void HttpEngine::Start(const std::shared_ptr<Core>& core, Exchange exchange) {
+  core->Start(std::move(exchange));
+}
+
+std::thread::id HttpEngine::IoThread(const std::shared_ptr<Core>& core) {
+  return core->IoThread();
+}
+
+}  // namespace qm::http

@@ -1,0 +1,90 @@
+#pragma once
+
+// The I/O side of every HTTP client: one curl multi handle driven by one thread, so that
+// connections are kept and reused across requests and clients. A Runtime slot; clients hold its
+// core shared, so a request in flight never outlives what it runs on.
+//
+// Any thread starts exchanges. Their answers (and progress, and the connect and certificate
+// hooks) run on the I/O thread. Ending the runtime fails every exchange in flight as canceled and
+// joins the thread; exchanges started after that fail at once.
+
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/async/cancellation.h"
+#include "platform/http/address_map.h"
+#include "platform/http/cookie_jar.h"
+#include "platform/http/http_message.h"
+#include "platform/http/tls_checks.h"
+
+namespace qm {
+class Runtime;
+}
+
+namespace qm::http {
+
+// Called once for each NEW connection (never for a kept one) with the URL's host and port.
+// Returns a connected TCP socket, which the client then owns, or nothing for the usual
+// connection. It runs on the I/O thread, which waits for it: it should be quick, and must give up
+// when `cancel` fires (the request's time-out or cancellation). What it throws fails the request
+// as a connection failure with that cause. Not used through a proxy.
+using ConnectHook = std::function<std::optional<int>(const std::string& host, std::uint16_t port,
+                                                     const CancellationToken& cancel)>;
+
+// How a client reaches servers; shared by its exchanges and never changed once made.
+struct TransportSettings {
+  std::shared_ptr<const TlsSettings> tls = std::make_shared<TlsSettings>();
+  AddressMap addressMap;
+  std::string proxy;  // "http://host:port"; empty: none (the environment's proxy is not used)
+  ConnectHook connectHook;
+  bool decompress = true;  // gzip and deflate
+  bool followRedirects = true;
+  int maxRedirects = 10;
+  std::shared_ptr<CookieJar> cookies;  // null: no cookies are kept
+};
+
+enum class Sink { Whole, Stream, File };
+
+// One request and where its answer goes. Exactly one of the two callbacks runs, once.
+struct Exchange {
+  std::string method = "GET";
+  Url url;
+  HttpHeaders headers;
+  std::optional<std::string> body;
+  std::shared_ptr<const TransportSettings> transport = std::make_shared<TransportSettings>();
+  Sink sink = Sink::Whole;
+  std::filesystem::path file;  // `Sink::File`: written through a temporary sibling
+  std::optional<Clock::Duration> timeout;
+  ProgressCallback progress;
+  CancellationToken cancel;
+  std::function<void(HttpResponse)> onResponse;
+  std::function<void(std::exception_ptr)> onFailure;
+};
+
+class HttpEngine {
+ public:
+  class Core;
+
+  explicit HttpEngine(Runtime& runtime);
+  ~HttpEngine();
+  HttpEngine(const HttpEngine&) = delete;
+  HttpEngine& operator=(const HttpEngine&) = delete;
+
+  void Stop();
+  const std::shared_ptr<Core>& Shared() const { return core_; }
+
+  // Starts `exchange` on `core`. When the core has stopped, fails it at once on this thread.
+  static void Start(const std::shared_ptr<Core>& core, Exchange exchange);
+  static std::thread::id IoThread(const std::shared_ptr<Core>& core);
+
+ private:
+  std::shared_ptr<Core> core_;
+};
+
+}  // namespace qm::http

@@ -1,0 +1,82 @@
+#include "platform/http/http_errors.h"
+
+namespace qm::http {
+
+std::string_view FailureKindName(FailureKind kind) {
+  switch (kind) {
+    case FailureKind::Resolve:
+      return "Resolve";
+    case FailureKind::Connect:
+      return "Connect";
+    case FailureKind::Send:
+      return "Send";
+    case FailureKind::Receive:
+      return "Receive";
+    case FailureKind::Closed:
+      return "Closed";
+    case FailureKind::KeepAlive:
+      return "KeepAlive";
+    case FailureKind::Timeout:
+      return "Timeout";
+    case FailureKind::Trust:
+      return "Trust";
+    case FailureKind::Canceled:
+      return "Canceled";
+    case FailureKind::Protocol:
+      return "Protocol";
+    case FailureKind::Status:
+      return "Status";
+    case FailureKind::Other:
+      return "Other";
+  }
+  return "Other";
+}
+
+HttpError::HttpError(FailureKind kind, const std::string& message, std::exception_ptr inner)
+    : std::runtime_error(message), ChainedFailure(kind, std::move(inner)) {}
+
+HttpRequestError::HttpRequestError(FailureKind kind, const std::string& message,
+                                   std::exception_ptr inner, std::optional<int> statusCode)
+    : HttpError(kind, message, std::move(inner)), statusCode_(statusCode) {}
+
+AuthenticationError::AuthenticationError(const std::string& message, std::exception_ptr inner)
+    : HttpError(FailureKind::Trust, message, std::move(inner)) {}
+
+SocketError::SocketError(FailureKind kind, const std::string& message, int code)
+    : HttpError(kind, message), code_(code) {}
+
+RequestCanceledError::RequestCanceledError(const std::string& message, FailureKind kind,
+                                           std::exception_ptr inner)
+    : OperationCanceledError(message), ChainedFailure(kind, std::move(inner)) {}
+
+HttpTimeoutError::HttpTimeoutError(const std::string& message)
+    : RequestCanceledError(message, FailureKind::Timeout,
+                           std::make_exception_ptr(TimeoutError(message))) {}
+
+FailureKind KindOf(const std::exception_ptr& error) {
+  if (!error) return FailureKind::Other;
+  try {
+    std::rethrow_exception(error);
+  } catch (const ChainedFailure& e) {
+    return e.Kind();
+  } catch (...) {
+    return FailureKind::Other;
+  }
+}
+
+std::exception_ptr InnermostOf(const std::exception_ptr& error) {
+  std::exception_ptr current = error;
+  while (current) {
+    try {
+      std::rethrow_exception(current);
+    } catch (const ChainedFailure& e) {
+      if (!e.Inner()) return current;
+      current = e.Inner();
+    } catch (...) {
+      return current;
+    }
+  }
+  return current;
+}
+
+}  // namespace qm::http

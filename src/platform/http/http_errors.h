@@ -1,0 +1,138 @@
+#pragma once
+
+// Failures of HTTP exchanges. Each keeps the cause that it wraps, so callers can walk the chain:
+//
+//   refused certificate      HttpRequestError -> AuthenticationError
+//   name, connection, I/O    HttpRequestError -> SocketError (resolve, connect, send, receive,
+//   closed) anything else            HttpRequestError -> WebError time-out HttpTimeoutError ->
+//   TimeoutError cancellation             RequestCanceledError
+//
+// A time-out is a cancellation of its own type: code that asks "canceled?" sees it as one, code
+// that asks "timed out?" tells it apart. `KindOf` reads the kind of any failure of the chain.
+
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/async/async_errors.h"
+
+namespace qm::http {
+
+enum class FailureKind {
+  Resolve,    // the host name could not be resolved
+  Connect,    // no connection could be made
+  Send,       // the request could not be written
+  Receive,    // the reply could not be read
+  Closed,     // the server closed the connection before the reply was whole
+  KeepAlive,  // a kept connection was found closed when it was reused
+  Timeout,    // the request's time-out ran out
+  Trust,      // the TLS handshake failed or the certificate was refused
+  Canceled,   // the caller canceled
+  Protocol,   // the reply broke HTTP, or a redirect could not be followed
+  Status,     // the exchange worked but the status says failure (for callers that raise it)
+  Other,
+};
+
+// "Resolve", "Connect", ...
+std::string_view FailureKindName(FailureKind kind);
+
+// What every failure here has besides its message: a kind and the cause it wraps (may be empty).
+class ChainedFailure {
+ public:
+  virtual ~ChainedFailure() = default;
+
+  FailureKind Kind() const { return kind_; }
+  const std::exception_ptr& Inner() const { return inner_; }
+
+ protected:
+  ChainedFailure(FailureKind kind, std::exception_ptr inner)
+      : kind_(kind), inner_(std::move(inner)) {}
+
+ private:
+  FailureKind kind_;
+  std::exception_ptr inner_;
+};
+
+// Base of the failures that are not cancellations.
+class HttpError : public std::runtime_error, public ChainedFailure {
+ public:
+  HttpError(FailureKind kind, const std::string& message, std::exception_ptr inner = nullptr);
+};
+
+// The outer failure of a request that did not produce a reply, or whose status the caller
+// turned into a failure (then `StatusCode()` holds it).
+class HttpRequestError : public HttpError {
+ public:
+  HttpRequestError(FailureKind kind, const std::string& message, std::exception_ptr inner = nullptr,
+                   std::optional<int> statusCode = std::nullopt);
+
+  const std::optional<int>& StatusCode() const { return statusCode_; }
+
+ private:
+  std::optional<int> statusCode_;
+};
+
+// A web failure that is neither a socket error nor TLS authentication: protocol errors, too many
+// redirects, a file that could not be written.
+class WebError : public HttpError {
+ public:
+  using HttpError::HttpError;
+};
+
+// The TLS handshake failed, or the server's certificate was refused.
+class AuthenticationError : public HttpError {
+ public:
+  AuthenticationError(const std::string& message, std::exception_ptr inner = nullptr);
+};
+
+// A failure of the connection itself; `Kind()` says at which step. `Code()` is errno when known.
+class SocketError : public HttpError {
+ public:
+  SocketError(FailureKind kind, const std::string& message, int code = 0);
+
+  int Code() const { return code_; }
+
+ private:
+  int code_;
+};
+
+// The request was canceled by its caller, or the client or runtime ended.
+class RequestCanceledError : public OperationCanceledError, public ChainedFailure {
+ public:
+  explicit RequestCanceledError(const std::string& message = "The request was canceled.",
+                                FailureKind kind = FailureKind::Canceled,
+                                std::exception_ptr inner = nullptr);
+};
+
+// The request's time-out ran out; wraps a `TimeoutError`.
+class HttpTimeoutError : public RequestCanceledError {
+ public:
+  explicit HttpTimeoutError(const std::string& message);
+};
+
+// The kind of the first failure of this file in the chain that `error` starts; `Other` when none.
+FailureKind KindOf(const std::exception_ptr& error);
+
+// The innermost cause: `error` itself when it wraps nothing.
+std::exception_ptr InnermostOf(const std::exception_ptr& error);
+
+// True when the chain that `error` starts holds an exception of type `T`.
+template <class T>
+bool ChainHolds(std::exception_ptr error) {
+  while (error) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const T&) {
+      return true;
+    } catch (const ChainedFailure& e) {
+      error = e.Inner();
+    } catch (...) {
+      return false;
+    }
+  }
+  return false;
+}
+
+}  // namespace qm::http

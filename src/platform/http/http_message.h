@@ -1,0 +1,61 @@
+#pragma once
+
+// A request as the client sends it and a reply as it comes back.
+//
+// A body that is absent ("no content") differs from an empty one on both sides: a request
+// without content sends no body and no content headers; a reply of status 204 or 304, or to
+// HEAD, has no content, while a 200 with "Content-Length: 0" has an empty one.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/http/body_stream.h"
+#include "platform/http/http_headers.h"
+#include "platform/http/url.h"
+#include "platform/time/clock.h"
+
+namespace qm::http {
+
+// When the client answers.
+enum class Completion {
+  WholeBody,  // at the end, with `HttpResponse::body` holding the whole (decoded) body
+  Headers,    // at the final reply's headers, with `HttpResponse::stream` to read the body
+};
+
+// Bytes of the body received so far (decoded), and the full size when the server said it.
+using ProgressCallback =
+    std::function<void(std::uint64_t received, std::optional<std::uint64_t> total)>;
+
+struct HttpRequest {
+  std::string method = "GET";
+  std::string url;  // absolute, or relative to the client's base address
+  HttpHeaders headers;
+  std::optional<std::string> body;  // absent: no content
+  Completion completion = Completion::WholeBody;
+  std::optional<Clock::Duration> timeout;  // replaces the client's for this request
+  ProgressCallback progress;               // called on the I/O thread
+};
+
+struct HttpResponse {
+  int statusCode = 0;
+  std::string reasonPhrase;
+  // Fields as the server spelled them, except "Retry-After" and "Content-Encoding", which are
+  // given in that spelling. A body that the client decoded has no "Content-Encoding" and no
+  // "Content-Length" any more.
+  HttpHeaders headers;
+  std::optional<std::string> body;     // `Completion::WholeBody`; absent for no content
+  std::shared_ptr<BodyStream> stream;  // `Completion::Headers`; null for no content
+  Url url;                             // the address that answered, after redirects
+  int newConnections = 0;              // connections this exchange opened; 0 when one was kept
+
+  bool IsSuccessStatus() const { return statusCode >= 200 && statusCode <= 299; }
+  bool HasContent() const { return body.has_value() || stream != nullptr; }
+};
+
+// "OK", "NotFound", ... for the statuses that have a name, else the number.
+std::string StatusName(int statusCode);
+
+}  // namespace qm::http

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "platform/base/errors.h"
+#include "platform/http/address_map.h"
+#include "platform/http/http_headers.h"
+#include "platform/http/http_message.h"
+#include "platform/http/url.h"
+
+namespace qm::http {
+namespace {
+
+TEST(UrlTest, ParsesAndLowerCasesSchemeAndHost) {
+  struct Case {
+    const char* text;
+    const char* scheme;
+    const char* host;
+    int port;
+    const char* pathAndQuery;
+  };
+  const Case cases[] = {
+      {"HTTPS://Gw.Example.TEST/Api/V1?Q=A", "https", "gw.example.test", 443, "/Api/V1?Q=A"},
+      {"http://host", "http", "host", 80, "/"},
+      {"https://host:8443/a/./b/../c", "https", "host", 8443, "/a/c"},
+      {"http://[::1]:9000/x#frag", "http", "::1", 9000, "/x"},
+      {"https://user@host/p", "https", "host", 443, "/p"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto url = Url::Parse(c.text);
+    EXPECT_EQ(url.Scheme(), c.scheme);
+    EXPECT_EQ(url.Host(), c.host);
+    EXPECT_EQ(url.Port(), c.port);
+    EXPECT_EQ(url.PathAndQuery(), c.pathAndQuery);
+  }
+  EXPECT_EQ(Url::Parse("HTTPS://Host:443/x").Authority(), "host");
+  EXPECT_EQ(Url::Parse("https://host:8443/x").Authority(), "host:8443");
+}
+
+TEST(UrlTest, RefusesWhatIsNotAnHttpAddress) {
+  for (const char* text :
+       {"ftp://host/x", "host/x", "https://", "https://host:0/", "https://host:99999/",
+        "https://ho st/", "https://host:12ab/", "/relative"}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(Url::TryParse(text));
+    EXPECT_THROW(Url::Parse(text), ArgumentError);
+  }
+}
+
+TEST(UrlTest, ResolvesReferencesAgainstABase) {
+  const auto base = Url::Parse("https://gw.test:8443/api/v1/items?x=1");
+  struct Case {
+    const char* reference;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"other", "https://gw.test:8443/api/v1/other"},
+      {"/root", "https://gw.test:8443/root"},
+      {"../up?y=2", "https://gw.test:8443/api/up?y=2"},
+      {"?z=3", "https://gw.test:8443/api/v1/items?z=3"},
+      {"//Other.Test/p", "https://other.test/p"},
+      {"HTTP://Plain.Test/q", "http://plain.test/q"},
+      {"", "https://gw.test:8443/api/v1/items?x=1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reference);
+    EXPECT_EQ(base.Resolve(c.reference).ToString(), c.expected);
+  }
+}
+
+TEST(HttpHeadersTest, RefusesCrLfAndNulInValuesAndBadNames) {
+  HttpHeaders headers;
+  for (std::string value :
+       {std::string("a\rb"), std::string("a\nX-Injected: 1"), std::string("a\0b", 3)}) {
+    EXPECT_THROW(headers.Add("X-Value", value), ArgumentError);
+  }
+  EXPECT_THROW(headers.Add("Bad Name", "v"), ArgumentError);
+  EXPECT_THROW(headers.Add("", "v"), ArgumentError);
+  EXPECT_TRUE(headers.Empty());
+}
+
+TEST(HttpHeadersTest, KeepsOrderAndSpellingAndLooksUpWithoutCase) {
+  HttpHeaders headers{{"X-Trace-Id", "a"}, {"x-trace-id", "b"}, {"Accept", "json"}};
+  EXPECT_EQ(headers.Get("X-TRACE-ID"), "a");
+  EXPECT_EQ(headers.GetLast("x-Trace-Id"), "b");
+  EXPECT_EQ(headers.GetAll("x-trace-id"), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(headers.Fields()[1].first, "x-trace-id");
+  headers.Set("accept", "xml");
+  EXPECT_EQ(headers.GetAll("Accept"), std::vector<std::string>{"xml"});
+  EXPECT_TRUE(headers.Remove("X-Trace-Id"));
+  EXPECT_FALSE(headers.Contains("x-trace-id"));
+  EXPECT_FALSE(headers.Get("missing"));
+}
+
+TEST(AddressMapTest, ReadsEntriesAndRefusesBadOnes) {
+  AddressMap map({{"GW.Example.Test:443", "127.0.0.1:8443"}, {"[::1]:80", "[::1]:8080"}});
+  EXPECT_EQ(map.Find("gw.example.test", 443),
+            std::make_pair(std::string("127.0.0.1"), std::uint16_t{8443}));
+  EXPECT_FALSE(map.Find("gw.example.test", 80));
+  EXPECT_EQ(map.ConnectToLines(), (std::vector<std::string>{"[::1]:80:[::1]:8080",
+                                                            "gw.example.test:443:127.0.0.1:8443"}));
+  EXPECT_THROW(AddressMap({{"gw.example.test", "127.0.0.1:1"}}), ArgumentError);
+  EXPECT_THROW(AddressMap({{"gw.example.test:443", "127.0.0.1:x"}}), ArgumentError);
+}
+
+TEST(StatusNameTest, NamesKnownStatusesAndNumbersOthers) {
+  EXPECT_EQ(StatusName(200), "OK");
+  EXPECT_EQ(StatusName(404), "NotFound");
+  EXPECT_EQ(StatusName(429), "TooManyRequests");
+  EXPECT_EQ(StatusName(599), "599");
+}
+
+}  // namespace
+}  // namespace qm::http

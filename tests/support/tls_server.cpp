@@ -1,0 +1,494 @@
+#include "support/tls_server.h"
+
+#include <arpa/inet.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <openssl/bn.h>
+#include <openssl/pem.h>
+#include <openssl/rand.h>
+#include <openssl/x509v3.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cctype>
+#include <cstdio>
+#include <stdexcept>
+
+#include "support/test_runtime.h"
+
+namespace qm::testing {
+namespace {
+
+void Require(bool ok, const char* what) {
+  if (!ok) throw std::runtime_error(std::string("test PKI: ") + what + " failed");
+}
+
+std::string Hex(const unsigned char* data, unsigned size) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (unsigned i = 0; i < size; ++i) {
+    text += kDigits[data[i] >> 4];
+    text += kDigits[data[i] & 15];
+  }
+  return text;
+}
+
+std::string Digest(X509* cert, const EVP_MD* md) {
+  unsigned char out[EVP_MAX_MD_SIZE];
+  unsigned size = 0;
+  Require(X509_digest(cert, md, out, &size) == 1, "digest");
+  return Hex(out, size);
+}
+
+std::shared_ptr<EVP_PKEY> NewKey() {
+  EVP_PKEY* key = EVP_EC_gen("P-256");
+  Require(key != nullptr, "key generation");
+  return {key, EVP_PKEY_free};
+}
+
+void AddExtension(X509* cert, X509* issuer, int nid, const std::string& value) {
+  X509V3_CTX context;
+  X509V3_set_ctx_nodb(&context);
+  X509V3_set_ctx(&context, issuer, cert, nullptr, nullptr, 0);
+  X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value.c_str());
+  Require(extension != nullptr, "extension");
+  X509_add_ext(cert, extension, -1);
+  X509_EXTENSION_free(extension);
+}
+
+bool IsIp(const std::string& name) {
+  unsigned char buffer[16];
+  return inet_pton(AF_INET, name.c_str(), buffer) == 1 ||
+         inet_pton(AF_INET6, name.c_str(), buffer) == 1;
+}
+
+TestCertificate Make(const std::string& commonName, const TestPki::Validity& validity,
+                     const TestCertificate* issuer, bool isCa,
+                     const std::vector<std::string>& names) {
+  auto key = NewKey();
+  X509* cert = X509_new();
+  Require(cert != nullptr, "X509_new");
+  std::shared_ptr<X509> owned(cert, X509_free);
+  X509_set_version(cert, 2);
+  unsigned char serial[16];
+  RAND_bytes(serial, sizeof serial);
+  serial[0] &= 0x7f;
+  BIGNUM* number = BN_bin2bn(serial, sizeof serial, nullptr);
+  BN_to_ASN1_INTEGER(number, X509_get_serialNumber(cert));
+  BN_free(number);
+  ASN1_TIME_set(X509_getm_notBefore(cert), validity.notBefore.time_since_epoch().count());
+  ASN1_TIME_set(X509_getm_notAfter(cert), validity.notAfter.time_since_epoch().count());
+  X509_set_pubkey(cert, key.get());
+  X509_NAME* name = X509_get_subject_name(cert);
+  X509_NAME_add_entry_by_txt(name, "O", MBSTRING_UTF8,
+                             reinterpret_cast<const unsigned char*>("Quillmarsh Tests"), -1, -1, 0);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
+                             reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0);
+  X509* issuerCert = issuer ? issuer->cert.get() : cert;
+  X509_set_issuer_name(cert, X509_get_subject_name(issuerCert));
+  AddExtension(cert, issuerCert, NID_basic_constraints,
+               isCa ? "critical,CA:TRUE" : "critical,CA:FALSE");
+  AddExtension(cert, issuerCert, NID_key_usage,
+               isCa ? "critical,keyCertSign,cRLSign,digitalSignature"
+                    : "critical,digitalSignature,keyEncipherment");
+  AddExtension(cert, issuerCert, NID_subject_key_identifier, "hash");
+  if (issuer) AddExtension(cert, issuerCert, NID_authority_key_identifier, "keyid");
+  if (!names.empty()) {
+    std::string alt;
+    for (const auto& n : names) {
+      if (!alt.empty()) alt += ",";
+      alt += (IsIp(n) ? "IP:" : "DNS:") + n;
+    }
+    AddExtension(cert, issuerCert, NID_subject_alt_name, alt);
+  }
+  if (!isCa) AddExtension(cert, issuerCert, NID_ext_key_usage, "serverAuth");
+  EVP_PKEY* signer = issuer ? issuer->key.get() : key.get();
+  Require(X509_sign(cert, signer, EVP_sha256()) > 0, "signing");
+  return {owned, key};
+}
+
+std::string Gzip(const std::string& data) {
+  z_stream stream{};
+  Require(deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) == Z_OK,
+          "gzip");
+  std::string out(compressBound(static_cast<uLong>(data.size())) + 32, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  stream.avail_in = static_cast<uInt>(data.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+// A body sent as it stands: a sized provider keeps the server from compressing it again.
+void SendBytes(httplib::Response& response, std::string body, const std::string& contentType) {
+  auto shared = std::make_shared<std::string>(std::move(body));
+  response.set_content_provider(shared->size(), contentType,
+                                [shared](size_t offset, size_t length, httplib::DataSink& sink) {
+                                  return sink.write(shared->data() + offset, length);
+                                });
+}
+
+}  // namespace
+
+// --- certificates ---
+
+std::string TestCertificate::Pem() const {
+  BIO* bio = BIO_new(BIO_s_mem());
+  PEM_write_bio_X509(bio, cert.get());
+  char* data = nullptr;
+  const long size = BIO_get_mem_data(bio, &data);
+  std::string text(data, static_cast<std::size_t>(size));
+  BIO_free(bio);
+  return text;
+}
+
+std::string TestCertificate::Sha1() const {
+  return Digest(cert.get(), EVP_sha1());
+}
+std::string TestCertificate::Sha256() const {
+  return Digest(cert.get(), EVP_sha256());
+}
+
+void TestCertificate::WritePem(const std::filesystem::path& file) const {
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  Require(out != nullptr, "writing a PEM file");
+  const std::string text = Pem();
+  std::fwrite(text.data(), 1, text.size(), out);
+  std::fclose(out);
+}
+
+TestCertificate TestPki::MakeCa(const std::string& commonName, Validity validity) {
+  return Make(commonName, validity, nullptr, true, {});
+}
+
+TestCertificate TestPki::MakeLeaf(const TestCertificate& issuer, LeafOptions options) {
+  const std::string commonName = !options.commonName.empty()
+                                     ? options.commonName
+                                     : (options.names.empty() ? "leaf" : options.names.front());
+  return Make(commonName, options.validity, &issuer, options.isCa, options.names);
+}
+
+// --- recorded requests ---
+
+std::string RecordedRequest::Header(const std::string& name) const {
+  for (const auto& [key, value] : headers) {
+    if (key.size() == name.size() &&
+        std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) ==
+                 std::tolower(static_cast<unsigned char>(b));
+        })) {
+      return value;
+    }
+  }
+  return {};
+}
+
+bool RecordedRequest::HasHeader(const std::string& name) const {
+  for (const auto& [key, value] : headers) {
+    if (key.size() == name.size() &&
+        std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) ==
+                 std::tolower(static_cast<unsigned char>(b));
+        })) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// --- server ---
+
+TestServer::TestServer(Options options)
+    : options_(std::move(options)), folder_(std::make_unique<TempFolder>()) {
+  ca_ = TestPki::MakeCa("Quillmarsh Test CA");
+  caFile_ = folder_->Path() / "test-ca.pem";
+  ca_.WritePem(caFile_);
+  if (!options_.chain.empty()) {
+    chain_ = options_.chain;
+  } else {
+    std::vector<std::string> names{"localhost", "127.0.0.1"};
+    names.insert(names.end(), options_.names.begin(), options_.names.end());
+    TestPki::LeafOptions leaf;
+    leaf.names = names;
+    chain_ = {TestPki::MakeLeaf(ca_, leaf), ca_};
+  }
+  if (options_.tls) {
+    auto chain = chain_;
+    server_ = std::make_unique<httplib::SSLServer>([chain](SSL_CTX& context) {
+      if (SSL_CTX_use_certificate(&context, chain.front().cert.get()) != 1) return false;
+      if (SSL_CTX_use_PrivateKey(&context, chain.front().key.get()) != 1) return false;
+      for (std::size_t i = 1; i < chain.size(); ++i) {
+        if (SSL_CTX_add1_chain_cert(&context, chain[i].cert.get()) != 1) return false;
+      }
+      return true;
+    });
+  } else {
+    server_ = std::make_unique<httplib::Server>();
+  }
+  server_->set_keep_alive_max_count(1000);
+  server_->set_keep_alive_timeout(30);
+  const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
+    Dispatch(request, response);
+  };
+  server_->Get(".*", handler);
+  server_->Post(".*", handler);
+  server_->Put(".*", handler);
+  server_->Patch(".*", handler);
+  server_->Delete(".*", handler);
+  server_->Options(".*", handler);
+  const int port = server_->bind_to_any_port("127.0.0.1");
+  if (port <= 0) throw std::runtime_error("test server: no port to listen on");
+  port_ = static_cast<std::uint16_t>(port);
+  thread_ = std::thread([server = server_.get(), this] {
+    server->listen_after_bind();
+    listenEnded_ = true;
+  });
+  // `stop` only works once the server runs; this is a wait for the thread to start, not for time.
+  while (!server_->is_running() && !listenEnded_)
+    std::this_thread::yield();
+}
+
+TestServer::~TestServer() {
+  Stop();
+}
+
+void TestServer::Stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  if (thread_.joinable()) {
+    server_->stop();
+    thread_.join();
+  }
+}
+
+std::string TestServer::Url(const std::string& host) const {
+  return std::string(options_.tls ? "https://" : "http://") + host + ":" + std::to_string(port_);
+}
+
+void TestServer::Route(const std::string& method, const std::string& path, Handler handler) {
+  std::lock_guard lock(mutex_);
+  routes_[{method, path}] = std::move(handler);
+}
+
+void TestServer::Fallback(Handler handler) {
+  std::lock_guard lock(mutex_);
+  fallback_ = std::move(handler);
+}
+
+void TestServer::Reply(const std::string& method, const std::string& path, int status,
+                       std::string body, std::string contentType,
+                       std::vector<std::pair<std::string, std::string>> headers) {
+  Route(method, path, [=](const httplib::Request&, httplib::Response& response) {
+    response.status = status;
+    for (const auto& [name, value] : headers)
+      response.set_header(name, value);
+    SendBytes(response, body, contentType);
+  });
+}
+
+void TestServer::ReplyGzip(const std::string& path, const std::string& body,
+                           std::string contentType) {
+  const std::string packed = Gzip(body);
+  Route("*", path, [=](const httplib::Request&, httplib::Response& response) {
+    response.set_header("Content-Encoding", "gzip");
+    SendBytes(response, packed, contentType);
+  });
+}
+
+void TestServer::Redirect(const std::string& path, const std::string& location, int status) {
+  Route("*", path, [=](const httplib::Request&, httplib::Response& response) {
+    response.status = status;
+    response.set_header("Location", location);
+  });
+}
+
+void TestServer::Large(const std::string& path, std::uint64_t size) {
+  Route("GET", path, [size](const httplib::Request&, httplib::Response& response) {
+    response.set_content_provider(size, "application/octet-stream",
+                                  [](size_t offset, size_t length, httplib::DataSink& sink) {
+                                    char block[64 * 1024];
+                                    const size_t n = std::min(length, sizeof block);
+                                    for (size_t i = 0; i < n; ++i)
+                                      block[i] = static_cast<char>(PatternByte(offset + i));
+                                    return sink.write(block, n);
+                                  });
+  });
+}
+
+bool TestServer::WaitForRelease() {
+  std::unique_lock lock(mutex_);
+  const auto seen = releases_;
+  changed_.wait(lock, [&] { return releases_ != seen || stopping_; });
+  return !stopping_;
+}
+
+void TestServer::Hold(const std::string& path, int status, std::string body) {
+  Route("*", path, [=, this](const httplib::Request&, httplib::Response& response) {
+    WaitForRelease();
+    response.status = status;
+    SendBytes(response, body, "text/plain");
+  });
+}
+
+void TestServer::StallBody(const std::string& path, std::string firstPart, std::string rest) {
+  Route("*", path, [=, this](const httplib::Request&, httplib::Response& response) {
+    response.set_content_provider(firstPart.size() + rest.size(), "text/plain",
+                                  [=, this](size_t offset, size_t, httplib::DataSink& sink) {
+                                    if (offset == 0)
+                                      return sink.write(firstPart.data(), firstPart.size());
+                                    if (!WaitForRelease()) return false;
+                                    return sink.write(rest.data(), rest.size());
+                                  });
+  });
+}
+
+void TestServer::Release() {
+  {
+    std::lock_guard lock(mutex_);
+    ++releases_;
+  }
+  changed_.notify_all();
+}
+
+void TestServer::Dispatch(const httplib::Request& request, httplib::Response& response) {
+  RecordedRequest record;
+  record.method = request.method;
+  record.target = request.target;
+  record.path = request.path;
+  for (const auto& [name, value] : request.headers) {
+    if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" ||
+        name == "LOCAL_PORT") {
+      continue;  // the server's own notes, not what the client sent
+    }
+    record.headers.emplace_back(name, value);
+  }
+  record.body = request.body;
+  record.connection = request.remote_addr + ":" + std::to_string(request.remote_port);
+  Handler handler;
+  {
+    std::lock_guard lock(mutex_);
+    connections_.insert(record.connection);
+    requests_.push_back(record);
+    auto found = routes_.find({request.method, request.path});
+    if (found == routes_.end()) found = routes_.find({"*", request.path});
+    if (found == routes_.end() && request.method == "HEAD")
+      found = routes_.find({"GET", request.path});
+    if (found != routes_.end()) {
+      handler = found->second;
+    } else {
+      handler = fallback_;
+    }
+  }
+  changed_.notify_all();
+  if (handler) {
+    handler(request, response);
+  } else {
+    response.status = 404;
+    SendBytes(response, "no route", "text/plain");
+  }
+}
+
+std::vector<RecordedRequest> TestServer::Requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+std::size_t TestServer::RequestCount() const {
+  std::lock_guard lock(mutex_);
+  return requests_.size();
+}
+
+std::size_t TestServer::ConnectionCount() const {
+  std::lock_guard lock(mutex_);
+  return connections_.size();
+}
+
+bool TestServer::WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] { return requests_.size() >= count; });
+}
+
+// --- raw server ---
+
+RawServer::RawServer(Mode mode) : mode_(mode) {
+  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(listener_, 16) != 0 || ::pipe2(wake_, O_CLOEXEC) != 0) {
+    throw std::runtime_error("raw server: cannot listen");
+  }
+  socklen_t size = sizeof address;
+  ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+  port_ = ntohs(address.sin_port);
+  thread_ = std::thread([this] { Run(); });
+}
+
+RawServer::~RawServer() {
+  char byte = 0;
+  (void)!::write(wake_[1], &byte, 1);
+  thread_.join();
+  for (int fd : open_)
+    ::close(fd);
+  ::close(listener_);
+  ::close(wake_[0]);
+  ::close(wake_[1]);
+}
+
+std::string RawServer::Url(const std::string& host) const {
+  return "http://" + host + ":" + std::to_string(port_);
+}
+
+std::size_t RawServer::Accepted() const {
+  std::lock_guard lock(mutex_);
+  return accepted_;
+}
+
+void RawServer::Run() {
+  for (;;) {
+    pollfd entries[2] = {{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+    if (::poll(entries, 2, -1) < 0) continue;
+    if (entries[1].revents) return;
+    const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0) continue;
+    {
+      std::lock_guard lock(mutex_);
+      ++accepted_;
+    }
+    if (mode_ == Mode::CloseAtOnce) {
+      ::close(client);
+      continue;
+    }
+    // Reads up to the end of the request head.
+    std::string head;
+    char buffer[4096];
+    while (head.find("\r\n\r\n") == std::string::npos) {
+      pollfd waitFor[2] = {{client, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+      if (::poll(waitFor, 2, -1) < 0) continue;
+      if (waitFor[1].revents) {
+        ::close(client);
+        return;
+      }
+      const auto n = ::read(client, buffer, sizeof buffer);
+      if (n <= 0) break;
+      head.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (mode_ == Mode::CloseAfterRequest) {
+      ::close(client);
+    } else {
+      std::lock_guard lock(mutex_);
+      open_.push_back(client);
+    }
+  }
+}
+
+}  // namespace qm::testing

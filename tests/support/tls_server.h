@@ -1,0 +1,203 @@
+#pragma once
+
+// Loopback HTTP and HTTPS servers for tests, and the certificates they use, made at run time with
+// OpenSSL (nothing secret is stored in the repository).
+//
+// `TestPki` makes a CA and leaves signed by it. `TestServer` listens on 127.0.0.1 on a free port,
+// plain or TLS; by default with a fresh CA and a leaf for "localhost", "127.0.0.1" and any names
+// asked for, and it sends the CA after the leaf. Routes are exact paths (without the query) with
+// handlers, plus canned replies: fixed bodies, gzip, redirects, large generated bodies, answers
+// withheld until released, bodies that stall. Every request is recorded, with the connection it
+// came on, so tests can count connections. `RawServer` is a TCP listener that misbehaves on
+// purpose (closes at once, closes after the request, or never answers).
+//
+// Handlers run on the server's threads. Waiting helpers use generous time-outs, never sleeps.
+
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace qm::testing {
+
+class TempFolder;
+
+struct TestCertificate {
+  std::shared_ptr<X509> cert;
+  std::shared_ptr<EVP_PKEY> key;
+
+  std::string Pem() const;
+  std::string Sha1() const;    // upper-case hex
+  std::string Sha256() const;  // upper-case hex
+  void WritePem(const std::filesystem::path& file) const;
+};
+
+// 2000-01-01 to 2099-12-31 by default, so that a stepped clock anywhere in between sees them valid.
+struct CertificateValidity {
+  std::chrono::sys_seconds notBefore{std::chrono::sys_days{std::chrono::year{2000} / 1 / 1}};
+  std::chrono::sys_seconds notAfter{std::chrono::sys_days{std::chrono::year{2099} / 12 / 31}};
+};
+
+class TestPki {
+ public:
+  using Validity = CertificateValidity;
+
+  // A self-signed CA (basic constraints CA:TRUE).
+  static TestCertificate MakeCa(const std::string& commonName, Validity validity = {});
+
+  struct LeafOptions {
+    std::vector<std::string> names;  // DNS names or IP addresses for subjectAltName
+    bool isCa = false;
+    Validity validity;
+    std::string commonName;  // the first name when empty
+  };
+  // A certificate signed by `issuer`.
+  static TestCertificate MakeLeaf(const TestCertificate& issuer, LeafOptions options);
+};
+
+struct RecordedRequest {
+  std::string method;
+  std::string target;  // as sent: path and query, or a whole address through a proxy
+  std::string path;
+  std::vector<std::pair<std::string, std::string>> headers;  // names as received
+  std::string body;
+  std::string connection;  // "address:port" of the client side
+
+  std::string Header(const std::string& name) const;  // first value, any case; "" when none
+  bool HasHeader(const std::string& name) const;
+};
+
+class TestServer {
+ public:
+  using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+
+  struct Options {
+    bool tls = true;
+    // Names besides "localhost" and "127.0.0.1" for the default leaf.
+    std::vector<std::string> names;
+    // Replaces the default chain: the leaf first, then what is sent after it.
+    std::vector<TestCertificate> chain;
+  };
+
+  explicit TestServer(Options options);
+  TestServer() : TestServer(Options{}) {}
+  ~TestServer();
+  TestServer(const TestServer&) = delete;
+  TestServer& operator=(const TestServer&) = delete;
+
+  std::uint16_t Port() const { return port_; }
+  // "https://127.0.0.1:port" or with another host; the port is the real one.
+  std::string Url(const std::string& host = "127.0.0.1") const;
+  // The CA of the default chain, and a PEM file holding it.
+  const TestCertificate& Ca() const { return ca_; }
+  const std::filesystem::path& CaFile() const { return caFile_; }
+
+  // `method` "*" matches any; exact paths.
+  void Route(const std::string& method, const std::string& path, Handler handler);
+  // For requests that match no route (proxy requests carry whole addresses).
+  void Fallback(Handler handler);
+
+  void Reply(const std::string& method, const std::string& path, int status, std::string body,
+             std::string contentType = "text/plain",
+             std::vector<std::pair<std::string, std::string>> headers = {});
+  // `body` gzip-compressed, with "Content-Encoding: gzip".
+  void ReplyGzip(const std::string& path, const std::string& body,
+                 std::string contentType = "application/json");
+  void Redirect(const std::string& path, const std::string& location, int status = 302);
+  // `size` bytes of `PatternByte`, generated as sent, with a Content-Length.
+  void Large(const std::string& path, std::uint64_t size);
+  // The answer waits until `Release()` (or the end of the server).
+  void Hold(const std::string& path, int status = 200, std::string body = "held");
+  // Headers and `firstPart` of the body go out, the rest waits until `Release()`.
+  void StallBody(const std::string& path, std::string firstPart, std::string rest);
+  void Release();
+
+  static unsigned char PatternByte(std::uint64_t index) {
+    return static_cast<unsigned char>((index * 31 + 7) & 0xff);
+  }
+
+  std::vector<RecordedRequest> Requests() const;
+  std::size_t RequestCount() const;
+  // Distinct client connections seen so far.
+  std::size_t ConnectionCount() const;
+  // Waits until `count` requests have arrived; false after `timeout`.
+  bool WaitForRequests(std::size_t count,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+
+  void Stop();
+
+ private:
+  void Dispatch(const httplib::Request& request, httplib::Response& response);
+  // Waits for `Release()`; false when the server is stopping.
+  bool WaitForRelease();
+
+  Options options_;
+  TestCertificate ca_;
+  std::vector<TestCertificate> chain_;
+  std::unique_ptr<TempFolder> folder_;
+  std::filesystem::path caFile_;
+  std::unique_ptr<httplib::Server> server_;
+  std::uint16_t port_ = 0;
+  std::atomic<bool> listenEnded_{false};
+  std::thread thread_;
+
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  std::map<std::pair<std::string, std::string>, Handler> routes_;
+  Handler fallback_;
+  std::vector<RecordedRequest> requests_;
+  std::set<std::string> connections_;
+  std::uint64_t releases_ = 0;
+  bool stopping_ = false;
+};
+
+class RawServer {
+ public:
+  enum class Mode {
+    CloseAtOnce,        // accepts and closes before reading
+    CloseAfterRequest,  // reads the request head, then closes with no reply
+    Silent,             // reads and never answers, until stopped
+  };
+
+  explicit RawServer(Mode mode);
+  ~RawServer();
+  RawServer(const RawServer&) = delete;
+  RawServer& operator=(const RawServer&) = delete;
+
+  std::uint16_t Port() const { return port_; }
+  std::string Url(const std::string& host = "127.0.0.1") const;
+  std::size_t Accepted() const;
+
+ private:
+  void Run();
+
+  Mode mode_;
+  int listener_ = -1;
+  int wake_[2] = {-1, -1};
+  std::uint16_t port_ = 0;
+  std::thread thread_;
+  mutable std::mutex mutex_;
+  std::size_t accepted_ = 0;
+  std::vector<int> open_;
+};
+
+}  // namespace qm::testing
