@@ -234,12 +234,14 @@ Value WriteFloat(float value, Context& context) {
   return Value::Number(static_cast<double>(value), std::move(text));
 }
 
-const Value* MatchMember(const Object& object, std::string_view key, std::size_t& index) {
+const Value* MatchMember(const Object& object, std::string_view key, bool exact,
+                         std::size_t& index) {
   index = 0;
   for (const Member& member : object) {
     if (member.key == key) return &member.value;
     ++index;
   }
+  if (exact) return nullptr;
   index = 0;
   for (const Member& member : object) {
     if (EqualsIgnoreAsciiCase(member.key, key)) return &member.value;

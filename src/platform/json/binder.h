@@ -97,8 +97,10 @@ std::int64_t ReadSignedText(std::string_view text, Context& context, std::int64_
 std::uint64_t ReadUnsignedText(std::string_view text, Context& context, std::uint64_t max);
 Value WriteDouble(double value, Context& context);
 Value WriteFloat(float value, Context& context);
-// The member of `key`, exactly, else ignoring ASCII case; `index` is its position.
-const Value* MatchMember(const Object& object, std::string_view key, std::size_t& index);
+// The member of `key`, exactly, else (unless `exact`) ignoring ASCII case; `index` is its
+// position.
+const Value* MatchMember(const Object& object, std::string_view key, bool exact,
+                         std::size_t& index);
 // The part of a "$type" text before any ", Assembly" suffix.
 std::string_view TypeNamePart(std::string_view text);
 [[noreturn]] void FailUnknownType(Context& context, std::string_view name,
@@ -256,7 +258,7 @@ void DecodeRecord(const Value& value, T& out, Context& context) {
     using F = std::remove_cvref_t<decltype(field)>;
     if constexpr (!IsUnknownMembers<F>::value) {
       std::size_t index = 0;
-      const Value* member = MatchMember(object, field.key, index);
+      const Value* member = MatchMember(object, field.key, table.exactKeys, index);
       if (member == nullptr) {
         if (field.options.presence == Presence::Required) {
           Context::Step step(context, field.key);

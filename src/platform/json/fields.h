@@ -112,6 +112,9 @@ struct FieldList {
   std::string_view name{};
   // A member that no field claims is a `ShapeError` naming it.
   bool rejectUnknown = false;
+  // Keys match only with case; by default a key that differs in case is taken when no key
+  // matches exactly.
+  bool exactKeys = false;
 
   constexpr FieldList Named(std::string_view fullName) const {
     FieldList changed = *this;
@@ -121,6 +124,11 @@ struct FieldList {
   constexpr FieldList RejectUnknown() const {
     FieldList changed = *this;
     changed.rejectUnknown = true;
+    return changed;
+  }
+  constexpr FieldList ExactKeys() const {
+    FieldList changed = *this;
+    changed.exactKeys = true;
     return changed;
   }
 };
@@ -133,7 +141,10 @@ constexpr FieldList<F...> Fields(F... fields) {
 // A derived record's table: the base's fields first, then its own. The name is not inherited.
 template <class... B, class... F>
 constexpr FieldList<B..., F...> Extend(const FieldList<B...>& base, F... fields) {
-  return {std::tuple_cat(base.fields, std::tuple<F...>(fields...)), {}, base.rejectUnknown};
+  return {std::tuple_cat(base.fields, std::tuple<F...>(fields...)),
+          {},
+          base.rejectUnknown,
+          base.exactKeys};
 }
 
 }  // namespace qm::json

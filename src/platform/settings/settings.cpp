@@ -1,0 +1,84 @@
+#include "platform/settings/settings.h"
+
+#include <charconv>
+
+#include "platform/base/runtime.h"
+#include "platform/json/binder.h"
+
+namespace qm {
+
+namespace {
+
+// The version code is the version name without its dots, read as a 32-bit integer.
+bool IsVersionName(std::string_view name) {
+  std::string digits;
+  for (char c : name) {
+    if (c == '.') continue;
+    if (c < '0' || c > '9') return false;
+    digits.push_back(c);
+  }
+  std::int32_t code = 0;
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
+  return !digits.empty() && error == std::errc{} && end == digits.data() + digits.size();
+}
+
+// Throws `json::ShapeError` for values that the rest of the system cannot use.
+void Check(const Settings& settings, std::string_view source) {
+  const auto fail = [&](std::string_view key, const std::string& message) {
+    throw json::ShapeError(std::string(source) + ": Quillmarsh.Settings: member \"" +
+                               std::string(key) + "\": " + message,
+                           std::string(key));
+  };
+  if (settings.resolverPort < 1 || settings.resolverPort > 65535) {
+    fail("resolverPort", std::to_string(settings.resolverPort) + " is not a port");
+  }
+  if (!IsVersionName(settings.versionName)) {
+    fail("versionName", "\"" + settings.versionName +
+                            "\" is not digits and dots whose digits fit a 32-bit integer");
+  }
+}
+
+}  // namespace
+
+const Settings& Settings::Current() {
+  return Runtime::Current().Get<Settings>();
+}
+
+const Settings& Settings::Install(Runtime& runtime, Settings settings) {
+  return runtime.Set<Settings>(std::make_unique<Settings>(std::move(settings)));
+}
+
+Settings Settings::FromJson(std::string_view text, std::string_view source) {
+  Settings settings;
+  settings.Apply(text, source);
+  return settings;
+}
+
+Settings Settings::FromFile(const std::filesystem::path& path) {
+  Settings settings;
+  settings.ApplyFile(path);
+  return settings;
+}
+
+std::vector<std::string> Settings::Apply(std::string_view text, std::string_view source) {
+  const json::Value value = json::Parse(text, source);
+  json::Options options{.source = std::string(source)};
+  Settings changed = *this;
+  json::FromValueInto(value, changed, options);
+  Check(changed, source);
+  *this = std::move(changed);
+  std::vector<std::string> keys;
+  for (const auto& member : value.AsObject())
+    keys.push_back(member.key);
+  return keys;
+}
+
+std::vector<std::string> Settings::ApplyFile(const std::filesystem::path& path) {
+  return Apply(json::ReadTextFile(path), path.string());
+}
+
+std::string Settings::ToJson() const {
+  return json::Write(*this, {.format = json::Format::Indented});
+}
+
+}  // namespace qm
