@@ -105,12 +105,12 @@ class TaskStateBase {
   mutable std::atomic<bool> observed_{false};
 };
 
-struct Unit {};
+struct NoValue {};
 
 template <class T>
 class TaskState : public TaskStateBase {
  public:
-  using Stored = std::conditional_t<std::is_void_v<T>, Unit, T>;
+  using Stored = std::conditional_t<std::is_void_v<T>, NoValue, T>;
 
   bool TrySetValue(Stored value) {
     return Complete(TaskStatus::Succeeded, [&] { value_.emplace(std::move(value)); });

@@ -1,0 +1,30 @@
+#pragma once
+
+// Calls `tick` on a pool worker after `dueTime`, then every `period`, on the runtime's clock,
+// until stopped or destroyed. A tick that is still running when the next falls due is not
+// doubled: the next tick waits for it. A failing tick is logged and the timer goes on. It stops
+// by itself when the runtime ends.
+
+#include <functional>
+#include <memory>
+
+#include "platform/time/clock.h"
+
+namespace qm {
+
+class RepeatingTimer {
+ public:
+  RepeatingTimer(Clock::Duration dueTime, Clock::Duration period, std::function<void()> tick);
+  ~RepeatingTimer();
+  RepeatingTimer(const RepeatingTimer&) = delete;
+  RepeatingTimer& operator=(const RepeatingTimer&) = delete;
+
+  // No tick starts after this returns; one that is running finishes on its worker.
+  void Stop();
+
+ private:
+  class Core;
+  std::shared_ptr<Core> core_;
+};
+
+}  // namespace qm
