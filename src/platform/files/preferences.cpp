@@ -1,19 +1,23 @@
 #include "platform/files/preferences.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
-#include <nlohmann/json.hpp>
 
 #include "platform/base/console.h"
 #include "platform/base/runtime.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/file_error.h"
 #include "platform/files/file_reader.h"
+#include "platform/json/errors.h"
+#include "platform/json/parser.h"
+#include "platform/json/writer.h"
+#include "platform/text/utf.h"
 
 namespace qm::files {
 
 namespace fs = std::filesystem;
-using Json = nlohmann::json;
+using json::Value;
 
 // The file is an object from key to a one-member object that names the kind:
 //   {"volume": {"float": 0.5}, "runs": {"int": 3}, "name": {"string": "x"}}
@@ -22,19 +26,26 @@ using Json = nlohmann::json;
 
 namespace {
 
-Json FloatToJson(float value) {
+Value FloatToJson(float value) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-  return static_cast<double>(value);
+  // The shortest text that reads back as the same float: 0.1f is written "0.1".
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return Value::Number(static_cast<double>(value), std::string(text, end));
 }
 
-bool FloatFromJson(const Json& json, float* value) {
-  if (json.is_number()) {
-    *value = static_cast<float>(json.get<double>());
-    return true;
+bool FloatFromJson(const Value& json, float* value) {
+  if (json.IsNumber()) {
+    // Read as a float directly: through a double, a rare text would round twice.
+    const std::string text = json.NumberText();
+    const auto read = std::from_chars(text.data(), text.data() + text.size(), *value);
+    if (read.ec == std::errc() && read.ptr == text.data() + text.size()) return true;
+    *value = static_cast<float>(json.AsDouble());
+    return std::isfinite(*value);
   }
-  if (!json.is_string()) return false;
-  const auto& text = json.get_ref<const std::string&>();
+  if (!json.IsString()) return false;
+  const auto& text = json.AsString();
   if (text == "NaN")
     *value = std::numeric_limits<float>::quiet_NaN();
   else if (text == "Infinity")
@@ -44,6 +55,13 @@ bool FloatFromJson(const Json& json, float* value) {
   else
     return false;
   return true;
+}
+
+bool FitsInt32(const Value& value) {
+  if (value.GetKind() != json::Kind::Int) return false;
+  const std::int64_t number = value.AsInt64();
+  return number >= std::numeric_limits<std::int32_t>::min() &&
+         number <= std::numeric_limits<std::int32_t>::max();
 }
 
 }  // namespace
@@ -69,26 +87,26 @@ void Preferences::Load() {
     SetAside(failure.what());
     return;
   }
-  Json document = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (document.is_discarded()) return SetAside("it is not valid JSON");
-  if (!document.is_object()) return SetAside("it is not a JSON object");
-  std::map<std::string, Value, std::less<>> loaded;
-  for (const auto& [key, entry] : document.items()) {
-    if (!entry.is_object() || entry.size() != 1) {
+  Value document;
+  try {
+    document = json::Parse(text, file_.string());
+  } catch (const json::Error& failure) {
+    return SetAside(failure.what());
+  }
+  if (!document.IsObject()) return SetAside("it is not a JSON object");
+  std::map<std::string, Stored, std::less<>> loaded;
+  for (const auto& [key, entry] : document.AsObject()) {
+    if (!entry.IsObject() || entry.AsObject().Size() != 1) {
       return SetAside("the entry \"" + key + "\" is not a one-member object");
     }
-    const auto inner = entry.begin();
-    const std::string& kind = inner.key();
-    const Json& value = inner.value();
+    const auto& [kind, value] = *entry.AsObject().begin();
     float number = 0;
-    if (kind == "int" && value.is_number_integer() &&
-        value.get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
-        value.get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max()) {
-      loaded.emplace(key, static_cast<std::int32_t>(value.get<std::int64_t>()));
+    if (kind == "int" && value.IsInteger() && FitsInt32(value)) {
+      loaded.emplace(key, static_cast<std::int32_t>(value.AsInt64()));
     } else if (kind == "float" && FloatFromJson(value, &number)) {
       loaded.emplace(key, number);
-    } else if (kind == "string" && value.is_string()) {
-      loaded.emplace(key, value.get<std::string>());
+    } else if (kind == "string" && value.IsString()) {
+      loaded.emplace(key, value.AsString());
     } else {
       return SetAside("the entry \"" + key + "\" has no valid int, float or string");
     }
@@ -140,11 +158,14 @@ std::string Preferences::GetString(std::string_view key, std::string_view fallba
   return value ? *value : std::string(fallback);
 }
 
-void Preferences::Put(std::string_view key, Value value) {
+void Preferences::Put(std::string_view key, Stored value) {
+  // The file is UTF-8 JSON: text that is not UTF-8 is stored with replacement characters, so
+  // that one bad preference can never stop the store from saving.
+  std::string cleanKey = text::DecodeUtf8Lossy(key);
   std::lock_guard lock(mutex_);
-  const auto found = values_.find(key);
+  const auto found = values_.find(cleanKey);
   if (found == values_.end()) {
-    values_.emplace(std::string(key), std::move(value));
+    values_.emplace(std::move(cleanKey), std::move(value));
   } else {
     found->second = std::move(value);
   }
@@ -160,7 +181,7 @@ void Preferences::SetFloat(std::string_view key, float value) {
 }
 
 void Preferences::SetString(std::string_view key, std::string_view value) {
-  Put(key, std::string(value));
+  Put(key, text::DecodeUtf8Lossy(value));
 }
 
 bool Preferences::HasKey(std::string_view key) const {
@@ -190,21 +211,19 @@ bool Preferences::Save() {
   std::unique_lock lock(mutex_);
   if (!dirty_) return true;
   dirty_ = false;
-  Json document = Json::object();
+  json::Object document;
   for (const auto& [key, value] : values_) {
     if (const auto* number = std::get_if<std::int32_t>(&value)) {
-      document[key] = {{"int", *number}};
+      document.Set(key, json::Object{{"int", *number}});
     } else if (const auto* real = std::get_if<float>(&value)) {
-      document[key] = {{"float", FloatToJson(*real)}};
+      document.Set(key, json::Object{{"float", FloatToJson(*real)}});
     } else {
-      document[key] = {{"string", std::get<std::string>(value)}};
+      document.Set(key, json::Object{{"string", std::get<std::string>(value)}});
     }
   }
   lock.unlock();
   try {
-    // Keys and texts that are not valid UTF-8 are written with replacement characters, not
-    // refused: a preference must never stop the store from saving.
-    ReplaceFile(file_, document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
+    ReplaceFile(file_, json::Write(Value(std::move(document)), json::Format::Indented) + "\n");
   } catch (const std::exception& failure) {
     lock.lock();
     dirty_ = true;

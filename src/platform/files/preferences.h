@@ -53,16 +53,16 @@ class Preferences {
   const std::filesystem::path& File() const { return file_; }
 
  private:
-  using Value = std::variant<std::int32_t, float, std::string>;
+  using Stored = std::variant<std::int32_t, float, std::string>;
 
   void Load();
   void SetAside(const std::string& reason);
-  void Put(std::string_view key, Value value);
+  void Put(std::string_view key, Stored value);
 
   const std::filesystem::path file_;
   std::mutex saveMutex_;
   mutable std::mutex mutex_;
-  std::map<std::string, Value, std::less<>> values_;
+  std::map<std::string, Stored, std::less<>> values_;
   bool dirty_ = false;
 };
 

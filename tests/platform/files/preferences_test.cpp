@@ -26,6 +26,7 @@ TEST(Preferences, KeepsEveryKindAcrossARestart) {
     prefs.SetFloat("far", -INFINITY);
     prefs.SetString("name", "玩家 \"one\"\n");
     prefs.SetString("gone", "x");
+    prefs.SetString("bytes", "a\xff");  // not UTF-8: kept with a replacement character
     prefs.DeleteKey("gone");
     // No explicit save: ending the runtime flushes.
   }
@@ -37,6 +38,7 @@ TEST(Preferences, KeepsEveryKindAcrossARestart) {
   EXPECT_EQ(prefs.GetFloat("far"), -INFINITY);
   EXPECT_EQ(prefs.GetString("name"), "玩家 \"one\"\n");
   EXPECT_FALSE(prefs.HasKey("gone"));
+  EXPECT_EQ(prefs.GetString("bytes"), "a\uFFFD");
   // Another kind, or no key, gives the caller's default.
   EXPECT_EQ(prefs.GetInt("name", 5), 5);
   EXPECT_EQ(prefs.GetString("runs", "d"), "d");
@@ -56,6 +58,8 @@ TEST(Preferences, SetsADamagedFileAsideAndLosesNothing) {
       "{\"runs\": {\"int\": 3.5}}",              // wrong kind of value
       "{\"runs\": {\"int\": 1, \"float\": 2}}",  // two kinds
       "{\"runs\": {\"int\": 99999999999}}",      // beyond 32 bits
+      std::string(100000, '['),                  // nested beyond any sense
+      "{\"runs\": {\"string\": \"\xff\"}}",      // not UTF-8
   };
   for (const auto& text : damaged) {
     testing::TempFolder device;
