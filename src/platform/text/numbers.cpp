@@ -92,7 +92,7 @@ std::string FormatShortest(F value, const CultureInfo& culture) {
   ShortestDigits(value, &digits, &exponent);
   std::string out = value < 0 ? culture.Numbers().negativeSign : "";
   const std::string& point = culture.Numbers().decimalSeparator;
-  if (exponent >= 15 || exponent < -5) {
+  if (exponent >= 15 || exponent < -4) {
     out += digits.substr(0, 1);
     if (digits.size() > 1) out += point + digits.substr(1);
     const int magnitude = exponent < 0 ? -exponent : exponent;

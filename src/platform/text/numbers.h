@@ -3,7 +3,7 @@
 // Numbers and Booleans as text, by culture or invariant. Any thread.
 //
 // Floating-point text is the shortest form that reads back to the same value, in fixed notation
-// unless the exponent is below -5 or reaches 15 ("1E+15", "1E-05"); "NaN", "Infinity",
+// unless the exponent is -5 or below or 15 or above ("1E+15", "1E-05"); "NaN", "Infinity",
 // "-Infinity".
 
 #include <cstdint>

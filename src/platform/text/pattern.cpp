@@ -61,6 +61,13 @@ std::string_view Match::Group(std::string_view name) const {
   return {};
 }
 
+bool Match::HasGroup(std::string_view name) const {
+  for (const auto& entry : names_) {
+    if (entry.first == name) return true;
+  }
+  return false;
+}
+
 bool Match::Matched(std::size_t index) const {
   return index < groups_.size() && groups_[index].first != std::string_view::npos;
 }
@@ -218,7 +225,12 @@ std::string Pattern::Replace(std::string_view text, std::string_view replacement
           out.push_back(c);
           continue;
         }
-        out.append(match.Group(replacement.substr(i + 2, close - i - 2)));
+        const std::string_view name = replacement.substr(i + 2, close - i - 2);
+        if (match.HasGroup(name)) {
+          out.append(match.Group(name));
+        } else {
+          out.append(replacement.substr(i, close + 1 - i));  // no such group: kept as written
+        }
         i = close;
       } else {
         out.push_back(c);

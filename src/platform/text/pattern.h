@@ -29,6 +29,7 @@ class Match {
   // The whole match (0) or a group; "" for a group that did not take part or does not exist.
   std::string_view Group(std::size_t index = 0) const;
   std::string_view Group(std::string_view name) const;
+  bool HasGroup(std::string_view name) const;
   // Whether the group took part in the match.
   bool Matched(std::size_t index) const;
   std::size_t GroupCount() const { return groups_.size(); }  // the whole match included
@@ -70,8 +71,8 @@ class Pattern {
   // Successive matches that do not overlap; an empty match moves on by one character.
   std::vector<Match> FindAll(std::string_view text) const;
 
-  // Every match replaced. In `replacement`, "$0".."$99", "${name}" and "$$"; anything else as it
-  // stands.
+  // Every match replaced. In `replacement`, "$0".."$99", "${name}" and "$$"; anything else, and a
+  // group that the pattern does not have, as it stands.
   std::string Replace(std::string_view text, std::string_view replacement) const;
   std::string Replace(std::string_view text,
                       const std::function<std::string(const Match&)>& replacement) const;

@@ -147,8 +147,8 @@ class DateTimeOffset {
   // 0001-01-01 00:00 +00:00.
   constexpr DateTimeOffset() = default;
   // The clock reading `dateTime` at `offset` (whole minutes within +-14 h). A UTC value needs a
-  // zero offset; a local one needs the device's offset at that time. Throws `ArgumentError` when
-  // the offset does not fit or the instant leaves years 1 to 9999.
+  // zero offset. Throws `ArgumentError` when the offset does not fit or the instant leaves years
+  // 1 to 9999.
   DateTimeOffset(DateTime dateTime, TimeSpan offset);
   // A UTC value at offset 0, a local or unspecified one at the device's offset.
   explicit DateTimeOffset(DateTime dateTime);
