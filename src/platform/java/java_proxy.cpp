@@ -1,0 +1,46 @@
+#include "platform/java/java_proxy.h"
+
+#include <utility>
+
+namespace qm::java {
+
+JavaValue ProxyLink::Invoke(std::string_view method, std::span<const JavaValue> args) {
+  ProxyHandler handler;
+  {
+    std::lock_guard lock(mutex_);
+    if (!connected_) return JavaValue();
+    // A copy, so that a handler which disconnects (and so clears handler_) keeps running.
+    handler = handler_;
+  }
+  return handler ? handler(method, args) : JavaValue();
+}
+
+void ProxyLink::Disconnect() {
+  ProxyHandler dropped;
+  {
+    std::lock_guard lock(mutex_);
+    connected_ = false;
+    dropped = std::move(handler_);
+  }
+  // `dropped` dies here, outside the lock: its captures may release Java references.
+}
+
+bool ProxyLink::Connected() const {
+  std::lock_guard lock(mutex_);
+  return connected_;
+}
+
+JavaProxy& JavaProxy::operator=(JavaProxy&& other) noexcept {
+  if (this != &other) {
+    Disconnect();
+    object_ = std::move(other.object_);
+    link_ = std::move(other.link_);
+  }
+  return *this;
+}
+
+void JavaProxy::Disconnect() {
+  if (auto link = std::exchange(link_, nullptr)) link->Disconnect();
+}
+
+}  // namespace qm::java
