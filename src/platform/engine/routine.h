@@ -8,6 +8,7 @@
 //   co_await WaitRealSeconds{1.5};     real time, ignoring the time scale
 //   co_await WaitUntil{[] { ... }};    a test checked once a frame
 //   co_await work;                     anything with IsDone() or IsCompleted(): a request, a task
+//                                      (a task's co_await gives its value or rethrows)
 //   co_await Other(...);               a nested routine: runs at once to its first wait; its
 //                                      exception comes out of the co_await
 // Start one with `Component::StartRoutine` (it ends when its object is deactivated or destroyed,
@@ -104,11 +105,23 @@ class Routine {
     Suspend await_transform(WaitSeconds wait);
     Suspend await_transform(WaitRealSeconds wait);
     Suspend await_transform(WaitUntil wait);
+    // Waits until the work is done; a task then gives its value or rethrows its failure.
+    template <class T>
+    struct AwaitWork {
+      const T* work;
+      bool await_ready() const noexcept { return IsWorkDone(*work); }
+      void await_suspend(std::coroutine_handle<>) const noexcept {}
+      decltype(auto) await_resume() const {
+        if constexpr (requires { work->Get(); }) {
+          return work->Get();
+        }
+      }
+    };
     template <DoneTestable T>
-    Suspend await_transform(const T& work) {
-      if (IsWorkDone(work)) return {true};
+    AwaitWork<T> await_transform(const T& work) {
       const T* held = &work;  // lives in the coroutine frame until the await ends
-      return await_transform(WaitUntil{[held] { return IsWorkDone(*held); }});
+      if (!IsWorkDone(work)) await_transform(WaitUntil{[held] { return IsWorkDone(*held); }});
+      return {held};
     }
     AwaitChild await_transform(Routine child);
   };
