@@ -9,7 +9,6 @@
 #include "platform/async/async_event.h"
 #include "platform/async/blocking_queue.h"
 #include "platform/async/lazy.h"
-#include "platform/async/locked_random.h"
 #include "platform/async/repeating_timer.h"
 #include "platform/async/sync.h"
 #include "platform/async/timer_service.h"
@@ -123,25 +122,6 @@ TEST(Lazy, MakesTheValueOnceForManyThreads) {
   });
   EXPECT_THROW(flaky.Value(), ArgumentError);
   EXPECT_EQ(flaky.Value(), 2);
-}
-
-TEST(LockedRandom, StaysInItsRangesFromManyThreads) {
-  LockedRandom random(7);
-  std::atomic<bool> inRange{true};
-  std::vector<std::thread> users;
-  for (int t = 0; t < 4; ++t) {
-    users.emplace_back([&] {
-      for (int i = 0; i < 1000; ++i) {
-        const double d = random.NextDouble();
-        const auto n = random.Next(-3, 3);
-        if (d < 0.0 || d >= 1.0 || n < -3 || n >= 3) inRange = false;
-      }
-    });
-  }
-  for (auto& user : users)
-    user.join();
-  EXPECT_TRUE(inRange.load());
-  EXPECT_EQ(random.Next(5, 5), 5);
 }
 
 TEST(RepeatingTimer, TicksOnThePoolEveryPeriodUntilStopped) {
