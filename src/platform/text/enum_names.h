@@ -60,9 +60,13 @@ constexpr std::array<EnumEntry<E>, N> MakeEnumTable(std::string_view names,
 
 }  // namespace detail
 
-// The table of `E`: specialise this, or give `E` an `EnumNamesOf(E)` found by argument lookup.
+// The table of `E`: specialise `EnumNames<E>` with a `kEntries` array, or give `E` an
+// `EnumNamesOf(E)` found by argument lookup. An enumeration with neither has no table.
+template <class E, class = void>
+struct EnumNames {};
+
 template <class E>
-struct EnumNames {
+struct EnumNames<E, std::void_t<decltype(EnumNamesOf(E{}))>> {
   static constexpr auto kEntries = EnumNamesOf(E{});
 };
 

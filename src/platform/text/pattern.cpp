@@ -47,6 +47,65 @@ struct MatchData {
   pcre2_match_context* context;
 };
 
+// In a class, a hyphen right after a class escape ("[\\w-.]") is a literal hyphen to most
+// pattern dialects that peers and translations write, but an invalid range to PCRE2: escape it.
+std::string LiteralHyphensAfterClassEscapes(std::string_view source) {
+  std::string out;
+  out.reserve(source.size());
+  bool inClass = false;
+  bool afterClassEscape = false;
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    const char c = source[i];
+    if (c == '\\' && i + 1 < source.size()) {
+      const char next = source[i + 1];
+      std::size_t end = i + 2;
+      if ((next == 'p' || next == 'P') && end < source.size() && source[end] == '{') {
+        const std::size_t close = source.find('}', end);
+        end = close == std::string_view::npos ? source.size() : close + 1;
+      } else if (next == 'p' || next == 'P') {
+        end = std::min(end + 1, source.size());
+      } else if (next == 'Q') {
+        const std::size_t close = source.find("\\E", end);
+        end = close == std::string_view::npos ? source.size() : close + 2;
+      }
+      out.append(source.substr(i, end - i));
+      afterClassEscape =
+          inClass && std::string_view("dDwWsShHvVpP").find(next) != std::string_view::npos;
+      i = end - 1;
+      continue;
+    }
+    if (!inClass) {
+      if (c == '[') {
+        inClass = true;
+        out.push_back(c);
+        // "]" first (after an optional "^") is a literal, not the end.
+        if (i + 1 < source.size() && source[i + 1] == '^') out.push_back(source[++i]);
+        if (i + 1 < source.size() && source[i + 1] == ']') out.push_back(source[++i]);
+      } else {
+        out.push_back(c);
+      }
+      afterClassEscape = false;
+      continue;
+    }
+    if (c == '[' && i + 1 < source.size() && source[i + 1] == ':') {
+      const std::size_t close = source.find(":]", i + 2);
+      const std::size_t end = close == std::string_view::npos ? source.size() : close + 2;
+      out.append(source.substr(i, end - i));
+      i = end - 1;
+      afterClassEscape = true;
+      continue;
+    }
+    if (c == ']') {
+      inClass = false;
+    } else if (c == '-' && afterClassEscape && i + 1 < source.size() && source[i + 1] != ']') {
+      out.push_back('\\');
+    }
+    out.push_back(c);
+    afterClassEscape = false;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string_view Match::Group(std::size_t index) const {
@@ -82,8 +141,9 @@ Pattern::Pattern(std::string_view source, Options options) {
   if (options.dotAll) flags |= PCRE2_DOTALL;
   int error = 0;
   PCRE2_SIZE offset = 0;
-  compiled->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(source.data()), source.size(), flags,
-                                 &error, &offset, nullptr);
+  const std::string translated = LiteralHyphensAfterClassEscapes(source);
+  compiled->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated.data()), translated.size(),
+                                 flags, &error, &offset, nullptr);
   if (compiled->code == nullptr) {
     throw PatternError("Pattern \"" + std::string(source) + "\" does not compile at offset " +
                        std::to_string(offset) + ": " + ErrorText(error));

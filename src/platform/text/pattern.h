@@ -3,7 +3,8 @@
 // Regular expressions, compiled once and matched on any thread. UTF-8 text; character classes
 // are Unicode (`\d`, `\w`, `\s` match beyond ASCII) unless `asciiClasses`. `$` matches at the end
 // and before a final line feed; `.` does not match a line feed unless `dotAll`. Lazy quantifiers,
-// lookahead and lookbehind, named groups. A group that did not take part reads as "".
+// lookahead and lookbehind, named groups. A group that did not take part reads as "". In a class,
+// a hyphen right after a class escape is literal ("[\w-.]" is word characters, "-" and ".").
 // A pattern that does not compile throws `PatternError` naming the pattern and the position.
 
 #include <cstddef>

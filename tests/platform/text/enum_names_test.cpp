@@ -16,9 +16,18 @@ struct Holder {
 };
 
 enum class Spelled { Plain, Dashed };
-constexpr auto EnumNamesOf(Spelled) {
-  return std::to_array<EnumEntry<Spelled>>(
-      {{Spelled::Plain, "plain"}, {Spelled::Dashed, "da-shed"}});
+}  // namespace qm::demo
+
+template <>
+struct qm::EnumNames<qm::demo::Spelled> {
+  static constexpr EnumEntry<demo::Spelled> kEntries[] = {{demo::Spelled::Plain, "plain"},
+                                                          {demo::Spelled::Dashed, "da-shed"}};
+};
+
+namespace qm::demo {
+enum class Handwritten { One };
+constexpr auto EnumNamesOf(Handwritten) {
+  return std::to_array<EnumEntry<Handwritten>>({{Handwritten::One, "one-1"}});
 }
 
 }  // namespace qm::demo
@@ -35,9 +44,11 @@ TEST(EnumNames, PrintsNamesAndNumbersForUnnamedValues) {
   EXPECT_EQ(EnumName(static_cast<demo::Legacy>(-5)), "-5");
   EXPECT_EQ(EnumName(demo::Holder::Mode::On), "On");
   EXPECT_EQ(EnumName(demo::Spelled::Dashed), "da-shed");
+  EXPECT_EQ(EnumName(demo::Handwritten::One), "one-1");
   static_assert(EnumEntries<Channel>().size() == 3);
   static_assert(EnumEntries<Channel>()[2].value == Channel::Huawei);
   static_assert(!IsDefinedEnum(static_cast<Channel>(3)));
+  static_assert(!NamedEnum<std::byte>);
 }
 
 TEST(EnumNames, ParsesByNameThenCaseBlindThenNumber) {

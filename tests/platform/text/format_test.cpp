@@ -11,6 +11,7 @@ namespace {
 
 enum class Stage { Idle, Running };
 QM_ENUM_NAMES(Stage, Idle, Running)
+enum class Unnamed { A = 3 };
 
 TEST(Format, PlaceholdersAndArguments) {
   EXPECT_EQ(Format("{0} and {1}", "a", 2), "a and 2");
@@ -20,6 +21,7 @@ TEST(Format, PlaceholdersAndArguments) {
   EXPECT_EQ(Format("{0}", std::pair{true, std::string("text")}), "(True, text)");
   EXPECT_EQ(Format("{0}|{1}", std::optional<std::string>(), std::optional<std::string>("v")), "|v");
   EXPECT_EQ(Format("{0} {1}", Stage::Running, static_cast<Stage>(5)), "Running 5");
+  EXPECT_EQ(Format("{0}", Unnamed::A), "3");
   EXPECT_EQ(Format("{0}", *Decimal::Parse("19.90")), "19.90");
   EXPECT_EQ(Format("{0}", Guid()), "00000000-0000-0000-0000-000000000000");
   EXPECT_EQ(Format("{0}", 0.1f), "0.1");  // a float prints its own shortest digits

@@ -21,6 +21,14 @@ TEST(Pattern, WholeTextAndSearch) {
       {"^.*?\\/\\s*API-\\d+", "see / API-42 here", false, true},
       {"^[\\w\\-\\.]+@([\\w-]+\\.)+[\\w-]{2,4}$", "a.b-c@mail.example.com", true, true},
       {"^[\\w\\-\\.]+@([\\w-]+\\.)+[\\w-]{2,4}$", "a@b", false, false},
+      // A hyphen after a class escape is literal, as in the e-mail pattern peers use.
+      {"^[\\w-\\.]+$", "a-b.c", true, true},
+      {"^[\\w-.]+$", "a-b.c", true, true},
+      {"^[\\d-x]+$", "1-x", true, true},
+      {"^[\\d-x]+$", "5", true, true},
+      {"^[a-c]+$", "b", true, true},
+      {"^[a-c]+$", "-", false, false},
+      {"^[]\\w-]+$", "]-", true, true},
       {"^\\w+$", "\u4E2D\u6587", true, true},  // Unicode classes
       {"^\\d+$", "\u0661\u0662", true, true},
       {"^\\s$", "\u3000", true, true},
@@ -72,7 +80,7 @@ TEST(Pattern, GroupsReplaceAndSplit) {
 }
 
 TEST(Pattern, BadPatternsAndBadTextFailCleanly) {
-  for (const char* bad : {"(", "[a-", "a{2,1}", "(?<n>a)(?<n>b)", "[\\w-.]"}) {
+  for (const char* bad : {"(", "[a-", "a{2,1}", "(?<n>a)(?<n>b)", "[z-a]"}) {
     EXPECT_THROW(Pattern{bad}, PatternError) << bad;
     EXPECT_FALSE(Pattern::TryCompile(bad)) << bad;
   }
