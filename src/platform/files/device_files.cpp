@@ -4,6 +4,7 @@
 #include "platform/base/runtime.h"
 #include "platform/files/file_error.h"
 #include "platform/files/safe_path.h"
+#include "platform/settings/settings.h"
 
 namespace qm::files {
 
@@ -21,6 +22,10 @@ bool ValidPackage(std::string_view name) {
     if (!ok) return false;
   }
   return name.find("..") == std::string_view::npos;
+}
+
+void CheckPackage(const std::string& name) {
+  if (!ValidPackage(name)) throw ArgumentError("package name \"" + name + "\" is not valid");
 }
 
 // The remainder of `path` after `prefix` when `path` is `prefix` or lies below it.
@@ -43,14 +48,19 @@ DeviceFiles& DeviceFiles::Current() {
 }
 
 void DeviceFiles::SetPackageName(std::string name) {
-  if (!ValidPackage(name)) throw ArgumentError("package name \"" + name + "\" is not valid");
+  CheckPackage(name);
   std::lock_guard lock(mutex_);
   package_ = std::move(name);
 }
 
 std::string DeviceFiles::PackageName() const {
-  std::lock_guard lock(mutex_);
-  return package_;
+  {
+    std::lock_guard lock(mutex_);
+    if (package_) return *package_;
+  }
+  std::string name = Settings::Current().packageId;
+  CheckPackage(name);
+  return name;
 }
 
 void DeviceFiles::SetStreamingAssetsFolder(fs::path hostFolder) {
@@ -59,9 +69,11 @@ void DeviceFiles::SetStreamingAssetsFolder(fs::path hostFolder) {
 }
 
 fs::path DeviceFiles::StreamingAssetsFolder() const {
-  std::lock_guard lock(mutex_);
-  if (!streamingFolder_.empty()) return streamingFolder_;
-  return deviceFolder_ / "data/app" / package_ / "assets";
+  {
+    std::lock_guard lock(mutex_);
+    if (!streamingFolder_.empty()) return streamingFolder_;
+  }
+  return deviceFolder_ / "data/app" / PackageName() / "assets";
 }
 
 std::string DeviceFiles::DataPath() const {

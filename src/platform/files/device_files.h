@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,13 +22,12 @@ namespace qm::files {
 
 class DeviceFiles {
  public:
-  static constexpr std::string_view kDefaultPackage = "com.quillmarsh.sample";
-
   explicit DeviceFiles(Runtime& runtime);
   static DeviceFiles& Current();
 
-  // The app's package identifier, such as "com.quillmarsh.sample". Throws `ArgumentError` for a
-  // name that is not letters, digits, "_" and ".".
+  // The app's package identifier, such as "com.quillmarsh.sample": the settings' `packageId`
+  // unless set here. Throws `ArgumentError` for a name that is not letters, digits, "_" and ".",
+  // since it becomes part of every device path.
   void SetPackageName(std::string name);
   std::string PackageName() const;
 
@@ -59,7 +59,7 @@ class DeviceFiles {
  private:
   const std::filesystem::path deviceFolder_;
   mutable std::mutex mutex_;
-  std::string package_{kDefaultPackage};
+  std::optional<std::string> package_;
   std::filesystem::path streamingFolder_;  // empty: the default below the device folder
 };
 

@@ -10,6 +10,7 @@
 #include "platform/files/file_error.h"
 #include "platform/files/file_reader.h"
 #include "platform/files/safe_path.h"
+#include "platform/settings/settings.h"
 #include "support/test_runtime.h"
 
 namespace qm::files {
@@ -56,6 +57,18 @@ TEST(DeviceFiles, RefusesPathsThatLeaveTheDevice) {
   // A prefix of the streaming path that is not a folder boundary is an ordinary device path.
   EXPECT_FALSE(device.IsStreamingAssetsPath(device.StreamingAssetsPath() + "x/y"));
   EXPECT_THROW(device.SetPackageName("../evil"), ArgumentError);
+}
+
+TEST(DeviceFiles, TakesThePackageFromTheSettingsAndChecksIt) {
+  testing::TestRuntime runtime;
+  Settings settings;
+  settings.packageId = "../../escape";
+  Settings::Install(runtime.Get(), settings);
+  auto& device = DeviceFiles::Current();
+  EXPECT_THROW(device.FilesPath(), ArgumentError);
+  device.SetPackageName("com.example.game");
+  EXPECT_EQ(device.ToHost(device.FilesPath()),
+            runtime.DeviceFolder() / "data/data/com.example.game/files");
 }
 
 TEST(SafePath, FindsLinksOnTheWayToATarget) {
