@@ -4,8 +4,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/archive/archive_error.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/file_error.h"
 
 namespace qm::archive {
 
@@ -30,6 +33,7 @@ ZipWriter::~ZipWriter() {
 
 void ZipWriter::Configure(long long index, const std::string& name,
                           std::chrono::sys_seconds modified, bool compress) {
+  ++entries_;
   const auto at = static_cast<zip_uint64_t>(index);
   bool ok = zip_file_set_mtime(archive_, at,
                                static_cast<time_t>(modified.time_since_epoch().count()), 0) == 0;
@@ -96,6 +100,17 @@ void ZipWriter::AddFolder(const std::string& name, std::chrono::sys_seconds modi
 
 void ZipWriter::Commit() {
   if (!archive_) throw ArchiveError(ArchiveErrorKind::Io, file_.string() + ": already written");
+  if (entries_ == 0) {
+    // The library writes no file at all for an archive without entries.
+    zip_discard(std::exchange(archive_, nullptr));
+    static constexpr std::uint8_t kEmptyArchive[22] = {'P', 'K', 5, 6};
+    try {
+      files::ReplaceFile(file_, kEmptyArchive);
+    } catch (const files::FileError& failure) {
+      throw ArchiveError(ArchiveErrorKind::Io, failure.what());
+    }
+    return;
+  }
   if (zip_close(archive_) != 0) {
     const std::string text = zip_error_strerror(zip_get_error(archive_));
     throw ArchiveError(ArchiveErrorKind::Io, file_.string() + ": cannot write: " + text);

@@ -38,7 +38,8 @@ class ZipWriter {
   // A folder entry; a "/" is added to `name` when it lacks one.
   void AddFolder(const std::string& name, std::chrono::sys_seconds modified);
 
-  // Compresses and writes everything; the files added are read now. Throws `ArchiveError`.
+  // Compresses and writes everything; the files added are read now. An archive without entries
+  // is written as an empty archive. Throws `ArchiveError`.
   void Commit();
 
   const std::filesystem::path& File() const { return file_; }
@@ -50,6 +51,7 @@ class ZipWriter {
   std::filesystem::path file_;
   ZipWriteOptions options_;
   zip* archive_ = nullptr;
+  std::size_t entries_ = 0;
 };
 
 }  // namespace qm::archive

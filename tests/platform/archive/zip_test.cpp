@@ -86,6 +86,12 @@ TEST(Zip, PasswordsBothWays) {
   }
 }
 
+TEST(Zip, WritesAnEmptyArchive) {
+  testing::TempFolder folder;
+  ZipWriter(folder / "empty.zip").Commit();
+  EXPECT_TRUE(ZipReader::Open(folder / "empty.zip").Entries().empty());
+}
+
 // Archives from older tools use the traditional scheme; they must still open.
 TEST(Zip, ReadsTraditionallyEncryptedEntries) {
   testing::TempFolder folder;
