@@ -25,7 +25,11 @@ ClientCertificate ClientCertificate::FromPkcs12(ByteView bytes, std::string_view
   PKCS12* file = d2i_PKCS12(nullptr, &next, static_cast<long>(bytes.size()));
   if (!file) ThrowCryptoError(CryptoErrorKind::BadData, "not a PKCS#12 file");
   const std::string pass(password);
-  if (!PKCS12_verify_mac(file, pass.c_str(), static_cast<int>(pass.size()))) {
+  // An empty password may have been applied as "no password" when the file was made.
+  const bool opens = !PKCS12_mac_present(file) ||
+                     PKCS12_verify_mac(file, pass.c_str(), static_cast<int>(pass.size())) ||
+                     (pass.empty() && PKCS12_verify_mac(file, nullptr, 0));
+  if (!opens) {
     PKCS12_free(file);
     ERR_clear_error();
     throw CryptoError(CryptoErrorKind::WrongPassword,
@@ -33,7 +37,11 @@ ClientCertificate ClientCertificate::FromPkcs12(ByteView bytes, std::string_view
   }
   EVP_PKEY* key = nullptr;
   X509* certificate = nullptr;
-  const int parsed = PKCS12_parse(file, pass.c_str(), &key, &certificate, nullptr);
+  int parsed = PKCS12_parse(file, pass.c_str(), &key, &certificate, nullptr);
+  if (!parsed && pass.empty()) {
+    ERR_clear_error();
+    parsed = PKCS12_parse(file, nullptr, &key, &certificate, nullptr);
+  }
   PKCS12_free(file);
   if (!parsed || !key || !certificate) {
     EVP_PKEY_free(key);

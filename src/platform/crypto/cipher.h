@@ -16,7 +16,6 @@ namespace qm {
 class Runtime;
 }
 
-struct ossl_lib_ctx_st;
 struct evp_cipher_st;
 
 namespace qm::crypto {

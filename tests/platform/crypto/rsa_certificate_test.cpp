@@ -102,6 +102,7 @@ TEST(ClientCertificate, LoadsWithItsPasswordOnly) {
   } catch (const CryptoError& error) {
     EXPECT_EQ(error.Kind(), CryptoErrorKind::WrongPassword);
   }
+  EXPECT_EQ(ClientCertificate::FromPkcs12(MakePkcs12(""), "").Subject(), "CN=client.test");
   try {
     ClientCertificate::FromPkcs12(Bytes(file.begin(), file.begin() + 40), "pa55");
     ADD_FAILURE() << "a cut file opened";
