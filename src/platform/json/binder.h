@@ -15,9 +15,7 @@
 //   auto maybe = json::ReadOrAbsent<ClaimReply>(text);       // none for empty text or null
 //   std::string body = json::Write(request, {.nulls = json::Nulls::Omit});
 
-#include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -620,13 +618,6 @@ std::optional<T> ReadOrAbsent(std::string_view text, const Options& options = {}
 template <class T>
 void ReadInto(std::string_view text, T& out, const Options& options = {}) {
   FromValueInto(Parse(text, options.source), out, options);
-}
-
-// The file's JSON; messages name the file.
-template <class T>
-T ReadFile(const std::filesystem::path& path, Options options = {}) {
-  if (options.source.empty()) options.source = path.string();
-  return Read<T>(ReadTextFile(path), options);
 }
 
 template <class T>

@@ -1,8 +1,6 @@
 #include "platform/json/parser.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <vector>
 
 #include "platform/base/errors.h"
@@ -183,23 +181,6 @@ Value Parse(std::string_view text, std::string_view source) {
 std::optional<Value> ParseOrAbsent(std::string_view text, std::string_view source) {
   if (IsBlankText(SkipByteOrderMark(text))) return std::nullopt;
   return Parse(text, source);
-}
-
-std::string ReadTextFile(const std::filesystem::path& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) {
-    throw MissingObjectError("no file " + path.string());
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) throw std::runtime_error("cannot open " + path.string());
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw std::runtime_error("cannot read " + path.string());
-  return std::move(text).str();
-}
-
-Value ParseFile(const std::filesystem::path& path) {
-  return Parse(ReadTextFile(path), path.string());
 }
 
 bool IsValidJson(std::string_view text) {

@@ -7,7 +7,6 @@
 // input's depth, so a hostile document cannot exhaust the stack. `source` names the file or
 // message in error texts.
 
-#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -21,12 +20,6 @@ inline constexpr int kMaxDepth = 256;
 Value Parse(std::string_view text, std::string_view source = {});
 // None for empty or blank text; else as `Parse`.
 std::optional<Value> ParseOrAbsent(std::string_view text, std::string_view source = {});
-
-// The whole file as UTF-8 text; throws `MissingObjectError` when it does not exist and
-// `std::runtime_error` when it cannot be read.
-std::string ReadTextFile(const std::filesystem::path& path);
-// The file's JSON; errors name the file.
-Value ParseFile(const std::filesystem::path& path);
 
 // True for text that, blanks around it aside, starts with "{" and ends with "}" or starts with
 // "[" and ends with "]", and parses. False for anything else: null-like, blank, a lone scalar.

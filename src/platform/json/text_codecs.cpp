@@ -2,6 +2,11 @@
 
 #include <cstdlib>
 
+#include "platform/json/context.h"
+#include "platform/json/value.h"
+#include "platform/text/decimal.h"
+#include "platform/text/guid.h"
+
 namespace qm::json {
 
 Guid Codec<Guid>::Read(const Value& value, Context& context) {

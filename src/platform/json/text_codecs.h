@@ -7,13 +7,20 @@
 // - `DateTimeOffset`, `DateTime`: ISO 8601 strings; an offset is written as "+08:00", and as
 //   "+00:00" for zero unless the field uses `ZuluDate`.
 
-#include "platform/json/context.h"
-#include "platform/json/value.h"
-#include "platform/text/decimal.h"
-#include "platform/text/guid.h"
-#include "platform/time/date_time.h"
+// The value types are only declared here: a record that holds one includes its header already,
+// and the binder stays light for records that hold none.
+
+namespace qm {
+class Guid;
+class Decimal;
+class DateTime;
+class DateTimeOffset;
+}  // namespace qm
 
 namespace qm::json {
+
+class Context;
+class Value;
 
 template <class T>
 struct Codec;

@@ -132,6 +132,30 @@ bool operator==(const Object& a, const Object& b) {
 
 // Value
 
+Value::Value(const Value&) = default;
+Value::Value(Value&&) noexcept = default;
+Value& Value::operator=(const Value&) = default;
+Value& Value::operator=(Value&&) noexcept = default;
+Value::~Value() = default;
+
+Value::Value(bool value) : data_(value) {}
+Value::Value(int value) : data_(std::int64_t{value}) {}
+Value::Value(long value) : data_(std::int64_t{value}) {}
+Value::Value(long long value) : data_(std::int64_t{value}) {}
+Value::Value(unsigned value) : data_(std::int64_t{value}) {}
+Value::Value(unsigned long value) {
+  SetUnsigned(value);
+}
+Value::Value(unsigned long long value) {
+  SetUnsigned(value);
+}
+Value::Value(double value) : data_(Real{value, {}}) {}
+Value::Value(const char* value) : data_(std::string(value)) {}
+Value::Value(std::string value) : data_(std::move(value)) {}
+Value::Value(std::string_view value) : data_(std::string(value)) {}
+Value::Value(Array value) : data_(std::move(value)) {}
+Value::Value(Object value) : data_(std::move(value)) {}
+
 Value Value::Number(double value, std::string text) {
   Value made;
   made.data_ = Real{value, std::move(text)};

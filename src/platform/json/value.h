@@ -74,20 +74,27 @@ class Object {
 class Value {
  public:
   Value() = default;
+  // Out of line, so that each file that handles values does not instantiate the storage anew.
+  Value(const Value&);
+  Value(Value&&) noexcept;
+  Value& operator=(const Value&);
+  Value& operator=(Value&&) noexcept;
+  ~Value();
+
   Value(std::nullptr_t) {}
-  Value(bool value) : data_(value) {}
-  Value(int value) : data_(std::int64_t{value}) {}
-  Value(long value) : data_(std::int64_t{value}) {}
-  Value(long long value) : data_(std::int64_t{value}) {}
-  Value(unsigned value) : data_(std::int64_t{value}) {}
-  Value(unsigned long value) { SetUnsigned(value); }
-  Value(unsigned long long value) { SetUnsigned(value); }
-  Value(double value) : data_(Real{value, {}}) {}
-  Value(const char* value) : data_(std::string(value)) {}
-  Value(std::string value) : data_(std::move(value)) {}
-  Value(std::string_view value) : data_(std::string(value)) {}
-  Value(Array value) : data_(std::move(value)) {}
-  Value(Object value) : data_(std::move(value)) {}
+  Value(bool value);
+  Value(int value);
+  Value(long value);
+  Value(long long value);
+  Value(unsigned value);
+  Value(unsigned long value);
+  Value(unsigned long long value);
+  Value(double value);
+  Value(const char* value);
+  Value(std::string value);
+  Value(std::string_view value);
+  Value(Array value);
+  Value(Object value);
 
   // A number kept with the text it was written as (the parser makes these).
   static Value Number(double value, std::string text);

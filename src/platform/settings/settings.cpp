@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "platform/base/runtime.h"
-#include "platform/json/binder.h"
+#include "platform/json/file.h"
 
 namespace qm {
 

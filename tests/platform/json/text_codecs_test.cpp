@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/json/binder.h"
+#include "platform/text/decimal.h"
+#include "platform/text/guid.h"
 
 namespace qm::json {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "platform/base/errors.h"
 #include "platform/json/errors.h"
-#include "platform/json/parser.h"
+#include "platform/json/file.h"
 #include "support/test_runtime.h"
 
 namespace qm {
