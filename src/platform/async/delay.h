@@ -99,12 +99,16 @@ Task<std::vector<T>> WhenAll(std::vector<Task<T>> tasks) {
       if (left->fetch_sub(1) != 1) return;
       std::vector<T> values;
       std::exception_ptr canceled;
+      std::exception_ptr fault;
       for (auto& each : *all) {
-        if (each.IsFaulted()) {
-          source.TrySetException(each.Exception());
-          return;
-        }
+        // Every failure counts as seen, not only the one reported.
+        if (each.IsFaulted() && !fault) fault = each.Exception();
+        each.Exception();
         if (each.IsCanceled() && !canceled) canceled = each.Exception();
+      }
+      if (fault) {
+        source.TrySetException(fault);
+        return;
       }
       if (canceled) {
         source.TrySetCanceled(canceled);

@@ -191,6 +191,11 @@ class Task {
     state->TrySetValue(std::move(value));
     return Task(std::move(state));
   }
+  static Task FromResult()
+    requires std::is_void_v<T>
+  {
+    return Completed();
+  }
   static Task Completed()
     requires std::is_void_v<T>
   {

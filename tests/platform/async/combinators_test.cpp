@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sanitizer/allocator_interface.h>
 
+#include <atomic>
 #include <future>
 #include <latch>
 #include <string>
@@ -69,6 +71,41 @@ TEST(MainThreadQueue, RunsOnlyWhatWasQueuedBeforeAndLogsFailures) {
   EXPECT_EQ(queue.RunPending(), 1u);
   EXPECT_EQ(queue.RunPending(), 0u);
   EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QM_COUNTS_ALLOCATIONS 1
+#endif
+#endif
+
+#ifdef QM_COUNTS_ALLOCATIONS
+std::atomic<long> g_allocations{0};
+void CountAllocation(const volatile void*, std::size_t) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+}
+void IgnoreFree(const volatile void*) {}
+#endif
+
+TEST(MainThreadQueue, AnIdleRunAllocatesNothing) {
+#ifdef QM_COUNTS_ALLOCATIONS
+  testing::TestRuntime runtime;
+  auto& queue = MainThreadQueue::Current();
+  // Warm: the first frames grow the queue's buffers once.
+  for (int i = 0; i < 3; ++i) {
+    queue.Post([] {});
+    queue.RunPending();
+  }
+  static const bool installed =
+      __sanitizer_install_malloc_and_free_hooks(CountAllocation, IgnoreFree) != 0;
+  ASSERT_TRUE(installed);
+  const long before = g_allocations.load();
+  for (int i = 0; i < 1000; ++i)
+    queue.RunPending();
+  EXPECT_EQ(g_allocations.load() - before, 0);
+#else
+  GTEST_SKIP() << "allocations are counted through the sanitizers' hooks";
+#endif
 }
 
 TEST(Combinators, WhenAllKeepsOrderAndReportsTheFirstFailure) {
