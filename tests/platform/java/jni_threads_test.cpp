@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "jvm_fixture.h"
+#include "platform/async/main_thread.h"
 #include "platform/base/errors.h"
 
 namespace qm::testing {
@@ -113,7 +114,8 @@ TEST_F(JniThreadsTest, EngineMessagesFromJavaArriveOnTheMainThreadInOrder) {
   // Queued, not delivered inside Java's call.
   EXPECT_TRUE(received.empty());
   EXPECT_EQ(Bridge().Messages().Pending(), 4u);
-  EXPECT_EQ(Bridge().Messages().Dispatch(), 4u);
+  MainThreadQueue::Current().RunPending();
+  EXPECT_EQ(Bridge().Messages().Pending(), 0u);
   ASSERT_EQ(received.size(), 4u);
   EXPECT_EQ(received[0].objectPath, "AgentHub/Pay_0");
   EXPECT_EQ(received[0].method, "recvPaySuccess");
