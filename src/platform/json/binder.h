@@ -43,23 +43,10 @@ template <class T>
 struct Codec;
 
 template <class T>
-concept Record = requires { T::kFields.fields; };
-
-template <class T>
 concept HasCodec = requires(const Value& value, Context& context, const T& in) {
   { Codec<T>::Read(value, context) } -> std::convertible_to<T>;
   { Codec<T>::Write(in, context) } -> std::convertible_to<Value>;
 };
-
-// The record's full dotted name: its table's `Named`, else a `kTypeName` constant, else empty.
-template <class T>
-constexpr std::string_view RecordName() {
-  if constexpr (Record<T>) {
-    if (!T::kFields.name.empty()) return T::kFields.name;
-  }
-  if constexpr (requires { std::string_view(T::kTypeName); }) return T::kTypeName;
-  return {};
-}
 
 template <class T>
 void DecodeInto(const Value& value, T& out, Context& context, const FieldOptions& field = {});
@@ -559,18 +546,19 @@ Options& Options::AddConverter(std::function<T(const Value&, Context&)> read,
   return *this;
 }
 
-template <class Interface, class Record>
+template <class Interface, class Concrete>
 Options& Options::AddType(std::string name) {
-  static_assert(std::is_base_of_v<Interface, Record>, "a registered type implements the interface");
-  if (name.empty()) name = std::string(RecordName<Record>());
-  TypeEntry entry{std::move(name), std::type_index(typeid(Record)), {}, {}};
+  static_assert(std::is_base_of_v<Interface, Concrete>,
+                "a registered type implements the interface");
+  if (name.empty()) name = std::string(RecordName<Concrete>());
+  TypeEntry entry{std::move(name), std::type_index(typeid(Concrete)), {}, {}};
   entry.read = [](const Value& value, Context& context) -> std::shared_ptr<void> {
-    auto made = std::make_shared<Record>();
+    auto made = std::make_shared<Concrete>();
     DecodeInto(value, *made, context);
     return std::static_pointer_cast<Interface>(made);
   };
   entry.write = [](const void* in, Context& context) {
-    const auto& record = static_cast<const Record&>(*static_cast<const Interface*>(in));
+    const auto& record = static_cast<const Concrete&>(*static_cast<const Interface*>(in));
     return Encode(record, context);
   };
   AddType(std::type_index(typeid(Interface)), std::move(entry));

@@ -147,4 +147,35 @@ constexpr FieldList<B..., F...> Extend(const FieldList<B...>& base, F... fields)
           base.exactKeys};
 }
 
+// A type with a field table: the binder reads and writes it.
+template <class T>
+concept Record = requires { T::kFields.fields; };
+
+// The record's full dotted name: its table's `Named`, else a `kTypeName` constant, else empty.
+template <class T>
+constexpr std::string_view RecordName() {
+  if constexpr (Record<T>) {
+    if (!T::kFields.name.empty()) return T::kFields.name;
+  }
+  if constexpr (requires { std::string_view(T::kTypeName); }) return T::kTypeName;
+  return {};
+}
+
+// The last part of the full name: "ListSKUReply" for "Quillmarsh.Payment.V1.ListSKUReply".
+template <class T>
+constexpr std::string_view RecordShortName() {
+  constexpr std::string_view full = RecordName<T>();
+  return full.substr(full.rfind('.') + 1);
+}
+
+// Calls `visit(key, member)` for each field of the record, in table order; kept unknown members
+// are not fields. For record-wide work such as trimming every text member.
+template <Record T, class Visit>
+void ForEachField(T& record, Visit&& visit) {
+  const auto one = [&](const auto& field) {
+    if constexpr (requires { field.key; }) visit(field.key, record.*field.member);
+  };
+  std::apply([&](const auto&... fields) { (one(fields), ...); }, T::kFields.fields);
+}
+
 }  // namespace qm::json

@@ -49,9 +49,9 @@ struct Options {
   Options& AddConverter(std::function<T(const Value&, Context&)> read,
                         std::function<Value(const T&, Context&)> write = {});
 
-  // Lets a "$type" member name `Record` where `std::shared_ptr<Interface>` is read. `name`
+  // Lets a "$type" member name `Concrete` where `std::shared_ptr<Interface>` is read. `name`
   // defaults to the record's full name. Only registered names are accepted.
-  template <class Interface, class Record>
+  template <class Interface, class Concrete>
   Options& AddType(std::string name = {});
 
   const Converter* FindConverter(const std::type_info& type) const;

@@ -348,3 +348,37 @@ TEST(JsonBinder, ReadIntoKeepsWhatTheTextLacks) {
 
 }  // namespace
 }  // namespace qm::json
+
+namespace qm::json {
+namespace {
+
+struct Profile {
+  std::string Id;
+  std::string Name;
+  int Level = 0;
+  Object Rest;
+  static constexpr auto kFields =
+      json::Fields(json::Optional("id", &Profile::Id), json::Optional("name", &Profile::Name),
+                   json::Optional("level", &Profile::Level), json::KeepUnknown(&Profile::Rest))
+          .Named("Quillmarsh.Account.Profile");
+};
+
+TEST(JsonBinder, FieldTablesServeOtherRecordWideWork) {
+  static_assert(RecordName<Profile>() == "Quillmarsh.Account.Profile");
+  static_assert(RecordShortName<Profile>() == "Profile");
+  static_assert(Record<Profile> && !Record<std::string>);
+  Profile profile{" a ", "\tb\n", 3, {}};
+  std::string keys;
+  ForEachField(profile, [&](std::string_view key, auto& member) {
+    keys += std::string(key) + ",";
+    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(member)>, std::string>) {
+      member = "[" + member + "]";
+    }
+  });
+  EXPECT_EQ(keys, "id,name,level,");
+  EXPECT_EQ(profile.Id, "[ a ]");
+  EXPECT_EQ(profile.Name, "[\tb\n]");
+}
+
+}  // namespace
+}  // namespace qm::json
