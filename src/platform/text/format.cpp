@@ -163,6 +163,8 @@ std::optional<std::string> FormatArg::Apply(std::string_view spec,
           return std::string(BoolText(value));
         } else if constexpr (std::is_same_v<T, std::string>) {
           return value;
+        } else if constexpr (std::is_same_v<T, Patterned>) {
+          return value(spec);
         } else if constexpr (std::is_same_v<T, std::int64_t> || std::is_same_v<T, std::uint64_t>) {
           if (spec.empty()) {
             if constexpr (std::is_same_v<T, std::int64_t>) return Integer(value, culture);

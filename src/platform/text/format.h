@@ -7,12 +7,13 @@
 // Arguments print as peers print them: Booleans "True"/"False", floats in their shortest form,
 // named enumerations by name (else their number), a pair as "(True, text)", an absent optional
 // as "", and any type with a `ToString()` member through it. Numbers take the culture given
-// (invariant by default). Format items: D[n], X[n]/x[n], F[n], N[n], E[n], P[n], G, R, and for
-// dates and times their custom patterns (`DateTime::Format` letters are applied by the caller
-// through `ToString()`). Any thread.
+// (invariant by default). Format items: D[n], X[n]/x[n], F[n], N[n], E[n], P[n], G, R and custom
+// "0.00"/"#,##0" for numbers; a type with `Format(pattern)` as well as `ToString()` (dates) gets
+// its item passed to `Format` ("{0:yyyy-MM-dd}"). Any thread.
 
 #include <concepts>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -51,8 +52,20 @@ class FormatArg {
   template <class T>
     requires requires(const T& t) {
       { t.ToString() } -> std::convertible_to<std::string>;
-    }
+    } && (!requires(const T& t, std::string_view pattern) {
+               { t.Format(pattern) } -> std::convertible_to<std::string>;
+             })
   FormatArg(const T& value) : value_(std::string(value.ToString())) {}  // NOLINT
+  template <class T>
+    requires requires(const T& t, std::string_view pattern) {
+      { t.ToString() } -> std::convertible_to<std::string>;
+      { t.Format(pattern) } -> std::convertible_to<std::string>;
+    }
+  FormatArg(const T& value)  // NOLINT
+      : value_(Patterned([value](std::string_view pattern) {
+          return pattern.empty() ? std::string(value.ToString())
+                                 : std::string(value.Format(pattern));
+        })) {}
   template <class A, class B>
   FormatArg(const std::pair<A, B>& value)  // NOLINT
       : value_("(" + FormatArg(value.first).ToString() + ", " + FormatArg(value.second).ToString() +
@@ -72,7 +85,11 @@ class FormatArg {
     }
   }
 
-  std::variant<bool, std::int64_t, std::uint64_t, double, float, Decimal, std::string> value_;
+  // A value that takes its own format item.
+  using Patterned = std::function<std::string(std::string_view pattern)>;
+
+  std::variant<bool, std::int64_t, std::uint64_t, double, float, Decimal, std::string, Patterned>
+      value_;
 };
 
 // The pattern with its placeholders replaced; nothing when any placeholder is malformed or

@@ -123,6 +123,8 @@ class DateTime {
   std::string ToIsoString() const;
   // "yyyy-MM-ddTHH:mm:ss", the culture-independent sortable form.
   std::string ToSortableString() const;
+  // The invariant general form "MM/dd/yyyy HH:mm:ss".
+  std::string ToString() const { return Format("MM/dd/yyyy HH:mm:ss"); }
   // Custom pattern: yyyy yy MM M dd d HH H hh h mm m ss s f..fffffff F..FFFFFFF tt zzz zz z K
   // ddd dddd MMM MMMM, "quoted" or 'quoted' literals, \x, ":" "/" and anything else literal.
   std::string Format(std::string_view pattern) const;
@@ -234,6 +236,8 @@ class DateTimeOffset {
   // (Trimmed) or all seven digits; "Z" in place of "+00:00" when `zuluForZero`.
   std::string ToIsoString(Fraction fraction = Fraction::Trimmed, bool zuluForZero = false) const;
   std::string Format(std::string_view pattern) const;  // patterns as `DateTime::Format`
+  // The invariant general form "MM/dd/yyyy HH:mm:ss +08:00".
+  std::string ToString() const { return Format("MM/dd/yyyy HH:mm:ss zzz"); }
 
   // ISO 8601 as `DateTime::ParseIso`; a text without offset is local at the device's offset.
   static std::optional<DateTimeOffset> ParseIso(std::string_view text);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/errors.h"
+#include "platform/text/format.h"
 #include "support/test_runtime.h"
 
 namespace qm {
@@ -232,6 +233,10 @@ TEST(DateTime, CustomPatternsBothWays) {
   ASSERT_TRUE(offset);
   EXPECT_EQ(offset->ToIsoString(), "2026-03-07T14:05:00+07:00");
   EXPECT_EQ(offset->Format("HH:mm zzz"), "14:05 +07:00");
+  // In composite formats a date takes its own item; without one it prints its general form.
+  EXPECT_EQ(text::Format("{0:yyyy-MM-dd} {0} {1}", value, *offset),
+            "2026-03-07 03/07/2026 14:05:09 03/07/2026 14:05:00 +07:00");
+  EXPECT_EQ(text::Format("{0}", TimeSpan::FromMinutes(90)), "01:30:00");
 }
 
 TEST(DateTime, NowComesFromTheRuntimeClock) {
