@@ -1,6 +1,8 @@
 #include "platform/text/culture.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/base/errors.h"
 #include "platform/base/runtime.h"

@@ -35,7 +35,8 @@ class Decimal {
   static Decimal FromParts(Int128 coefficient, int scale);
 
   // Invariant text: optional blanks, sign, digits with an optional "." and fraction, optional
-  // exponent ("1.5e3"), blanks. Nothing gives nothing; a value that does not fit gives nothing.
+  // exponent ("1.5e3"), blanks. Digits beyond 28 places round half to even. Anything else, or an
+  // integer part that does not fit, gives nothing.
   static std::optional<Decimal> Parse(std::string_view text);
 
   // Invariant text keeping the scale: "-0.50", "1999", "2.345".

@@ -1,6 +1,8 @@
 #include "platform/text/format.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/text/numbers.h"
 #include "platform/text/utf.h"

@@ -2,7 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstring>
+#include <limits>
+#include <utility>
 
 #include "platform/text/strings.h"
 #include "platform/text/utf.h"

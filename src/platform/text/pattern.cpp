@@ -49,7 +49,9 @@ struct MatchData {
 
 // In a class, a hyphen right after a class escape ("[\\w-.]") is a literal hyphen to most
 // pattern dialects that peers and translations write, but an invalid range to PCRE2: escape it.
-std::string LiteralHyphensAfterClassEscapes(std::string_view source) {
+// `inserted` gets the output position of each added backslash, to map error offsets back.
+std::string LiteralHyphensAfterClassEscapes(std::string_view source,
+                                            std::vector<std::size_t>* inserted) {
   std::string out;
   out.reserve(source.size());
   bool inClass = false;
@@ -98,6 +100,7 @@ std::string LiteralHyphensAfterClassEscapes(std::string_view source) {
     if (c == ']') {
       inClass = false;
     } else if (c == '-' && afterClassEscape && i + 1 < source.size() && source[i + 1] != ']') {
+      inserted->push_back(out.size());
       out.push_back('\\');
     }
     out.push_back(c);
@@ -141,10 +144,13 @@ Pattern::Pattern(std::string_view source, Options options) {
   if (options.dotAll) flags |= PCRE2_DOTALL;
   int error = 0;
   PCRE2_SIZE offset = 0;
-  const std::string translated = LiteralHyphensAfterClassEscapes(source);
+  std::vector<std::size_t> inserted;
+  const std::string translated = LiteralHyphensAfterClassEscapes(source, &inserted);
   compiled->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated.data()), translated.size(),
                                  flags, &error, &offset, nullptr);
   if (compiled->code == nullptr) {
+    offset -= static_cast<PCRE2_SIZE>(std::count_if(inserted.begin(), inserted.end(),
+                                                    [&](std::size_t at) { return at < offset; }));
     throw PatternError("Pattern \"" + std::string(source) + "\" does not compile at offset " +
                        std::to_string(offset) + ": " + ErrorText(error));
   }

@@ -85,10 +85,13 @@ TEST(Pattern, BadPatternsAndBadTextFailCleanly) {
     EXPECT_FALSE(Pattern::TryCompile(bad)) << bad;
   }
   try {
-    Pattern("ab(");
+    Pattern("[\\w-.]ab(");
     FAIL();
   } catch (const PatternError& error) {
-    EXPECT_NE(std::string(error.what()).find("ab("), std::string::npos);
+    // The message names the pattern as written and the offset in it.
+    EXPECT_NE(std::string(error.what()).find("\"[\\w-.]ab(\" does not compile at offset 9"),
+              std::string::npos)
+        << error.what();
   }
   // Invalid UTF-8 in the text neither throws nor matches across the bad bytes.
   EXPECT_TRUE(
