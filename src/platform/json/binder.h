@@ -226,6 +226,61 @@ bool IsNullish(const T& in) {
   }
 }
 
+// A field codec reads and writes its own type; for an optional or a sequence of that type the
+// binder handles null and the elements, and the codec each value.
+template <class C, class M>
+concept CodecOf = requires(const Value& value, Context& context, const M& in) {
+  { C::Read(value, context) } -> std::same_as<M>;
+  { C::Write(in, context) } -> std::convertible_to<Value>;
+};
+
+template <class C, class M>
+void DecodeWith(const Value& value, M& out, Context& context) {
+  if constexpr (CodecOf<C, M>) {
+    out = C::Read(value, context);
+  } else if constexpr (IsOptional<M>::value) {
+    if (IsNullOrEmptyString(value)) {
+      out.reset();
+    } else {
+      DecodeWith<C>(value, out.emplace(), context);
+    }
+  } else if constexpr (Sequence<M>) {
+    out.clear();
+    if (value.IsNull()) return;
+    if (!value.IsArray()) {
+      context.Fail("expected an array, found " + std::string(KindName(value.GetKind())));
+    }
+    std::size_t index = 0;
+    for (const Value& element : value.AsArray()) {
+      Context::Step step(context, index++);
+      typename M::value_type decoded{};
+      DecodeWith<C>(element, decoded, context);
+      out.insert(out.end(), std::move(decoded));
+    }
+  } else {
+    static_assert(sizeof(M) == 0, "the field's codec does not read this member's type");
+  }
+}
+
+template <class C, class M>
+Value EncodeWith(const M& in, Context& context) {
+  if constexpr (CodecOf<C, M>) {
+    return C::Write(in, context);
+  } else if constexpr (IsOptional<M>::value) {
+    return in ? EncodeWith<C>(*in, context) : Value();
+  } else if constexpr (Sequence<M>) {
+    Array array;
+    std::size_t index = 0;
+    for (const auto& element : in) {
+      Context::Step step(context, index++);
+      array.push_back(EncodeWith<C>(element, context));
+    }
+    return Value(std::move(array));
+  } else {
+    static_assert(sizeof(M) == 0, "the field's codec does not write this member's type");
+  }
+}
+
 template <class T>
 void DecodeRecord(const Value& value, T& out, Context& context) {
   if (!value.IsObject()) {
@@ -260,7 +315,7 @@ void DecodeRecord(const Value& value, T& out, Context& context) {
       if constexpr (std::is_same_v<typename F::Codec, NoCodec>) {
         DecodeInto(*member, target, context, field.options);
       } else {
-        target = F::Codec::Read(*member, context);
+        DecodeWith<typename F::Codec>(*member, target, context);
       }
     }
   };
@@ -312,7 +367,7 @@ Value EncodeRecord(const T& in, Context& context) {
       if constexpr (std::is_same_v<typename F::Codec, NoCodec>) {
         object.Set(std::string(field.key), Encode(member, context, field.options));
       } else {
-        object.Set(std::string(field.key), F::Codec::Write(member, context));
+        object.Set(std::string(field.key), EncodeWith<typename F::Codec>(member, context));
       }
     }
   };

@@ -64,7 +64,8 @@ struct Field {
   constexpr Field ExactNames() const { return With(&FieldOptions::exactEnumNames, true); }
 
   // The member is read and written by `Codec2::Read(const Value&, Context&)` and
-  // `Codec2::Write(const M&, Context&)` in place of the binder's own conversion.
+  // `Codec2::Write(const V&, Context&)` in place of the binder's own conversion, where V is the
+  // member's type, or the value type of an optional or sequence member.
   template <class Codec2>
   constexpr Field<T, M, Codec2> Using() const {
     return {key, member, options};
