@@ -14,8 +14,7 @@ namespace {
 
 using jni::Kind;
 
-constexpr const char* kProxyClass = "com/quillmarsh/bridge/NativeProxy";
-constexpr const char* kMessagesClass = "com/quillmarsh/bridge/EngineMessages";
+constexpr const char* kMessagesClass = "com.quillmarsh.bridge.EngineMessages";
 
 // What a Java proxy's `long` handle points at; deleted when Java collects the proxy.
 struct ProxyEntry {
@@ -81,19 +80,6 @@ void JNICALL SendNative(JNIEnv* env, jclass, jlong inbox, jstring objectPath, js
   } catch (...) {
     ThrowToJava(env, "java.lang.RuntimeException", DescribeException(std::current_exception()));
   }
-}
-
-jclass RequireClass(JNIEnv* env, const char* name) {
-  jclass type = env->FindClass(name);
-  if (!type) {
-    env->ExceptionClear();
-    std::string dotted = name;
-    for (auto& c : dotted)
-      c = c == '/' ? '.' : c;
-    throw MissingObjectError("The Java class " + dotted +
-                             " is missing: put quillmarsh-bridge.jar on the app's class path");
-  }
-  return type;
 }
 
 void Register(JNIEnv* env, jclass type, std::span<const JNINativeMethod> methods) {
@@ -233,8 +219,9 @@ void SetMember(JNIEnv* env, const jni::Member& member, jobject object, jclass ty
 JniBridge::JniBridge(JavaVM* vm, Options options) : vm_(vm), options_(std::move(options)) {
   jni::EnvScope env(vm_);
   jni::LocalFrame frame(env.Get(), 16);
-  jclass proxy = RequireClass(env.Get(), kProxyClass);
-  jclass messages = RequireClass(env.Get(), kMessagesClass);
+  context_ = std::make_shared<jni::Context>(vm_, env.Get(), options_.classLoader);
+  jclass proxy = context_->ProxyClass();
+  jclass messages = context_->RequireClass(env.Get(), kMessagesClass);
   const JNINativeMethod proxyNatives[] = {
       {Text("invokeNative"), Text("(JLjava/lang/String;[Ljava/lang/Object;)Ljava/lang/Object;"),
        reinterpret_cast<void*>(&InvokeNative)},
@@ -246,7 +233,6 @@ JniBridge::JniBridge(JavaVM* vm, Options options) : vm_(vm), options_(std::move(
   };
   Register(env.Get(), proxy, proxyNatives);
   Register(env.Get(), messages, messageNatives);
-  context_ = std::make_shared<jni::Context>(vm_, env.Get(), proxy);
   messages_ = static_cast<jclass>(env->NewGlobalRef(messages));
   jmethodID attach = env->GetStaticMethodID(messages_, "attach", "(J)V");
   jni::ThrowIfPending(env.Get());

@@ -2,10 +2,11 @@
 
 // The Java bridge over JNI, for a real VM. The library is handed the VM (`JavaVM*`); it links none.
 //
-// Make it on the main thread, which must be attached and whose class loader sees the app's
-// classes, including the bridge's own helpers (the Java sources beside this file, built into
-// "quillmarsh-bridge.jar"). Classes are then found through that loader from any thread. After
-// that any thread may call it; see `JavaBridge`.
+// The app's classes include the bridge's own helpers (the Java sources beside this file, built
+// into "quillmarsh-bridge.jar"). Classes are found through one class loader from every thread:
+// the one given in the options, or else the one that finds the helpers on the constructing
+// thread, so then make the bridge on a thread that sees the app's classes (the main thread, or a
+// native method that Java called). After that any thread may call it; see `JavaBridge`.
 
 #include <jni.h>
 
@@ -26,6 +27,8 @@ class JniBridge final : public JavaBridge {
     // The engine's Java player class, whose static field holds the current activity.
     std::string playerClass = "com.quillmarsh.player.QuillmarshPlayer";
     std::string activityField = "currentActivity";
+    // The app's class loader (a local or global reference; the bridge keeps its own), or null.
+    jobject classLoader = nullptr;
   };
 
   // Throws `MissingObjectError` when the helper classes are not on the class path.

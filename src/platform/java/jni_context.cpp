@@ -92,7 +92,7 @@ jobject Unwrap(const JavaObject& object) {
   return static_cast<jobject>(ref->Raw());
 }
 
-Context::Context(JavaVM* vm, JNIEnv* env, jclass anchor) : vm_(vm) {
+Context::Context(JavaVM* vm, JNIEnv* env, jobject classLoader) : vm_(vm) {
   LocalFrame frame(env, 64);
   auto global = [&](const char* name) {
     jclass local = env->FindClass(name);
@@ -164,11 +164,21 @@ Context::Context(JavaVM* vm, JNIEnv* env, jclass anchor) : vm_(vm) {
   fieldModifiers_ = method(fieldClass_, "getModifiers", "()I");
   isStatic_ = staticMethod(modifierClass_, "isStatic", "(I)Z");
 
-  jmethodID getLoader = method(classClass_, "getClassLoader", "()Ljava/lang/ClassLoader;");
-  jobject loader = env->CallObjectMethod(anchor, getLoader);
-  Check(env);
-  loader_ = loader ? env->NewGlobalRef(loader) : nullptr;
-  proxyClass_ = Global(env, anchor);
+  if (!classLoader) {
+    // The loader that found the bridge's own helper here, on the constructing thread.
+    jclass anchor = env->FindClass("com/quillmarsh/bridge/NativeProxy");
+    if (!anchor) {
+      env->ExceptionClear();
+      throw MissingObjectError(
+          "The Java class com.quillmarsh.bridge.NativeProxy is missing: put "
+          "quillmarsh-bridge.jar on the app's class path");
+    }
+    jmethodID getLoader = method(classClass_, "getClassLoader", "()Ljava/lang/ClassLoader;");
+    classLoader = env->CallObjectMethod(anchor, getLoader);
+    Check(env);
+  }
+  loader_ = classLoader ? env->NewGlobalRef(classLoader) : nullptr;
+  proxyClass_ = RequireClass(env, "com.quillmarsh.bridge.NativeProxy");
   proxyCreate_ = staticMethod(proxyClass_, "create", "(Ljava/lang/Class;J)Ljava/lang/Object;");
 }
 
@@ -221,6 +231,15 @@ jclass Context::FindClass(JNIEnv* env, std::string_view name) {
   jclass global = Global(env, static_cast<jclass>(type));
   std::lock_guard lock(mutex_);
   return classes_.emplace(dotted, global).first->second;
+}
+
+jclass Context::RequireClass(JNIEnv* env, std::string_view name) {
+  jclass type = FindClass(env, name);
+  if (!type) {
+    throw MissingObjectError("The Java class " + std::string(name) +
+                             " is missing: put quillmarsh-bridge.jar on the app's class path");
+  }
+  return type;
 }
 
 TypeInfo Context::DescribeType(JNIEnv* env, jclass type) {

@@ -64,9 +64,10 @@ jobject Unwrap(const JavaObject& object);
 
 class Context : public std::enable_shared_from_this<Context> {
  public:
-  // On a thread whose class loader sees the app's classes (the main thread): `anchor` is one of
-  // the bridge's own helper classes, whose loader then finds classes for every thread.
-  Context(JavaVM* vm, JNIEnv* env, jclass anchor);
+  // Classes are found through `classLoader` from every thread. Without one, through the loader
+  // of the bridge's own helper classes as the constructing thread finds them, so construct on a
+  // thread that sees the app's classes (the main thread).
+  Context(JavaVM* vm, JNIEnv* env, jobject classLoader);
   ~Context();
   Context(const Context&) = delete;
   Context& operator=(const Context&) = delete;
@@ -75,6 +76,8 @@ class Context : public std::enable_shared_from_this<Context> {
 
   // A global class reference (kept for the context's life), or null when there is no such class.
   jclass FindClass(JNIEnv* env, std::string_view name);
+  // The same, throwing `MissingObjectError` for one of the bridge's helpers that is missing.
+  jclass RequireClass(JNIEnv* env, std::string_view name);
   std::string ClassName(JNIEnv* env, jclass type);
 
   const Member& ResolveMethod(JNIEnv* env, jclass type, const std::string& className,

@@ -61,6 +61,27 @@ TEST_F(JniThreadsTest, AnyThreadFindsClassesAndIsAttachedOnlyForItsCall) {
   EXPECT_EQ(Bridge().Get<int>(made, "value"), 7);
 }
 
+TEST_F(JniThreadsTest, ClassesOnlyTheAppsLoaderSeesAreFoundFromAnyThread) {
+  // An app class loader that the VM's system loader knows nothing of.
+  auto url = Bridge().New(Bridge().FindClass("java.net.URL"),
+                          std::string("file:") + QM_JVM_ISOLATED_CLASSES + "/");
+  auto loader =
+      Bridge().New(Bridge().FindClass("java.net.URLClassLoader"), std::vector<JavaObject>{url});
+  auto lookUp = [](java::JavaBridge& bridge) {
+    return std::async(std::launch::async, [&bridge] {
+      auto hidden = bridge.TryFindClass("com.quillmarsh.isolated.Hidden");
+      return hidden ? bridge.CallStatic<std::string>(hidden, "where") : std::string("not found");
+    });
+  };
+  // A thread that native code attached sees only the system's classes...
+  EXPECT_EQ(lookUp(Bridge()).get(), "not found");
+  // ...unless the bridge looks through the app's loader, whichever thread asks.
+  java::JniBridge::Options options;
+  options.classLoader = static_cast<jobject>(loader.Raw());
+  java::JniBridge appBridge(SharedJavaVm(), options);
+  EXPECT_EQ(lookUp(appBridge).get(), "found by URLClassLoader");
+}
+
 TEST_F(JniThreadsTest, AttachAndDetachReportTheVmStatus) {
   auto outcome = std::async(std::launch::async, [&] {
     std::vector<int> seen;
