@@ -1,8 +1,10 @@
 #include "platform/text/numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 #include "platform/text/strings.h"
@@ -93,7 +95,9 @@ std::string FormatShortest(F value, const CultureInfo& culture) {
   ShortestDigits(value, &digits, &exponent);
   std::string out = value < 0 ? culture.Numbers().negativeSign : "";
   const std::string& point = culture.Numbers().decimalSeparator;
-  if (exponent >= 15 || exponent < -4) {
+  // Scientific once the point would move beyond both the digits and the type's precision.
+  constexpr int kPrecision = std::is_same_v<F, float> ? 7 : 15;
+  if (exponent + 1 > std::max(static_cast<int>(digits.size()), kPrecision) || exponent < -4) {
     out += digits.substr(0, 1);
     if (digits.size() > 1) out += point + digits.substr(1);
     const int magnitude = exponent < 0 ? -exponent : exponent;

@@ -3,8 +3,9 @@
 // Numbers and Booleans as text, by culture or invariant. Any thread.
 //
 // Floating-point text is the shortest form that reads back to the same value, in fixed notation
-// unless the exponent is -5 or below or 15 or above ("1E+15", "1E-05"); "NaN", "Infinity",
-// "-Infinity".
+// unless the exponent is -5 or below, or the point would move beyond both the digits and 15
+// places (7 for a float): "1E+15", "1234567890123456", "1E-05", "1E+07" for a float; "NaN",
+// "Infinity", "-Infinity".
 
 #include <cstdint>
 #include <optional>

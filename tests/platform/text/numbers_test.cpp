@@ -96,7 +96,12 @@ TEST(Numbers, ShortestFloatText) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(FormatDouble(c.value), c.text) << c.text;
+  EXPECT_EQ(FormatDouble(1234567890123456.0), "1234567890123456");
+  EXPECT_EQ(FormatDouble(1e16), "1E+16");
   EXPECT_EQ(FormatFloat(0.1f), "0.1");
+  EXPECT_EQ(FormatFloat(16777216.0f), "16777216");
+  EXPECT_EQ(FormatFloat(1e7f), "1E+07");
+  EXPECT_EQ(FormatFloat(1234567.0f), "1234567");
   EXPECT_EQ(FormatFloat(19.99f), "19.99");
   EXPECT_EQ(FormatFloat(1.0f / 3), "0.33333334");
   EXPECT_EQ(FormatDouble(2.5, *CultureInfo::Find("fr-FR")), "2,5");
