@@ -127,6 +127,9 @@ void MainThreadQueue::PostResume(std::coroutine_handle<> frame) {
 }
 
 std::size_t MainThreadQueue::RunPending() {
+  if (auto* runtime = Runtime::TryCurrent(); runtime && !runtime->IsMainThread()) {
+    throw InvalidOperationError("the main-thread queue runs on the main thread only");
+  }
   return core_->RunPending();
 }
 

@@ -244,5 +244,26 @@ TEST(Shutdown, EndingTheRuntimeWithWorkInFlightCancelsAndReleasesIt) {
   EXPECT_EQ(held.use_count(), 1);
 }
 
+// The same with the real clock and its timer thread.
+TEST(Shutdown, EndingARuntimeOnTheSystemClockDoesNotHang) {
+  testing::TempFolder folder;
+  Task<void> delay, waiting;
+  Task<int> timedOut;
+  {
+    Runtime runtime({.deviceFolder = folder.Path()});
+    delay = Delay(1h);
+    waiting = [](Task<void> d) -> Task<void> { co_await d; }(delay);
+    TaskCompletionSource<int> never;
+    timedOut = WithTimeout(never.Task(), 1h);
+    auto ticking = Observables::Interval(1h).Subscribe();
+    ticking.Detach();
+    auto pool = ThreadPool::Current().Run([] { return 1; });
+    EXPECT_EQ(pool.Get(), 1);
+  }
+  EXPECT_TRUE(delay.IsCanceled());
+  EXPECT_TRUE(waiting.IsCanceled());
+  EXPECT_TRUE(timedOut.IsCanceled());
+}
+
 }  // namespace
 }  // namespace qm
