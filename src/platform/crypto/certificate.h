@@ -1,7 +1,9 @@
 #pragma once
 
 // A client certificate with its private key, loaded from a password-protected PKCS#12 file's
-// bytes. The HTTP layer presents it; it may be shared between threads.
+// bytes, also one that older tools made with RC2 (read through the runtime's private context of
+// `LegacyCiphers`). The HTTP layer presents it. Any thread may load one; a loaded certificate may
+// be shared between threads.
 
 #include <memory>
 #include <string>

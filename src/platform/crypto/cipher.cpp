@@ -45,6 +45,11 @@ const evp_cipher_st* LegacyCiphers::DesCbc() const {
   return state_->desCbc;
 }
 
+ossl_lib_ctx_st* LegacyCiphers::Context() const {
+  if (!state_->desCbc) ThrowCryptoError(CryptoErrorKind::Unavailable, state_->failure);
+  return state_->context;
+}
+
 namespace {
 
 struct ContextDeleter {

@@ -17,6 +17,7 @@ class Runtime;
 }
 
 struct evp_cipher_st;
+struct ossl_lib_ctx_st;
 
 namespace qm::crypto {
 
@@ -40,6 +41,9 @@ class LegacyCiphers {
   // DES-CBC from the legacy provider; throws `CryptoError` of kind `Unavailable` when it did not
   // load.
   const evp_cipher_st* DesCbc() const;
+  // The context itself, for older file formats that need its ciphers (PKCS#12 files made by
+  // older tools). Throws as `DesCbc` when the legacy provider did not load.
+  ossl_lib_ctx_st* Context() const;
 
  private:
   struct State;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <openssl/core_names.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pkcs12.h>
 #include <openssl/x509.h>
@@ -7,9 +8,11 @@
 #include <functional>
 
 #include "platform/crypto/certificate.h"
+#include "platform/crypto/cipher.h"
 #include "platform/crypto/crypto_error.h"
 #include "platform/crypto/digest.h"
 #include "platform/crypto/rsa.h"
+#include "support/test_runtime.h"
 
 namespace qm::crypto {
 namespace {
@@ -67,7 +70,8 @@ TEST(Rsa, EncryptsWithThePublicNumbersAndDecryptsWithThePrivate) {
   EXPECT_EQ(kindOf([&] { RsaKey::FromPublic({{}, numbers.exponent}); }), CryptoErrorKind::BadKey);
 }
 
-Bytes MakePkcs12(const char* password) {
+// `legacy` makes the kind of file that older tools write: the certificate under 40-bit RC2.
+Bytes MakePkcs12(const char* password, OSSL_LIB_CTX* legacy = nullptr) {
   const auto key = NewRsaKey();
   X509* certificate = X509_new();
   ASN1_INTEGER_set(X509_get_serialNumber(certificate), 7);
@@ -79,7 +83,12 @@ Bytes MakePkcs12(const char* password) {
                              reinterpret_cast<const unsigned char*>("client.test"), -1, -1, 0);
   X509_set_issuer_name(certificate, name);
   X509_sign(certificate, key.get(), EVP_sha256());
-  PKCS12* file = PKCS12_create(password, "client", key.get(), certificate, nullptr, 0, 0, 0, 0, 0);
+  PKCS12* file =
+      legacy ? PKCS12_create_ex(password, "client", key.get(), certificate, nullptr,
+                                NID_pbe_WithSHA1And3_Key_TripleDES_CBC,
+                                NID_pbe_WithSHA1And40BitRC2_CBC, 0, 0, 0, legacy, nullptr)
+             : PKCS12_create(password, "client", key.get(), certificate, nullptr, 0, 0, 0, 0, 0);
+  if (!file) return {};
   unsigned char* data = nullptr;
   const int size = i2d_PKCS12(file, &data);
   Bytes bytes(data, data + size);
@@ -90,6 +99,7 @@ Bytes MakePkcs12(const char* password) {
 }
 
 TEST(ClientCertificate, LoadsWithItsPasswordOnly) {
+  testing::TestRuntime runtime;
   const Bytes file = MakePkcs12("pa55");
   const auto certificate = ClientCertificate::FromPkcs12(file, "pa55");
   EXPECT_EQ(certificate.Subject(), "CN=client.test");
@@ -103,6 +113,21 @@ TEST(ClientCertificate, LoadsWithItsPasswordOnly) {
     EXPECT_EQ(error.Kind(), CryptoErrorKind::WrongPassword);
   }
   EXPECT_EQ(ClientCertificate::FromPkcs12(MakePkcs12(""), "").Subject(), "CN=client.test");
+  const Bytes old = MakePkcs12("pa55", runtime.Get().Get<LegacyCiphers>().Context());
+  ASSERT_FALSE(old.empty());
+  {
+    // The process-wide context cannot read it: it lacks RC2.
+    const unsigned char* next = old.data();
+    PKCS12* parsed = d2i_PKCS12(nullptr, &next, static_cast<long>(old.size()));
+    EVP_PKEY* key = nullptr;
+    X509* certificate = nullptr;
+    EXPECT_EQ(PKCS12_parse(parsed, "pa55", &key, &certificate, nullptr), 0);
+    EVP_PKEY_free(key);
+    X509_free(certificate);
+    PKCS12_free(parsed);
+    ERR_clear_error();
+  }
+  EXPECT_EQ(ClientCertificate::FromPkcs12(old, "pa55").Subject(), "CN=client.test");
   try {
     ClientCertificate::FromPkcs12(Bytes(file.begin(), file.begin() + 40), "pa55");
     ADD_FAILURE() << "a cut file opened";
