@@ -6,7 +6,9 @@
 //   runtime (`LegacyCiphers`), never into the process-wide default one. Keys that DES classes as
 //   weak or semi-weak are refused, parity bits aside.
 // - AES in ECB mode with a 16, 24 or 32-byte key (AES-128, -192, -256).
-// Any thread.
+// They throw `CryptoError`: `BadKey` for a key or IV of a wrong size or a weak DES key, `BadData`
+// for ciphertext that is not whole blocks or whose fill is wrong (mostly a wrong key; a wrong key
+// can also pass the fill check and give garbage). Any thread.
 
 #include <memory>
 
