@@ -96,7 +96,8 @@ class Value {
   Value(Array value);
   Value(Object value);
 
-  // A number kept with the text it was written as (the parser makes these).
+  // A number kept with the text it was written as (the parser makes these). Text that is not a
+  // JSON number is dropped, and the number is written in its shortest form.
   static Value Number(double value, std::string text);
 
   Kind GetKind() const { return static_cast<Kind>(data_.index()); }

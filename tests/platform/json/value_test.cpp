@@ -147,3 +147,39 @@ TEST(JsonValue, ValidityTest) {
 
 }  // namespace
 }  // namespace qm::json
+
+namespace qm::json {
+namespace {
+
+// Every cut of a document, and every single-byte change of it, is either JSON or a
+// `SyntaxError`: never a crash, a hang or another exception.
+TEST(JsonParse, CutAndDamagedDocumentsFailCleanly) {
+  const std::string document =
+      R"({"id": 12, "name": "caf\u00e9 \ud83d\ude00", "list": [1.5e3, true, null, {"x": []}],)"
+      R"( "deep": [[[{"a": "b"}]]]})";
+  ASSERT_NO_THROW(Parse(document));
+  for (std::size_t length = 0; length < document.size(); ++length) {
+    EXPECT_THROW(Parse(document.substr(0, length)), SyntaxError) << length;
+  }
+  const char replacements[] = {'"', '\\', '{', ']', ',', ':', '\0', '\xFF', 'u', '9'};
+  for (std::size_t at = 0; at < document.size(); ++at) {
+    for (char c : replacements) {
+      std::string damaged = document;
+      damaged[at] = c;
+      try {
+        Parse(damaged);
+      } catch (const SyntaxError&) {
+      }
+    }
+  }
+}
+
+TEST(JsonValue, NumberTextIsAlwaysJson) {
+  EXPECT_EQ(Write(Value::Number(2.5, "2.50")), "2.50");
+  EXPECT_EQ(Write(Value::Number(2.5, "2.5,\"x\":1")), "2.5");
+  EXPECT_EQ(Write(Value::Number(1, "01")), "1.0");
+  EXPECT_EQ(Write(Value::Number(-1e-7, "-1E-7")), "-1E-7");
+}
+
+}  // namespace
+}  // namespace qm::json
