@@ -31,6 +31,8 @@ class ConnectableObservable {
     {
       std::lock_guard lock(state_->mutex);
       if (state_->connection && !state_->connection->IsStopped()) return {};
+      // The stream has ended for good: running the source again would reach nobody.
+      if (state_->subject.HasEnded()) return {};
       auto subject = state_->subject;
       relay = MakeObserver<T>([subject](const T& value) { subject.OnNext(value); },
                               [subject](std::exception_ptr error) { subject.OnError(error); },

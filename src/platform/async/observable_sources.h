@@ -105,7 +105,8 @@ auto DeferTask(F factory) {
   return Defer([factory = std::move(factory)] { return FromTask(factory()); });
 }
 
-// One `Unit` after `dueTime`, then completion; with a `period`, an item every period after.
+// The item 0 after `dueTime`, then completion; with a `period`, the items 0, 1, 2... one every
+// period after the first.
 Observable<std::int64_t> Timer(Clock::Duration dueTime, SchedulerPtr scheduler = nullptr);
 Observable<std::int64_t> Timer(Clock::Duration dueTime, Clock::Duration period,
                                SchedulerPtr scheduler = nullptr);

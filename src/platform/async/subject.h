@@ -133,6 +133,8 @@ class Subject {
   void OnError(std::exception_ptr error) const { core_->EndAndNotify(std::move(error)); }
   void OnCompleted() const { core_->EndAndNotify(nullptr); }
   bool HasObservers() const { return core_->HasObservers(); }
+  // True once it has failed or completed.
+  bool HasEnded() const { return core_->Ended(); }
 
   Observable<T> AsObservable() const;
 

@@ -345,6 +345,19 @@ TEST_F(Reactive, PublishRefCountSharesOneSubscription) {
   EXPECT_TRUE(feed.HasObservers());
   sb.Reset();
   EXPECT_FALSE(feed.HasObservers());
+
+  // A late subscriber to a finished shared request gets the ending, not a second request.
+  int requests = 0;
+  auto request = Observables::Defer([&] {
+                   ++requests;
+                   return Observables::Return(requests);
+                 }).Share();
+  Recorder<int> first, late;
+  auto f = first.Watch(request);
+  auto l = late.Watch(request);
+  EXPECT_EQ(*first, (Lines{"1", "done"}));
+  EXPECT_EQ(*late, (Lines{"done"}));
+  EXPECT_EQ(requests, 1);
 }
 
 TEST_F(Reactive, ObserveAndSubscribeOnTheMainThread) {
