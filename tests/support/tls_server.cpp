@@ -126,6 +126,11 @@ std::string Gzip(const std::string& data) {
 
 // A body sent as it stands: a sized provider keeps the server from compressing it again.
 void SendBytes(httplib::Response& response, std::string body, const std::string& contentType) {
+  if (body.empty()) {
+    // The server asks a provider for zero bytes without end: an empty body is set directly.
+    response.set_content("", contentType);
+    return;
+  }
   auto shared = std::make_shared<std::string>(std::move(body));
   response.set_content_provider(shared->size(), contentType,
                                 [shared](size_t offset, size_t length, httplib::DataSink& sink) {

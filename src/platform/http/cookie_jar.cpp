@@ -4,30 +4,11 @@
 
 namespace qm::http {
 
-CookieJar::CookieJar() : share_(curl_share_init()) {
-  curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &CookieJar::Lock);
-  curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &CookieJar::Unlock);
-  curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
-  curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-}
-
-CookieJar::~CookieJar() {
-  curl_share_cleanup(share_);
-}
-
-void CookieJar::Lock(void*, int data, int, void* self) {
-  static_cast<CookieJar*>(self)->locks_[static_cast<std::size_t>(data) % 8].lock();
-}
-
-void CookieJar::Unlock(void*, int data, void* self) {
-  static_cast<CookieJar*>(self)->locks_[static_cast<std::size_t>(data) % 8].unlock();
-}
-
 // The share has no reading interface of its own: a handle that uses it reads and writes for it.
 std::vector<std::string> CookieJar::Lines() const {
   std::vector<std::string> lines;
   CURL* easy = curl_easy_init();
-  curl_easy_setopt(easy, CURLOPT_SHARE, share_);
+  curl_easy_setopt(easy, CURLOPT_SHARE, share_->Handle());
   curl_slist* list = nullptr;
   curl_easy_getinfo(easy, CURLINFO_COOKIELIST, &list);
   for (curl_slist* item = list; item; item = item->next)
@@ -39,14 +20,14 @@ std::vector<std::string> CookieJar::Lines() const {
 
 void CookieJar::Add(const std::string& line) {
   CURL* easy = curl_easy_init();
-  curl_easy_setopt(easy, CURLOPT_SHARE, share_);
+  curl_easy_setopt(easy, CURLOPT_SHARE, share_->Handle());
   curl_easy_setopt(easy, CURLOPT_COOKIELIST, line.c_str());
   curl_easy_cleanup(easy);
 }
 
 void CookieJar::Clear() {
   CURL* easy = curl_easy_init();
-  curl_easy_setopt(easy, CURLOPT_SHARE, share_);
+  curl_easy_setopt(easy, CURLOPT_SHARE, share_->Handle());
   curl_easy_setopt(easy, CURLOPT_COOKIELIST, "ALL");
   curl_easy_cleanup(easy);
 }

@@ -1,24 +1,20 @@
 #pragma once
 
 // Cookies kept in memory between the requests of the clients that share the jar: what servers
-// set is sent back to them by the usual rules (domain, path, secure, expiry). Any thread.
+// set is sent back to them by the usual rules (domain, path, secure, expiry). Clients that share
+// a jar also share their kept connections, so give them the same trust settings. Any thread.
 
-#include <array>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
-typedef void CURLSH;
+#include "platform/http/curl_share.h"
 
 namespace qm::http {
 
 class CookieJar {
  public:
-  CookieJar();
-  ~CookieJar();
-  CookieJar(const CookieJar&) = delete;
-  CookieJar& operator=(const CookieJar&) = delete;
+  CookieJar() : share_(std::make_shared<CurlShare>(true)) {}
 
   // The cookies held, one line each in the Netscape cookie-file form.
   std::vector<std::string> Lines() const;
@@ -26,15 +22,10 @@ class CookieJar {
   void Add(const std::string& line);
   void Clear();
 
-  CURLSH* Share() const { return share_; }
+  const std::shared_ptr<CurlShare>& Share() const { return share_; }
 
  private:
-  static void Lock(void* handle, int data, int access, void* self);
-  static void Unlock(void* handle, int data, void* self);
-
-  // One lock per kind of shared data, as curl may hold two kinds at once.
-  mutable std::array<std::mutex, 8> locks_;
-  CURLSH* share_;
+  std::shared_ptr<CurlShare> share_;
 };
 
 }  // namespace qm::http

@@ -49,6 +49,7 @@ std::shared_ptr<HttpClient> HttpClient::Create(HttpClientOptions options) {
   transport->followRedirects = options.followRedirects;
   transport->maxRedirects = options.maxRedirects;
   transport->cookies = options.cookies;
+  if (options.cookies) transport->share = options.cookies->Share();
   return std::make_shared<HttpClient>(runtime.Get<HttpEngine>().Shared(), std::move(transport),
                                       ParseBase(options.baseAddress), options.timeout);
 }

@@ -229,10 +229,8 @@ void Transfer::Configure() {
     }
   }
   if (connectTo) curl_easy_setopt(easy, CURLOPT_CONNECT_TO, connectTo);
-  if (transport.cookies) {
-    curl_easy_setopt(easy, CURLOPT_SHARE, transport.cookies->Share());
-    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
-  }
+  curl_easy_setopt(easy, CURLOPT_SHARE, transport.share->Handle());
+  if (transport.cookies) curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
 
   const std::string& method = ex.method;
   if (method == "HEAD") {

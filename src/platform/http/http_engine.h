@@ -20,6 +20,7 @@
 #include "platform/async/cancellation.h"
 #include "platform/http/address_map.h"
 #include "platform/http/cookie_jar.h"
+#include "platform/http/curl_share.h"
 #include "platform/http/http_message.h"
 #include "platform/http/tls_checks.h"
 
@@ -47,6 +48,8 @@ struct TransportSettings {
   bool followRedirects = true;
   int maxRedirects = 10;
   std::shared_ptr<CookieJar> cookies;  // null: no cookies are kept
+  // The client's kept connections; the jar's share when there is a jar.
+  std::shared_ptr<CurlShare> share = std::make_shared<CurlShare>(false);
 };
 
 enum class Sink { Whole, Stream, File };

@@ -1,0 +1,356 @@
+#include <httplib.h>
+
+#include <atomic>
+#include <future>
+
+#include "http_test_support.h"
+#include "platform/base/errors.h"
+
+namespace qm::http {
+namespace {
+
+TEST_F(HttpTest, GetsOverTlsWithTheTestCaFromCaFile) {
+  server.Reply("GET", "/hello", 200, "hi there");
+  auto client = TrustingClient();
+  const auto response = client->GetAsync("/hello").Get();
+  EXPECT_EQ(response.statusCode, 200);
+  EXPECT_EQ(response.reasonPhrase, "OK");
+  EXPECT_EQ(response.body, "hi there");
+  EXPECT_EQ(response.url.ToString(), server.Url() + "/hello");
+}
+
+TEST_F(HttpTest, SendsMethodsBodiesAndOnlyTheHeadersAsked) {
+  server.Reply("*", "/echo", 200, "ok");
+  auto client = TrustingClient();
+  client->PostAsync("/echo", std::string("{\"a\":1}"), "application/json").Get();
+  client->PutAsync("/echo", std::string(), "application/json; charset=utf-8").Get();
+  client->PostAsync("/echo", std::nullopt, "").Get();
+  client->DeleteAsync("/echo").Get();
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 4u);
+  EXPECT_EQ(requests[0].method, "POST");
+  EXPECT_EQ(requests[0].body, "{\"a\":1}");
+  EXPECT_EQ(requests[0].Header("Content-Type"), "application/json");
+  EXPECT_EQ(requests[1].method, "PUT");
+  EXPECT_EQ(requests[1].Header("Content-Length"), "0");
+  EXPECT_EQ(requests[1].Header("Content-Type"), "application/json; charset=utf-8");
+  EXPECT_FALSE(requests[1].HasHeader("Accept"));
+  EXPECT_FALSE(requests[2].HasHeader("Content-Type"));  // no content, no content type
+  EXPECT_EQ(requests[3].method, "DELETE");
+  for (const auto& request : requests)
+    EXPECT_FALSE(request.HasHeader("Expect"));
+}
+
+TEST_F(HttpTest, DefaultHeadersAreCopiedWhenARequestStarts) {
+  server.Hold("/held");
+  server.Reply("GET", "/next", 200, "ok");
+  auto client = TrustingClient();
+  client->SetDefaultHeader("Authorization", "Bearer tok1");
+  client->AddDefaultHeader("x-sdk-version", "1.0");
+  auto held = client->GetAsync("/held");
+  ASSERT_TRUE(server.WaitForRequests(1));
+  // Changed while the first request is in flight: only the next one sees it.
+  client->RemoveDefaultHeader("Authorization");
+  HttpRequest next;
+  next.url = "/next";
+  next.headers.Add("x-sdk-version", "2.0");
+  next.headers.Add("Host", "gw.other.test");
+  client->SendAsync(next).Get();
+  server.Release();
+  held.Get();
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].Header("Authorization"), "Bearer tok1");
+  EXPECT_FALSE(requests[1].HasHeader("Authorization"));
+  EXPECT_EQ(requests[1].Header("x-sdk-version"), "2.0");  // the request's own wins
+  EXPECT_EQ(requests[1].Header("Host"), "gw.other.test");
+}
+
+TEST_F(HttpTest, RefusesHeaderValuesWithCrLfOrNulBeforeSending) {
+  auto client = TrustingClient();
+  EXPECT_THROW(client->SetDefaultHeader("X-Id", "a\r\nX-Evil: 1"), ArgumentError);
+  HttpRequest request;
+  EXPECT_THROW(request.headers.Add("X-Id", std::string("a\0b", 3)), ArgumentError);
+  EXPECT_THROW(request.headers.Add("X-Id", "a\nb"), ArgumentError);
+  EXPECT_EQ(server.RequestCount(), 0u);
+}
+
+TEST_F(HttpTest, ReplyHeadersKeepTheServersSpellingButNameTwoCanonically) {
+  server.Route("GET", "/h", [](const httplib::Request&, httplib::Response& response) {
+    response.set_header("x-Trace-ID", "t1");
+    response.set_header("retry-after", "7");
+    response.set_header("Set-Cookie", "a=1");
+    response.headers.emplace("Set-Cookie", "b=2");
+    response.set_content("{}", "application/octet-stream");
+  });
+  HttpClientOptions options;
+  options.decompress = false;
+  auto client = TrustingClient(options);
+  const auto response = client->GetAsync("/h").Get();
+  const auto& fields = response.headers.Fields();
+  EXPECT_TRUE(std::any_of(fields.begin(), fields.end(),
+                          [](const auto& f) { return f.first == "x-Trace-ID"; }));
+  EXPECT_TRUE(std::any_of(fields.begin(), fields.end(), [](const auto& f) {
+    return f.first == "Retry-After" && f.second == "7";
+  }));
+  EXPECT_EQ(response.headers.GetAll("set-cookie"), (std::vector<std::string>{"a=1", "b=2"}));
+}
+
+TEST_F(HttpTest, NoContentDiffersFromAnEmptyBody) {
+  server.Reply("GET", "/empty", 200, "");
+  server.Reply("GET", "/none", 204, "");
+  auto client = TrustingClient();
+  const auto empty = client->GetAsync("/empty").Get();
+  ASSERT_TRUE(empty.body.has_value());
+  EXPECT_EQ(*empty.body, "");
+  const auto none = client->GetAsync("/none").Get();
+  EXPECT_EQ(none.statusCode, 204);
+  EXPECT_FALSE(none.HasContent());
+  HttpRequest head;
+  head.method = "HEAD";
+  head.url = "/empty";
+  EXPECT_FALSE(client->SendAsync(head).Get().HasContent());
+}
+
+TEST_F(HttpTest, DecodesGzipOnceAndDropsContentEncoding) {
+  const std::string text(5000, 'z');
+  server.ReplyGzip("/gz", text);
+  auto decoding = TrustingClient();
+  const auto response = decoding->GetAsync("/gz").Get();
+  EXPECT_EQ(response.body, text);
+  EXPECT_FALSE(response.headers.Contains("Content-Encoding"));
+  EXPECT_FALSE(response.headers.Contains("Content-Length"));
+  // A client without decoding gets the packed bytes and the header, for its own reader.
+  HttpClientOptions rawOptions;
+  rawOptions.decompress = false;
+  auto raw = TrustingClient(rawOptions);
+  const auto packed = raw->GetAsync("/gz").Get();
+  EXPECT_EQ(packed.headers.Get("Content-Encoding"), "gzip");
+  ASSERT_TRUE(packed.body);
+  EXPECT_LT(packed.body->size(), text.size());
+  EXPECT_EQ(static_cast<unsigned char>((*packed.body)[0]), 0x1f);
+}
+
+TEST_F(HttpTest, KeepsTheConnectionAcrossRequests) {
+  server.Reply("GET", "/k", 200, "k");
+  auto client = TrustingClient();
+  const auto first = client->GetAsync("/k").Get();
+  EXPECT_EQ(first.newConnections, 1);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(client->GetAsync("/k").Get().newConnections, 0);
+  EXPECT_EQ(server.ConnectionCount(), 1u);
+  EXPECT_EQ(server.RequestCount(), 5u);
+  // Another client never gets this one's connection: its own checks run on a new one.
+  auto other = TrustingClient();
+  EXPECT_EQ(other->GetAsync("/k").Get().newConnections, 1);
+  EXPECT_EQ(server.ConnectionCount(), 2u);
+}
+
+TEST_F(HttpTest, TimeOutOnTheRuntimeClockEndsAWithheldAnswer) {
+  server.Hold("/slow");
+  auto client = TrustingClient();
+  client->SetTimeout(std::chrono::seconds(10));
+  auto task = client->GetAsync("/slow");
+  ASSERT_TRUE(server.WaitForRequests(1));
+  runtime.Clock().Advance(std::chrono::seconds(9));
+  EXPECT_FALSE(task.IsDone());
+  runtime.Clock().Advance(std::chrono::seconds(1));
+  const auto error = FailureOf(task);
+  EXPECT_TRUE(task.IsCanceled());
+  EXPECT_TRUE(Is<HttpTimeoutError>(error));
+  EXPECT_TRUE(Is<OperationCanceledError>(error));
+  EXPECT_TRUE(Is<TimeoutError>(InnerOf(error)));
+  EXPECT_EQ(KindOf(error), FailureKind::Timeout);
+  server.Release();
+}
+
+TEST_F(HttpTest, TimeOutAlsoEndsAStalledBodyAfterTheHeaders) {
+  server.StallBody("/stall", "first part ", "and the rest");
+  auto client = TrustingClient();
+  HttpRequest request;
+  request.url = "/stall";
+  request.completion = Completion::Headers;
+  request.timeout = std::chrono::seconds(5);
+  const auto response = client->SendAsync(request).Get();
+  EXPECT_EQ(response.statusCode, 200);
+  ASSERT_TRUE(response.stream);
+  char buffer[64];
+  const auto n = response.stream->Read(buffer, sizeof buffer);
+  EXPECT_EQ(std::string(buffer, n), "first part ");
+  runtime.Clock().Advance(std::chrono::seconds(5));
+  EXPECT_THROW(response.stream->ReadToEnd(), HttpTimeoutError);
+  server.Release();
+}
+
+TEST_F(HttpTest, CancellationEndsARequestAsCanceled) {
+  server.Hold("/slow");
+  auto client = TrustingClient();
+  CancellationSource cancel;
+  auto task = client->GetAsync("/slow", cancel.Token());
+  ASSERT_TRUE(server.WaitForRequests(1));
+  cancel.Cancel();
+  const auto error = FailureOf(task);
+  EXPECT_TRUE(task.IsCanceled());
+  EXPECT_TRUE(Is<RequestCanceledError>(error));
+  EXPECT_FALSE(Is<HttpTimeoutError>(error));
+  // Canceled before it starts: nothing is sent.
+  CancellationSource early;
+  early.Cancel();
+  EXPECT_TRUE(Is<RequestCanceledError>(FailureOf(client->GetAsync("/slow", early.Token()))));
+  server.Release();
+  EXPECT_EQ(server.RequestCount(), 1u);
+}
+
+TEST_F(HttpTest, StreamsALargeBodyAtTheHeaders) {
+  constexpr std::uint64_t kSize = 24ull << 20;
+  server.Large("/big", kSize);
+  auto client = TrustingClient();
+  HttpRequest request;
+  request.url = "/big";
+  request.completion = Completion::Headers;
+  const auto response = client->SendAsync(request).Get();
+  ASSERT_TRUE(response.stream);
+  std::uint64_t offset = 0;
+  bool same = true;
+  std::vector<char> buffer(256 * 1024);
+  // Read from another thread, as a real reader would: the I/O thread only writes.
+  auto reading = std::async(std::launch::async, [&] {
+    while (const auto n = response.stream->Read(buffer.data(), buffer.size())) {
+      for (std::size_t i = 0; i < n; ++i) {
+        same = same && static_cast<unsigned char>(buffer[i]) ==
+                           testing::TestServer::PatternByte(offset + i);
+      }
+      offset += n;
+    }
+  });
+  reading.get();
+  EXPECT_EQ(offset, kSize);
+  EXPECT_TRUE(same);
+}
+
+TEST_F(HttpTest, DownloadsToAFileThroughATemporarySiblingWithProgress) {
+  constexpr std::uint64_t kSize = 48ull << 20;
+  server.Large("/package.zip", kSize);
+  server.Reply("GET", "/missing.zip", 404, "not here");
+  auto client = TrustingClient();
+  testing::TempFolder folder;
+  const auto target = folder / "package.zip";
+  std::atomic<std::uint64_t> last{0};
+  std::atomic<int> calls{0};
+  std::atomic<bool> totalKnown{true};
+  std::atomic<bool> ordered{true};
+  const auto response =
+      client
+          ->DownloadAsync("/package.zip", target,
+                          [&](std::uint64_t received, std::optional<std::uint64_t> total) {
+                            ordered = ordered && received >= last;
+                            last = received;
+                            totalKnown = totalKnown && total == kSize;
+                            ++calls;
+                          })
+          .Get();
+  EXPECT_EQ(response.statusCode, 200);
+  EXPECT_EQ(std::filesystem::file_size(target), kSize);
+  EXPECT_EQ(last.load(), kSize);
+  EXPECT_GT(calls.load(), 1);
+  EXPECT_TRUE(totalKnown);
+  EXPECT_TRUE(ordered);
+  // A failure status leaves the file as it was and no temporary file behind.
+  std::filesystem::resize_file(target, 3);
+  const auto error = FailureOf(client->DownloadAsync("/missing.zip", target));
+  ASSERT_TRUE(Is<HttpRequestError>(error));
+  EXPECT_EQ(KindOf(error), FailureKind::Status);
+  EXPECT_EQ(std::filesystem::file_size(target), 3u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+TEST_F(HttpTest, RedirectsKeepAuthorizationOnlyOnTheSameHost) {
+  server.Reply("GET", "/target", 200, "landed");
+  server.Redirect("/same", "/target");
+  server.Redirect("/away", server.Url("localhost") + "/target");
+  auto client = TrustingClient();
+  client->SetDefaultHeader("Authorization", "Bearer secret");
+  EXPECT_EQ(client->GetAsync("/same").Get().body, "landed");
+  const auto away = client->GetAsync("/away").Get();
+  EXPECT_EQ(away.body, "landed");
+  EXPECT_EQ(away.url.Host(), "localhost");
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 4u);
+  EXPECT_EQ(requests[1].Header("Authorization"), "Bearer secret");  // same host
+  EXPECT_EQ(requests[2].Header("Authorization"), "Bearer secret");  // the first hop
+  EXPECT_FALSE(requests[3].HasHeader("Authorization"));             // another host
+  EXPECT_EQ(requests[3].Header("Host"), "localhost:" + std::to_string(server.Port()));
+}
+
+TEST_F(HttpTest, CookieJarSendsBackWhatTheServerSet) {
+  server.Reply("GET", "/login", 200, "in", "text/plain", {{"Set-Cookie", "session=abc; Path=/"}});
+  server.Reply("GET", "/me", 200, "me");
+  auto jar = std::make_shared<CookieJar>();
+  HttpClientOptions options;
+  options.cookies = jar;
+  auto client = TrustingClient(options);
+  client->GetAsync("/login").Get();
+  client->GetAsync("/me").Get();
+  EXPECT_EQ(server.Requests()[1].Header("Cookie"), "session=abc");
+  ASSERT_EQ(jar->Lines().size(), 1u);
+  jar->Clear();
+  client->GetAsync("/me").Get();
+  EXPECT_FALSE(server.Requests()[2].HasHeader("Cookie"));
+}
+
+TEST_F(HttpTest, GoesThroughAProxy) {
+  testing::TestServer::Options plain;
+  plain.tls = false;
+  testing::TestServer proxy(plain);
+  proxy.Fallback([](const httplib::Request&, httplib::Response& response) {
+    response.set_content("via proxy", "application/octet-stream");
+  });
+  HttpClientOptions options;
+  options.proxy = proxy.Url();
+  auto client = HttpClient::Create(options);
+  const auto response = client->GetAsync("http://Proxied.Test/p?q=1").Get();
+  EXPECT_EQ(response.body, "via proxy");
+  const auto requests = proxy.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].target, "http://proxied.test/p?q=1");
+  EXPECT_EQ(requests[0].Header("Host"), "proxied.test");
+}
+
+TEST_F(HttpTest, BlockingSendAndCallbackFormsAnswer) {
+  server.Reply("GET", "/b", 200, "blocking");
+  auto client = TrustingClient();
+  HttpRequest request;
+  request.url = "/b";
+  EXPECT_EQ(client->Send(request).body, "blocking");
+  std::promise<std::thread::id> answered;
+  client->Start(
+      request, {}, [&](HttpResponse) { answered.set_value(std::this_thread::get_id()); },
+      [&](std::exception_ptr error) { answered.set_exception(error); });
+  EXPECT_NE(answered.get_future().get(), std::this_thread::get_id());
+}
+
+TEST(HttpRuntimeTest, EndingTheRuntimeFailsRequestsInFlightAsCanceled) {
+  testing::TestServer server;
+  server.Hold("/slow");
+  Task<HttpResponse> task;
+  {
+    testing::TestRuntime runtime;
+    HttpClientOptions options;
+    options.baseAddress = server.Url();
+    options.caFile = server.CaFile();
+    auto client = HttpClient::Create(options);
+    task = client->GetAsync("/slow");
+    ASSERT_TRUE(server.WaitForRequests(1));
+    // The client outlives the runtime here; its engine has stopped and it fails at once.
+    auto after = std::move(client);
+    (void)after;
+  }
+  EXPECT_TRUE(task.IsCanceled());
+  EXPECT_TRUE(Is<RequestCanceledError>(FailureOf(task)));
+  server.Release();
+}
+
+}  // namespace
+}  // namespace qm::http
