@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -384,6 +387,28 @@ TEST_F(Reactive, ObserveAndSubscribeOnTheMainThread) {
   EXPECT_EQ(subscribed, 0);
   testing::DrainMainThread();
   EXPECT_EQ(subscribed, 1);
+}
+
+TEST_F(Reactive, ObserveOnThePoolKeepsTheOrder) {
+  auto seen = std::make_shared<std::vector<int>>();
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  auto mutex = std::make_shared<std::mutex>();
+  auto range = Observables::Create<int>([](const ObserverPtr<int>& observer) {
+    for (int i = 0; i < 200; ++i)
+      observer->OnNext(i);
+    observer->OnCompleted();
+  });
+  auto sub = range.ObserveOn(Schedulers::ThreadPool())
+                 .Subscribe(
+                     [seen, mutex](const int& v) {
+                       std::lock_guard lock(*mutex);
+                       seen->push_back(v);
+                     },
+                     {}, [done] { done->store(true); });
+  ASSERT_TRUE(testing::PumpUntil([&] { return done->load(); }));
+  std::lock_guard lock(*mutex);
+  ASSERT_EQ(seen->size(), 200u);
+  EXPECT_TRUE(std::is_sorted(seen->begin(), seen->end()));
 }
 
 TEST_F(Reactive, AwaitingAnObservableGivesItsLastItem) {
