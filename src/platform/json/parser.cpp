@@ -96,7 +96,11 @@ class Builder : public nlohmann::json_sax<nlohmann::json> {
     key_ = std::move(value);
     return true;
   }
-  bool end_object() override { return Close(); }
+  bool end_object() override {
+    // A repeated key keeps its first place and takes the last value.
+    stack_.back()->AsObject().RemoveRepeatedKeys();
+    return Close();
+  }
   bool start_array(std::size_t) override { return Open(Value(Array())); }
   bool end_array() override { return Close(); }
   bool parse_error(std::size_t position, const std::string&,
@@ -121,8 +125,7 @@ class Builder : public nlohmann::json_sax<nlohmann::json> {
     if (container.IsArray()) {
       container.AsArray().push_back(std::move(value));
     } else {
-      // A repeated key keeps its first place and takes the last value.
-      container.AsObject().Set(std::move(key_), std::move(value));
+      container.AsObject().Append(std::move(key_), std::move(value));
     }
     return true;
   }
@@ -139,7 +142,8 @@ class Builder : public nlohmann::json_sax<nlohmann::json> {
         parent.AsArray().push_back(std::move(container));
         placed = &parent.AsArray().back();
       } else {
-        placed = &parent.AsObject().Set(std::move(key_), std::move(container));
+        parent.AsObject().Append(std::move(key_), std::move(container));
+        placed = &(parent.AsObject().end() - 1)->value;
       }
     }
     stack_.push_back(placed);

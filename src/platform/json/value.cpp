@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 #include "platform/base/errors.h"
 #include "platform/json/errors.h"
@@ -138,6 +139,46 @@ bool Object::Remove(std::string_view key) {
 
 void Object::Reserve(std::size_t count) {
   members_.reserve(count);
+}
+
+void Object::Append(std::string key, Value value) {
+  members_.push_back({std::move(key), std::move(value)});
+}
+
+void Object::RemoveRepeatedKeys() {
+  if (members_.size() < 2) return;
+  std::vector<bool> repeated(members_.size(), false);
+  bool any = false;
+  const auto merge = [&](std::size_t first, std::size_t later) {
+    members_[first].value = std::move(members_[later].value);
+    repeated[later] = true;
+    any = true;
+  };
+  if (members_.size() <= 8) {
+    for (std::size_t i = 1; i < members_.size(); ++i) {
+      for (std::size_t j = 0; j < i; ++j) {
+        if (!repeated[j] && members_[j].key == members_[i].key) {
+          merge(j, i);
+          break;
+        }
+      }
+    }
+  } else {
+    std::unordered_map<std::string_view, std::size_t> first;
+    first.reserve(members_.size());
+    for (std::size_t i = 0; i < members_.size(); ++i) {
+      auto [at, inserted] = first.emplace(members_[i].key, i);
+      if (!inserted) merge(at->second, i);
+    }
+  }
+  if (!any) return;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < members_.size(); ++i) {
+    if (repeated[i]) continue;
+    if (kept != i) members_[kept] = std::move(members_[i]);
+    ++kept;
+  }
+  members_.resize(kept);
 }
 
 Object::iterator Object::begin() {

@@ -60,6 +60,12 @@ class Object {
   bool Remove(std::string_view key);
   void Reserve(std::size_t count);
 
+  // Appends without looking for the key, for builders that add many members: `Set` looks first,
+  // which costs the square of the size. Call `RemoveRepeatedKeys` when done.
+  void Append(std::string key, Value value);
+  // A repeated key keeps its first place and takes its last value.
+  void RemoveRepeatedKeys();
+
   iterator begin();
   iterator end();
   const_iterator begin() const;

@@ -183,3 +183,23 @@ TEST(JsonValue, NumberTextIsAlwaysJson) {
 
 }  // namespace
 }  // namespace qm::json
+
+namespace qm::json {
+namespace {
+
+TEST(JsonParse, LargeObjectsWithRepeatedKeys) {
+  std::string text = "{";
+  for (int i = 0; i < 2000; ++i)
+    text += "\"k" + std::to_string(i % 1000) + "\":" + std::to_string(i) + ",";
+  text += "\"end\":{\"a\":1,\"a\":2}}";
+  const Value value = Parse(text);
+  ASSERT_EQ(value.AsObject().Size(), 1001u);
+  EXPECT_EQ(value.AsObject().begin()->key, "k0");
+  EXPECT_EQ(value["k0"].AsInt64(), 1000);
+  EXPECT_EQ(value["k999"].AsInt64(), 1999);
+  EXPECT_EQ((value.AsObject().end() - 2)->key, "k999");
+  EXPECT_EQ(Write(value["end"]), R"({"a":2})");
+}
+
+}  // namespace
+}  // namespace qm::json
