@@ -89,7 +89,8 @@ std::string Bytes(std::uint64_t count) {
 
 }  // namespace
 
-ElfImage ElfImage::Check(std::span<const std::byte> bytes, std::string_view label) {
+ElfImage ElfImage::Check(std::span<const std::byte> bytes, std::string_view label,
+                         bool readSymbols) {
   const Reader reader(bytes, label);
   if (bytes.size() < EI_NIDENT || std::memcmp(bytes.data(), ELFMAG, SELFMAG) != 0) {
     reader.Fail("is not an ELF image");
@@ -182,6 +183,7 @@ ElfImage ElfImage::Check(std::span<const std::byte> bytes, std::string_view labe
       sections.push_back(section);
     }
     for (const auto& section : sections) {
+      if (!readSymbols) break;
       if (section.sh_type != SHT_DYNSYM || section.sh_link >= sections.size()) continue;
       const auto& strings = sections[section.sh_link];
       const std::uint64_t count = section.sh_size / sizeof(Elf64_Sym);

@@ -18,8 +18,10 @@ namespace qm::loader {
 
 class ElfImage {
  public:
-  // Throws `ModuleLoadError` naming `label` and the fault.
-  static ElfImage Check(std::span<const std::byte> bytes, std::string_view label);
+  // Throws `ModuleLoadError` naming `label` and the fault. Without `readSymbols`, the C++
+  // symbols are left unread (a cheaper look at a library's name).
+  static ElfImage Check(std::span<const std::byte> bytes, std::string_view label,
+                        bool readSymbols = true);
 
   // DT_SONAME, or empty when the image has none.
   const std::string& SoName() const { return soName_; }

@@ -106,24 +106,11 @@ std::shared_ptr<Module> ModuleLoader::LoadFromBytes(std::span<const std::byte> b
   auto module =
       std::make_shared<Module>(simpleName, std::string(label), handle, image.CppSymbols());
   std::lock_guard lock(mutex_);
-  modules_[simpleName] = module;
+  modules_[path] = module;
   return module;
 }
 
 std::shared_ptr<Module> ModuleLoader::FindLoaded(std::string_view simpleName) {
-  {
-    std::lock_guard lock(mutex_);
-    if (auto found = modules_.find(std::string(simpleName)); found != modules_.end()) {
-      return found->second;
-    }
-  }
-  auto module = FindInProcess(simpleName);
-  if (!module) return nullptr;
-  std::lock_guard lock(mutex_);
-  return modules_.emplace(module->SimpleName(), module).first->second;
-}
-
-std::shared_ptr<Module> ModuleLoader::FindInProcess(std::string_view simpleName) {
   // Paths are collected first: the dynamic loader's lock is held during the walk.
   std::vector<std::string> paths;
   ::dl_iterate_phdr(&CollectPath, &paths);
@@ -131,23 +118,40 @@ std::shared_ptr<Module> ModuleLoader::FindInProcess(std::string_view simpleName)
     const bool program = listed.empty();
     const std::string path = program ? "/proc/self/exe" : listed;
     if (path.starts_with("linux-vdso") || path.starts_with("linux-gate")) continue;
+    {
+      std::lock_guard lock(mutex_);
+      if (auto known = modules_.find(path); known != modules_.end()) {
+        if (known->second->SimpleName() == simpleName) return known->second;
+        continue;
+      }
+      if (auto named = simpleNames_.find(path); named != simpleNames_.end()) {
+        if (named->second != simpleName) continue;
+      }
+    }
     const MappedFile file(path);
     if (file.Bytes().empty()) continue;
     try {
-      const auto image = ElfImage::Check(file.Bytes(), path);
+      const auto image = ElfImage::Check(file.Bytes(), path, /*readSymbols=*/false);
       std::string fileName = path;
       if (program) {
         char target[4096] = {};
         if (::readlink(path.c_str(), target, sizeof target - 1) > 0) fileName = target;
       }
       const auto name = SimpleNameOf(image.SoName().empty() ? fileName : image.SoName());
+      {
+        std::lock_guard lock(mutex_);
+        simpleNames_[path] = name;
+      }
       if (name != simpleName) continue;
       void* handle =
           program ? ::dlopen(nullptr, RTLD_NOW) : ::dlopen(listed.c_str(), RTLD_NOW | RTLD_NOLOAD);
       if (!handle) continue;
-      return std::make_shared<Module>(name, path, handle, image.CppSymbols());
+      auto module = std::make_shared<Module>(name, path, handle,
+                                             ElfImage::Check(file.Bytes(), path).CppSymbols());
+      std::lock_guard lock(mutex_);
+      return modules_.emplace(path, std::move(module)).first->second;
     } catch (const ModuleLoadError&) {
-      // Not one of ours to read (a non-PIE program, say); look on.
+      // Not one we can read (a non-PIE program, say); look on.
     }
   }
   return nullptr;

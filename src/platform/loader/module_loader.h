@@ -28,15 +28,15 @@ class ModuleLoader {
   // the image has no SONAME, gives its simple name. Throws `ModuleLoadError`.
   std::shared_ptr<Module> LoadFromBytes(std::span<const std::byte> bytes, std::string_view label);
 
-  // The module of that simple name: the newest one loaded here, else the first object in the
-  // process that goes by it. Null when there is none.
+  // The first object in the process, in load order, that goes by that simple name: linked in,
+  // opened by the host, or loaded from bytes. Null when there is none.
   std::shared_ptr<Module> FindLoaded(std::string_view simpleName);
 
  private:
-  std::shared_ptr<Module> FindInProcess(std::string_view simpleName);
-
   std::mutex mutex_;
+  // By the path the dynamic loader knows them by ("/proc/self/fd/N" for those from bytes).
   std::unordered_map<std::string, std::shared_ptr<Module>> modules_;
+  std::unordered_map<std::string, std::string> simpleNames_;
 };
 
 }  // namespace qm::loader

@@ -56,23 +56,25 @@ TEST(ModuleLoaderTest, LoadsFromBytesRunsTheEntryAndKeepsEachCopyApart) {
   EXPECT_STREQ(Call<const char*>(*first, "FixtureLastMode"), "EditorSimulateMode");
 }
 
-TEST(ModuleLoaderTest, FindsModulesInTheProcessByTheirSimpleName) {
-  std::shared_ptr<Module> loaded;
+TEST(ModuleLoaderTest, FindsTheFirstModuleInTheProcessOfASimpleName) {
+  std::shared_ptr<Module> first;
   {
     ModuleLoader loader;
-    loaded = loader.LoadFromBytes(ReadModule("entry"), "label");
-    EXPECT_EQ(loader.FindLoaded("Fixture-entry"), loaded);
+    EXPECT_EQ(loader.FindLoaded("Fixture-found"), nullptr);
+    first = loader.LoadFromBytes(ReadModule("found"), "first");
+    auto second = loader.LoadFromBytes(ReadModule("found"), "second");
+    EXPECT_EQ(loader.FindLoaded("Fixture-found"), first);
     EXPECT_EQ(loader.FindLoaded("Nothing-here"), nullptr);
     // Linked into the process, not loaded here: libc.so.6 goes by "c".
     auto libc = loader.FindLoaded("c");
     ASSERT_NE(libc, nullptr);
     EXPECT_NE(libc->FindSymbol("strlen"), nullptr);
   }
-  // A later loader (a restarted runtime) still finds the module that an earlier one loaded.
+  // A later loader (a restarted runtime) still finds what an earlier one loaded.
   ModuleLoader later;
-  auto found = later.FindLoaded("Fixture-entry");
+  auto found = later.FindLoaded("Fixture-found");
   ASSERT_NE(found, nullptr);
-  EXPECT_TRUE(found->Origin().starts_with("/proc/self/fd/")) << found->Origin();
+  EXPECT_EQ(found->Handle(), first->Handle());
   EXPECT_NO_THROW(found->FindEntry());
 }
 
