@@ -124,6 +124,14 @@ class GameObject final : public Object {
     }
     return nullptr;
   }
+  // Destroys the first `T` at the frame's end; false when there is none.
+  template <class T>
+  bool RemoveComponent() {
+    T* found = GetComponent<T>();
+    if (!found) return false;
+    found->Destroy();
+    return true;
+  }
   // All components, the transform first.
   std::vector<Component*> Components() const;
 

@@ -113,7 +113,8 @@ TEST_F(ObjectModelTest, DestroyingOneComponentKeepsTheObject) {
   auto& object = GameObject::Create("Holder");
   auto& probe = object.AddComponent<Probe>(&trace);
   Handle<Probe> handle(probe);
-  probe.Destroy();
+  EXPECT_TRUE(object.RemoveComponent<Probe>());
+  EXPECT_FALSE(object.RemoveComponent<Probe>());
   EXPECT_EQ(object.GetComponent<Probe>(), nullptr);  // lookups skip it at once
   EXPECT_TRUE(handle);                               // but it lives to the frame's end
   runtime.Frame();
