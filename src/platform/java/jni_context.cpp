@@ -356,8 +356,9 @@ const Member& Context::ResolveMethod(JNIEnv* env, jclass type, const std::string
       Check(env);
       scan(methods);
     }
-    // Methods that are not public, along the class chain.
-    jclass current = static_cast<jclass>(env->NewLocalRef(type));
+    // Methods that are not public, along the class chain, when no public one has the name: the
+    // walk is slow, and on Android it touches hidden members.
+    jclass current = built->empty() ? static_cast<jclass>(env->NewLocalRef(type)) : nullptr;
     while (current) {
       env->PushLocalFrame(16);
       auto declared =
