@@ -30,6 +30,15 @@ TEST_F(JniCallsTest, StringsCrossAsUtf16AndKeepNullApartFromEmpty) {
   EXPECT_EQ(Bridge().CallStatic<int>(calls, "length", ""), 0);
   EXPECT_EQ(Bridge().CallStatic<JavaString>(calls, "echo", std::nullopt), std::nullopt);
   EXPECT_EQ(Bridge().CallStatic<JavaString>(calls, "echo", ""), JavaString(""));
+  // Malformed text on either side arrives as U+FFFD, never as bytes the other side cannot read.
+  EXPECT_EQ(Bridge().CallStatic<std::string>(calls, "echo",
+                                             "a\xFF\xC3"
+                                             "b"),
+            "a\xEF\xBF\xBD\xEF\xBF\xBD"
+            "b");
+  EXPECT_EQ(Bridge().CallStatic<std::string>(calls, "loneSurrogate"),
+            "a\xEF\xBF\xBD"
+            "b");
   // A NUL inside the text survives too.
   EXPECT_EQ(Bridge().CallStatic<std::string>(calls, "echo", std::string("a\0b", 3)),
             std::string("a\0b", 3));

@@ -44,8 +44,6 @@ JavaVM* SharedJavaVm() {
     JavaVMOption options[] = {
         {const_cast<char*>(classPath.c_str()), nullptr},
         {const_cast<char*>("-Xcheck:jni"), nullptr},
-        // The VM's signal handlers would fight the sanitizers' over the process's signals.
-        {const_cast<char*>("-Xrs"), nullptr},
         {const_cast<char*>("vfprintf"), reinterpret_cast<void*>(&KeepOutput)},
     };
     JavaVMInitArgs init{};
