@@ -4,7 +4,8 @@
 // unless the settings say otherwise, and their mangled forms. The entry is found by its mangled
 // name, which carries the parameter list, so a `Main` taking anything but one C string is never
 // called. (A non-static member of the same parameters mangles alike; that much the name cannot
-// tell.)
+// tell.) The module must export it: with hidden visibility, mark the class
+// `__attribute__((visibility("default")))`.
 
 #include <string>
 #include <string_view>

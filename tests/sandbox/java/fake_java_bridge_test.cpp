@@ -91,6 +91,13 @@ TEST_F(FakeJavaBridgeTest, ScriptedClassesAnswerAndEveryCallIsRecordedWithItsJav
   EXPECT_TRUE(fake_.Calls().empty());
 }
 
+TEST(FakeJavaBridgeSlotTest, TheRuntimesBridgeIsTheOneSupplied) {
+  testing::TestRuntime runtime;
+  EXPECT_THROW(java::JavaBridge::Current(), MissingObjectError);
+  auto& supplied = runtime.Get().Set<java::JavaBridge>(std::make_unique<FakeJavaBridge>());
+  EXPECT_EQ(&java::JavaBridge::Current(), &supplied);
+}
+
 TEST_F(FakeJavaBridgeTest, MissingMembersScriptedFailuresAndSilence) {
   fake_.DefineClass("com.quillmarsh.Agent")
       .Throws("callLogin", "java.lang.IllegalStateException", "not ready")
