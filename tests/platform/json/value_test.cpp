@@ -131,6 +131,8 @@ TEST(JsonValue, BuildCompareAndCaseBlindLookup) {
   EXPECT_EQ(made, Parse(R"({"Name":"y","list":[1,"two"]})"));
   EXPECT_NE(made, Parse(R"({"list":[1,"two"],"Name":"y"})"));
   EXPECT_EQ(made.AsObject().FindIgnoreCase("name")->AsString(), "y");
+  EXPECT_EQ(Write(Value(Object{{"a", 1}, {"b", Array{true, nullptr, 2.5, "s"}}, {"a", 3}})),
+            R"({"a":3,"b":[true,null,2.5,"s"]})");
   EXPECT_TRUE(made.AsObject().Remove("Name"));
   EXPECT_EQ(made.AsObject().Size(), 1u);
 }
