@@ -196,7 +196,8 @@ TEST_F(HttpTest, CancellationEndsARequestAsCanceled) {
   // Canceled before it starts: nothing is sent.
   CancellationSource early;
   early.Cancel();
-  EXPECT_TRUE(Is<RequestCanceledError>(FailureOf(client->GetAsync("/slow", early.Token()))));
+  const auto refused = client->GetAsync("/slow", early.Token());
+  EXPECT_TRUE(Is<RequestCanceledError>(FailureOf(refused)));
   server.Release();
   EXPECT_EQ(server.RequestCount(), 1u);
 }
@@ -257,7 +258,8 @@ TEST_F(HttpTest, DownloadsToAFileThroughATemporarySiblingWithProgress) {
   EXPECT_TRUE(ordered);
   // A failure status leaves the file as it was and no temporary file behind.
   std::filesystem::resize_file(target, 3);
-  const auto error = FailureOf(client->DownloadAsync("/missing.zip", target));
+  const auto missing = client->DownloadAsync("/missing.zip", target);
+  const auto error = FailureOf(missing);
   ASSERT_TRUE(Is<HttpRequestError>(error));
   EXPECT_EQ(KindOf(error), FailureKind::Status);
   EXPECT_EQ(std::filesystem::file_size(target), 3u);

@@ -15,7 +15,9 @@
 
 namespace qm::http {
 
-// The failure a task ended with, or null after success.
+// The failure a task ended with, or null after success. Keep the task alive while the failure is
+// read: the thread sanitizer cannot see the reference counting of exceptions in the uninstrumented
+// standard library, only that of the task.
 inline std::exception_ptr FailureOf(const Task<HttpResponse>& task) {
   try {
     task.Get();

@@ -1,0 +1,291 @@
+#include <openssl/x509_vfy.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "http_test_support.h"
+#include "platform/http/http_environment.h"
+#include "platform/http/socket_connect.h"
+
+namespace qm::http {
+namespace {
+
+// Records what the certificate hook saw, and answers as told.
+struct HookProbe {
+  std::mutex mutex;
+  std::vector<CertificateCheckInfo> seen;
+  bool answer = true;
+
+  CertificateCheck Check() {
+    return [this](const CertificateCheckInfo& info) {
+      std::lock_guard lock(mutex);
+      seen.push_back(info);
+      return answer;
+    };
+  }
+  std::size_t Calls() {
+    std::lock_guard lock(mutex);
+    return seen.size();
+  }
+};
+
+// A refused certificate is a request failure wrapping a TLS authentication failure, one level
+// deep, and the server saw no request.
+void ExpectRefused(const Task<HttpResponse>& task, const testing::TestServer& server) {
+  const auto error = FailureOf(task);
+  ASSERT_TRUE(Is<HttpRequestError>(error)) << DescribeException(error);
+  EXPECT_EQ(KindOf(error), FailureKind::Trust);
+  EXPECT_TRUE(Is<AuthenticationError>(InnerOf(error))) << DescribeException(InnerOf(error));
+  EXPECT_EQ(server.RequestCount(), 0u);
+}
+
+class TlsTest : public HttpTest {
+ protected:
+  // A client with no extra anchor: the test CA is unknown to it.
+  std::shared_ptr<HttpClient> PlainClient(HttpClientOptions options = {}) {
+    options.baseAddress = server.Url();
+    return HttpClient::Create(std::move(options));
+  }
+};
+
+TEST_F(TlsTest, AnUnknownRootIsRefused) {
+  server.Reply("GET", "/x", 200, "x");
+  ExpectRefused(PlainClient()->GetAsync("/x"), server);
+}
+
+TEST_F(TlsTest, PinsAcceptTheirChainAndRefuseOthers) {
+  server.Reply("GET", "/x", 200, "x");
+  HttpClientOptions pinned;
+  pinned.pins = {server.Ca().Sha256()};
+  // The pinned root need not be trusted by the store.
+  EXPECT_EQ(PlainClient(pinned)->GetAsync("/x").Get().body, "x");
+  HttpClientOptions sha1;
+  sha1.pins = {[&] {
+    auto text = server.Ca().Sha1();
+    for (char& c : text)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  }()};
+  EXPECT_EQ(PlainClient(sha1)->GetAsync("/x").Get().body, "x");
+  EXPECT_EQ(server.RequestCount(), 2u);
+}
+
+TEST_F(TlsTest, PinsAlsoNarrowATrustedChain) {
+  server.Reply("GET", "/x", 200, "x");
+  HttpClientOptions other;
+  other.pins = {testing::TestPki::MakeCa("Another CA").Sha256()};
+  ExpectRefused(TrustingClient(other)->GetAsync("/x"), server);
+}
+
+TEST_F(TlsTest, TheHookSeesTheBuiltChainEveryErrorAndTheClockAndMayRefuse) {
+  server.Reply("GET", "/x", 200, "x");
+  HookProbe probe;
+  probe.answer = false;
+  HttpClientOptions options;
+  options.certificateCheck = probe.Check();
+  ExpectRefused(PlainClient(options)->GetAsync("/x"), server);
+  ASSERT_EQ(probe.Calls(), 1u);
+  const auto& info = probe.seen.front();
+  EXPECT_EQ(info.host, "127.0.0.1");
+  EXPECT_EQ(info.port, server.Port());
+  EXPECT_FALSE(info.nameMismatch);
+  EXPECT_FALSE(info.noCertificate);
+  EXPECT_TRUE(info.chainErrors);
+  EXPECT_FALSE(info.standardAccepts);
+  EXPECT_EQ(info.verifiedAt, runtime.Clock().UtcNow());
+  ASSERT_EQ(info.chain.size(), 2u);
+  EXPECT_EQ(info.chain[0].subject, "CN=localhost,O=Quillmarsh Tests");
+  EXPECT_FALSE(info.chain[0].isCa);
+  EXPECT_EQ(info.chain[1].thumbprintSha1, server.Ca().Sha1());
+  EXPECT_EQ(info.chain[1].thumbprintSha256, server.Ca().Sha256());
+  EXPECT_TRUE(info.chain[1].isCa);
+  EXPECT_EQ(info.chain[1].notBefore, testing::CertificateValidity{}.notBefore);
+  ASSERT_FALSE(info.chainStatus.empty());
+  EXPECT_EQ(info.chainStatus.front().code, X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN);
+  EXPECT_EQ(info.chainStatus.front().depth, 1);
+  EXPECT_EQ(info.chain[1].status.size(), info.chainStatus.size());
+}
+
+TEST_F(TlsTest, TheHookMayAcceptAnUnknownRootAndRunsOncePerNewConnection) {
+  server.Reply("GET", "/x", 200, "x");
+  HookProbe probe;
+  HttpClientOptions options;
+  options.certificateCheck = probe.Check();
+  auto client = PlainClient(options);
+  client->GetAsync("/x").Get();
+  client->GetAsync("/x").Get();
+  EXPECT_EQ(probe.Calls(), 1u);
+  EXPECT_EQ(server.ConnectionCount(), 1u);
+}
+
+TEST_F(TlsTest, ANameMismatchIsRefusedWhateverTheHookSays) {
+  server.Reply("GET", "/x", 200, "x");
+  HookProbe probe;
+  HttpClientOptions options;
+  options.certificateCheck = probe.Check();
+  options.addressMap = {{"wrong.test:443", "127.0.0.1:" + std::to_string(server.Port())}};
+  ExpectRefused(TrustingClient(options)->GetAsync("https://wrong.test/x"), server);
+  ASSERT_EQ(probe.Calls(), 1u);
+  EXPECT_TRUE(probe.seen.front().nameMismatch);
+  EXPECT_FALSE(probe.seen.front().chainErrors);
+}
+
+TEST(TlsChainTest, AnExpiredLeafIsRefusedAtTheRuntimeClocksTime) {
+  testing::TestRuntime runtime;  // its clock stands at 2026-01-01
+  const auto ca = testing::TestPki::MakeCa("Short CA");
+  testing::TestPki::LeafOptions leafOptions;
+  leafOptions.names = {"127.0.0.1"};
+  leafOptions.validity.notAfter = std::chrono::sys_days{std::chrono::year{2020} / 1 / 1};
+  testing::TestServer::Options serverOptions;
+  serverOptions.chain = {testing::TestPki::MakeLeaf(ca, leafOptions), ca};
+  testing::TestServer server(serverOptions);
+  server.Reply("GET", "/x", 200, "x");
+  HttpClientOptions options;
+  options.baseAddress = server.Url();
+  options.pins = {ca.Sha256()};  // a pin never excuses a bad link below it
+  ExpectRefused(HttpClient::Create(options)->GetAsync("/x"), server);
+  // At a time when the leaf was valid the same chain passes.
+  runtime.Clock().SetUtc(std::chrono::sys_days{std::chrono::year{2019} / 6 / 1});
+  EXPECT_EQ(HttpClient::Create(options)->GetAsync("/x").Get().body, "x");
+}
+
+TEST(TlsChainTest, ALeafSignedByAnotherKeyUnderThePinnedNameIsRefused) {
+  testing::TestRuntime runtime;
+  const auto ca = testing::TestPki::MakeCa("Pinned CA");
+  const auto forger = testing::TestPki::MakeCa("Pinned CA");  // same name, other key
+  testing::TestPki::LeafOptions leafOptions;
+  leafOptions.names = {"127.0.0.1"};
+  testing::TestServer::Options serverOptions;
+  serverOptions.chain = {testing::TestPki::MakeLeaf(forger, leafOptions), ca};
+  testing::TestServer server(serverOptions);
+  HttpClientOptions options;
+  options.baseAddress = server.Url();
+  options.pins = {ca.Sha256()};
+  ExpectRefused(HttpClient::Create(options)->GetAsync("/x"), server);
+}
+
+TEST_F(TlsTest, TheProcessWideCheckAppliesToClientsWithoutTheirOwn) {
+  server.Reply("GET", "/x", 200, "x");
+  HookProbe probe;
+  probe.answer = false;
+  runtime.Get().Get<HttpEnvironment>().SetCertificateCheck(probe.Check());
+  ExpectRefused(TrustingClient()->GetAsync("/x"), server);
+  EXPECT_EQ(probe.Calls(), 1u);
+  HttpClientOptions optOut;
+  optOut.useProcessCertificateCheck = false;
+  EXPECT_EQ(TrustingClient(optOut)->GetAsync("/x").Get().body, "x");
+  EXPECT_EQ(probe.Calls(), 1u);
+}
+
+class AddressMapTlsTest : public ::testing::Test {
+ protected:
+  static testing::TestServer::Options GatewayNames() {
+    testing::TestServer::Options options;
+    options.names = {"gw.corp.test"};
+    return options;
+  }
+
+  std::string Mapped() const { return "127.0.0.1:" + std::to_string(server.Port()); }
+
+  testing::TestRuntime runtime;
+  testing::TestServer server{GatewayNames()};
+};
+
+TEST_F(AddressMapTlsTest, ReachesARealNameWithItsChecksIntact) {
+  server.Reply("GET", "/api", 200, "gateway");
+  // Through the process-wide map, as the settings give it.
+  auto& environment = runtime.Get().Get<HttpEnvironment>();
+  environment.SetAddressMap({{"gw.corp.test:443", Mapped()}});
+  environment.SetCaFile(server.CaFile());
+  HookProbe probe;
+  HttpClientOptions options;
+  options.certificateCheck = probe.Check();
+  const auto response = HttpClient::Create(options)->GetAsync("HTTPS://GW.Corp.Test/api").Get();
+  EXPECT_EQ(response.body, "gateway");
+  EXPECT_EQ(response.url.Host(), "gw.corp.test");
+  ASSERT_EQ(server.RequestCount(), 1u);
+  EXPECT_EQ(server.Requests()[0].Header("Host"), "gw.corp.test");
+  ASSERT_EQ(probe.Calls(), 1u);
+  EXPECT_EQ(probe.seen[0].host, "gw.corp.test");
+  EXPECT_EQ(probe.seen[0].port, 443);
+  EXPECT_TRUE(probe.seen[0].standardAccepts);
+}
+
+TEST_F(AddressMapTlsTest, TheConnectHookOpensEachNewConnection) {
+  server.Reply("GET", "/api", 200, "hooked");
+  std::mutex mutex;
+  std::vector<std::pair<std::string, std::uint16_t>> calls;
+  const AddressMap map({{"gw.corp.test:443", Mapped()}});
+  HttpClientOptions options;
+  options.caFile = server.CaFile();
+  options.connectHook = [&](const std::string& host, std::uint16_t port,
+                            const CancellationToken& cancel) -> std::optional<int> {
+    {
+      std::lock_guard lock(mutex);
+      calls.emplace_back(host, port);
+    }
+    return ConnectSocket(host, port, cancel, map);
+  };
+  auto client = HttpClient::Create(options);
+  EXPECT_EQ(client->GetAsync("https://gw.corp.test/api").Get().body, "hooked");
+  EXPECT_EQ(client->GetAsync("https://gw.corp.test/api").Get().newConnections, 0);
+  std::lock_guard lock(mutex);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0], std::make_pair(std::string("gw.corp.test"), std::uint16_t{443}));
+}
+
+TEST_F(AddressMapTlsTest, AConnectHookThatFailsIsTheCauseOfAConnectFailure) {
+  HttpClientOptions options;
+  options.connectHook = [](const std::string&, std::uint16_t,
+                           const CancellationToken&) -> std::optional<int> {
+    throw std::runtime_error("no address from the lookup service");
+  };
+  const auto task = HttpClient::Create(options)->GetAsync("https://gw.corp.test/");
+  const auto error = FailureOf(task);
+  ASSERT_TRUE(Is<HttpRequestError>(error));
+  EXPECT_EQ(KindOf(error), FailureKind::Connect);
+  EXPECT_EQ(DescribeException(InnerOf(error)), "no address from the lookup service");
+}
+
+TEST(HttpFailureTest, TellsTheKindsOfTransportFailureApart) {
+  testing::TestRuntime runtime;
+  std::uint16_t closedPort = 0;
+  {
+    testing::RawServer gone(testing::RawServer::Mode::CloseAtOnce);
+    closedPort = gone.Port();
+  }
+  testing::RawServer closing(testing::RawServer::Mode::CloseAfterRequest);
+  struct Case {
+    std::string url;
+    FailureKind kind;
+  };
+  const Case cases[] = {
+      {"http://no-such-host.invalid/", FailureKind::Resolve},
+      {"http://127.0.0.1:" + std::to_string(closedPort) + "/", FailureKind::Connect},
+      {closing.Url() + "/", FailureKind::Closed},
+  };
+  auto client = HttpClient::Create();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    const auto task = client->GetAsync(c.url);
+    const auto error = FailureOf(task);
+    ASSERT_TRUE(Is<HttpRequestError>(error)) << DescribeException(error);
+    EXPECT_EQ(KindOf(error), c.kind) << DescribeException(InnerOf(error));
+    EXPECT_TRUE(Is<SocketError>(InnerOf(error)));
+  }
+}
+
+TEST(HttpFailureTest, ASilentServerTimesOut) {
+  testing::TestRuntime runtime;
+  testing::RawServer silent(testing::RawServer::Mode::Silent);
+  auto client = HttpClient::Create();
+  client->SetTimeout(std::chrono::seconds(10));
+  auto task = client->GetAsync(silent.Url() + "/");
+  runtime.Clock().Advance(std::chrono::seconds(9));
+  EXPECT_FALSE(task.IsDone());
+  runtime.Clock().Advance(std::chrono::seconds(1));
+  EXPECT_EQ(KindOf(FailureOf(task)), FailureKind::Timeout);
+}
+
+}  // namespace
+}  // namespace qm::http
