@@ -3,6 +3,7 @@
 // Operators over a stream's error: typed catch, fixed-delay retry and exponential retry.
 // Definitions of `Observable<T>`'s members; include observable.h.
 
+#include <atomic>
 #include <cmath>
 
 #include "platform/async/observable.h"
@@ -42,7 +43,9 @@ class RetryRun : public std::enable_shared_from_this<RetryRun<T>> {
     auto up = MakeObserver<T>([down = down_](const T& value) { down->OnNext(value); },
                               [self](std::exception_ptr error) { self->Failed(std::move(error)); },
                               [down = down_] { down->OnCompleted(); });
-    Attach(source_, down_, up);
+    // One attempt and one wait at a time: an endless retry holds no more than the first.
+    down_->Release(attempt_.exchange(down_->Add(DisposeOf(up))));
+    source_.SubscribeObserver(up);
   }
 
  private:
@@ -63,14 +66,19 @@ class RetryRun : public std::enable_shared_from_this<RetryRun<T>> {
     auto again = [self = this->shared_from_this()] {
       Schedulers::CurrentThread()->Schedule([self] { self->Attempt(); }).Detach();
     };
-    down_->Add(*wait > Clock::Duration::zero() ? scheduler_->Schedule(*wait, again)
-                                               : Schedulers::CurrentThread()->Schedule(again));
+    const auto id = down_->Add({});
+    down_->Release(wait_.exchange(id));
+    down_->Replace(id, *wait > Clock::Duration::zero()
+                           ? scheduler_->Schedule(*wait, again)
+                           : Schedulers::CurrentThread()->Schedule(again));
   }
 
   Observable<T> source_;
   ObserverPtr<T> down_;
   Decide decide_;
   SchedulerPtr scheduler_;
+  std::atomic<typename Observer<T>::ResourceId> attempt_{0};
+  std::atomic<typename Observer<T>::ResourceId> wait_{0};
 };
 
 }  // namespace detail

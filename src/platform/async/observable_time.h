@@ -80,7 +80,12 @@ Observable<T> Observable<T>::Delay(Clock::Duration dueTime, SchedulerPtr schedul
                         scheduler = detail::OrTimeBased(scheduler)](const ObserverPtr<T>& down) {
     auto up = MakeObserver<T>(
         [down, dueTime, scheduler](const T& value) {
-          down->Add(scheduler->Schedule(dueTime, [down, value] { down->OnNext(value); }));
+          // The place is taken before the timer exists, so that a fired item can give it back.
+          const auto id = down->Add({});
+          down->Replace(id, scheduler->Schedule(dueTime, [down, value, id] {
+            down->OnNext(value);
+            down->Release(id);
+          }));
         },
         [down](std::exception_ptr error) { down->OnError(std::move(error)); },
         [down, dueTime, scheduler] {

@@ -94,13 +94,21 @@ auto Observable<T>::SelectMany(F selector) const {
                 std::lock_guard lock(state->gate);
                 ++state->active;
               }
+              // A finished inner stream gives back its place, so that a long-lived outer stream
+              // does not pile them up.
+              auto id = std::make_shared<std::atomic<typename Observer<U>::ResourceId>>(0);
               auto each = MakeObserver<U>(
                   [down, state](const U& item) {
                     std::lock_guard lock(state->gate);
                     down->OnNext(item);
                   },
-                  failed, finishOne);
-              detail::Attach(*inner, down, each);
+                  failed,
+                  [down, finishOne, id] {
+                    finishOne();
+                    down->Release(id->load());
+                  });
+              id->store(down->Add(DisposeOf(each)));
+              inner->SubscribeObserver(each);
             },
             failed, finishOne);
         detail::Attach(source, down, up);

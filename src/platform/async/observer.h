@@ -8,8 +8,10 @@
 // logged and the subscription goes on; an error with no handler is logged.
 
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -71,22 +73,54 @@ class Observer {
   }
 
   bool IsStopped() const { return stopped_.load(std::memory_order_acquire); }
+  std::size_t ResourceCount() const {
+    std::lock_guard lock(mutex_);
+    return resources_.size();
+  }
 
-  // Keeps `resource` until this observer stops; releases it at once when stopped already.
-  void Add(Subscription resource) {
+  using ResourceId = std::uint64_t;
+
+  // Keeps `resource` until this observer stops; releases it at once when stopped already (and
+  // returns 0). Long-lived streams release what they no longer need with `Release`.
+  ResourceId Add(Subscription resource) {
     {
       std::lock_guard lock(mutex_);
       if (!disposed_) {
-        resources_.push_back(std::move(resource));
-        return;
+        const auto id = ++lastId_;
+        resources_.emplace(id, std::move(resource));
+        return id;
       }
     }
     resource.Reset();
+    return 0;
+  }
+
+  // Ends one resource now.
+  void Release(ResourceId id) {
+    Subscription released;
+    std::lock_guard lock(mutex_);
+    const auto it = resources_.find(id);
+    if (it == resources_.end()) return;
+    released = std::move(it->second);
+    resources_.erase(it);
+  }
+
+  // Puts `next` in the place of resource `id`; ends `next` at once when `id` is gone.
+  void Replace(ResourceId id, Subscription next) {
+    {
+      std::lock_guard lock(mutex_);
+      const auto it = resources_.find(id);
+      if (it != resources_.end()) {
+        std::swap(it->second, next);
+        return;
+      }
+    }
+    next.Reset();
   }
 
   // Stops and releases everything added, newest first.
   void Dispose() {
-    std::vector<Subscription> resources;
+    std::map<ResourceId, Subscription> resources;
     {
       std::lock_guard lock(mutex_);
       stopped_.store(true, std::memory_order_release);
@@ -95,7 +129,7 @@ class Observer {
       resources.swap(resources_);
     }
     for (auto it = resources.rbegin(); it != resources.rend(); ++it)
-      it->Reset();
+      it->second.Reset();
   }
 
  private:
@@ -103,9 +137,10 @@ class Observer {
   const ErrorHandler onError_;
   const CompletedHandler onCompleted_;
   std::atomic<bool> stopped_{false};
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   bool disposed_ = false;
-  std::vector<Subscription> resources_;
+  ResourceId lastId_ = 0;
+  std::map<ResourceId, Subscription> resources_;
 };
 
 template <class T>

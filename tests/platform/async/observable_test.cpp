@@ -294,6 +294,38 @@ TEST_F(Reactive, RetryWaitsOnTheMainThreadBetweenAttempts) {
   EXPECT_EQ(*limited, (Lines{"error: the operation has timed out"}));
 }
 
+TEST_F(Reactive, LongLivedStreamsDoNotPileUpWhatTheyHold) {
+  int attempts = 0;
+  auto failing = Observables::Defer([&] {
+    ++attempts;
+    return Observables::Throw<int>(TimeoutError());
+  });
+  Subject<int> clicks;
+  auto retried = MakeObserver<int>({});
+  failing.Retry(-1, 1s).SubscribeObserver(retried);
+  auto requests = MakeObserver<int>({});
+  clicks.AsObservable()
+      .Delay(1s)
+      .SelectMany([](const int& v) { return Observables::Return(v); })
+      .SubscribeObserver(requests);
+  auto delayed = MakeObserver<int>({});
+  clicks.AsObservable().Delay(1s).SubscribeObserver(delayed);
+  const auto retriedAtFirst = retried->ResourceCount();
+  const auto requestsAtFirst = requests->ResourceCount();
+  const auto delayedAtFirst = delayed->ResourceCount();
+  for (int i = 0; i < 20; ++i) {
+    clicks.OnNext(i);
+    Step(1s);
+  }
+  EXPECT_EQ(attempts, 21);
+  EXPECT_LE(retried->ResourceCount(), retriedAtFirst + 1);
+  EXPECT_LE(requests->ResourceCount(), requestsAtFirst + 1);
+  EXPECT_LE(delayed->ResourceCount(), delayedAtFirst + 1);
+  retried->Dispose();
+  requests->Dispose();
+  delayed->Dispose();
+}
+
 TEST_F(Reactive, ExponentialRetryDoublesTheWaitAndCountsPerSubscription) {
   int subscriptions = 0;
   int reported = 0;
