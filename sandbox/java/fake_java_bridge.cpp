@@ -147,6 +147,12 @@ FakeJavaClass& FakeJavaClass::SilentStatic(const std::string& name) {
   return Static(name, [](FakeJavaCall&) { return JavaValue(); });
 }
 
+FakeJavaClass& FakeJavaClass::SilentByDefault() {
+  std::lock_guard lock(mutex_);
+  silentByDefault_ = true;
+  return *this;
+}
+
 FakeJavaClass& FakeJavaClass::Throws(const std::string& name, std::string exceptionClass,
                                      std::string message) {
   return Method(name, Thrower(std::move(exceptionClass), std::move(message)));
@@ -418,6 +424,8 @@ JavaValue FakeJavaBridge::Invoke(const JavaObject& target, std::string_view meth
     std::lock_guard lock(type->mutex_);
     if (auto found = type->methods_.find(method); found != type->methods_.end()) {
       handler = found->second;
+    } else if (type->silentByDefault_) {
+      return ZeroOf(result);
     }
   }
   if (!handler) {
@@ -437,6 +445,8 @@ JavaValue FakeJavaBridge::InvokeStatic(const JavaClass& type, std::string_view m
     std::lock_guard lock(definition->mutex_);
     if (auto found = definition->statics_.find(method); found != definition->statics_.end()) {
       handler = found->second;
+    } else if (definition->silentByDefault_) {
+      return ZeroOf(result);
     }
   }
   if (!handler) {

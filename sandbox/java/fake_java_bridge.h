@@ -73,6 +73,9 @@ class FakeJavaClass {
   // A method that does nothing and answers the zero of the type asked for: a silent Java side.
   FakeJavaClass& Silent(const std::string& name);
   FakeJavaClass& SilentStatic(const std::string& name);
+  // Methods and static methods that are not registered answer as silent ones instead of
+  // throwing "java.lang.NoSuchMethodError": a Java class that swallows everything.
+  FakeJavaClass& SilentByDefault();
   // A method that throws the Java exception `exceptionClass` with `message`.
   FakeJavaClass& Throws(const std::string& name, std::string exceptionClass, std::string message);
   FakeJavaClass& ThrowsStatic(const std::string& name, std::string exceptionClass,
@@ -92,6 +95,7 @@ class FakeJavaClass {
   std::map<std::string, java::JavaValue, std::less<>> fields_;
   std::map<std::string, java::JavaValue, std::less<>> staticFields_;
   FakeJavaMethod constructor_;
+  bool silentByDefault_ = false;
 };
 
 class FakeJavaBridge final : public java::JavaBridge {

@@ -131,6 +131,14 @@ TEST_F(FakeJavaBridgeTest, MissingMembersScriptedFailuresAndSilence) {
   EXPECT_THROW(bridge_.CallStatic<int>(type, "DoInit"), InvalidOperationError);
   EXPECT_EQ(bridge_.CallStatic<std::string>(type, "DoInit"), "text");
   EXPECT_THROW(bridge_.Call(JavaObject(), "callLogin"), MissingObjectError);
+
+  // A class that swallows everything still records it.
+  fake_.DefineClass("com.quillmarsh.Quiet").SilentByDefault();
+  auto quiet = bridge_.FindClass("com.quillmarsh.Quiet");
+  EXPECT_EQ(bridge_.CallStatic<std::vector<std::string>>(quiet, "anything", 1, "x"),
+            std::vector<std::string>());
+  EXPECT_FALSE(bridge_.Call<bool>(bridge_.New(quiet), "callSomething"));
+  EXPECT_EQ(fake_.CountCalls("callSomething"), 1u);
 }
 
 TEST_F(FakeJavaBridgeTest, TheAndroidSideByDefaultAndTheUiThread) {
