@@ -44,17 +44,17 @@ TEST(Task, StartsAtTheCallAndResumesOnTheMainThreadThroughItsQueue) {
   EXPECT_FALSE(source.TrySetResult(1));
 }
 
+Task<void> NoteWhereItResumes(Task<int> input, std::thread::id* where) {
+  co_await input;
+  *where = std::this_thread::get_id();
+}
+
 TEST(Task, AwaitedOffTheMainThreadResumesOnTheCompletingThread) {
   testing::TestRuntime runtime;
   TaskCompletionSource<int> source;
   std::thread::id resumedOn;
-  std::thread awaiter([&] {
-    [](Task<int> input, std::thread::id* where) -> Task<void> {
-      co_await input;
-      *where = std::this_thread::get_id();
-    }(source.Task(), &resumedOn)
-                                                       .Detach("test");
-  });
+  std::thread awaiter(
+      [&] { NoteWhereItResumes(source.Task(), &resumedOn).Detach("noting the thread"); });
   awaiter.join();
   std::thread completer([&] { source.SetResult(1); });
   const auto completerId = completer.get_id();
@@ -162,7 +162,7 @@ TEST(Delay, EndingTheRuntimeCancelsPendingDelaysAndTheirAwaiters) {
   EXPECT_TRUE(awaiting.IsCanceled());
 }
 
-TEST(ThreadPool, RunsOnAWorkerAndEndsCleanlyWithWorkQueued) {
+TEST(ThreadPool, RunsOnAWorkerAndKeepsItsFailures) {
   testing::TestRuntime runtime;
   auto& pool = ThreadPool::Current();
   auto onWorker = pool.Run([&] { return pool.IsWorkerThread(); });
