@@ -19,6 +19,10 @@ BodyStream::~BodyStream() {
 
 std::size_t BodyStream::Read(char* data, std::size_t size) {
   if (size == 0) return 0;
+  if (std::this_thread::get_id() == control_.ioThread) {
+    throw InvalidOperationError(
+        "a reply body cannot be read on the HTTP I/O thread, which fills it");
+  }
   std::unique_lock lock(mutex_);
   if (whole_) throw InvalidOperationError("the body is being read whole already");
   arrived_.wait(lock, [&] { return !chunks_.empty() || ended_ || error_; });
@@ -110,7 +114,13 @@ void BodyStream::DeliverWhole(std::unique_lock<std::mutex>& lock) {
   if (error_) {
     auto error = error_;
     lock.unlock();
-    source.TrySetException(error);
+    try {
+      std::rethrow_exception(error);
+    } catch (const OperationCanceledError&) {
+      source.TrySetCanceled(error);
+    } catch (...) {
+      source.TrySetException(error);
+    }
     return;
   }
   std::string all;

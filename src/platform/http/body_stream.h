@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/async/task.h"
 
@@ -30,6 +31,7 @@ class BodyStream {
   struct Control {
     std::function<void()> resume;
     std::function<void()> abandon;
+    std::thread::id ioThread;  // the blocking reads refuse to run there
   };
 
   static constexpr std::size_t kBufferLimit = 1 << 20;

@@ -116,7 +116,8 @@ class Transfer : public std::enable_shared_from_this<Transfer> {
   bool finalHeaders = false;
   bool delivered = false;
   std::string body;
-  std::shared_ptr<BodyStream> stream;
+  // Weak: a reader that drops the stream abandons the transfer.
+  std::weak_ptr<BodyStream> stream;
   std::uint64_t received = 0;
   std::optional<std::uint64_t> total;
   int fileFd = -1;
@@ -356,7 +357,7 @@ void Transfer::DeliverAtHeaders() {
   auto response = BuildResponse();
   if (HasContent()) {
     std::weak_ptr<Transfer> weak = weak_from_this();
-    stream = std::make_shared<BodyStream>(BodyStream::Control{
+    auto made = std::make_shared<BodyStream>(BodyStream::Control{
         .resume =
             [weak] {
               auto t = weak.lock();
@@ -369,8 +370,10 @@ void Transfer::DeliverAtHeaders() {
             [weak] {
               if (auto t = weak.lock()) t->RequestAbort(Abort::Abandoned);
             },
+        .ioThread = std::this_thread::get_id(),
     });
-    response.stream = stream;
+    stream = made;
+    response.stream = std::move(made);
   }
   auto onResponse = std::move(ex.onResponse);
   ex.onFailure = nullptr;
@@ -386,10 +389,13 @@ size_t Transfer::OnWrite(char* data, size_t size, size_t count, void* self) {
     case Sink::Whole:
       t.body.append(data, length);
       break;
-    case Sink::Stream:
-      if (!t.stream) return length;
-      if (!t.stream->Offer(data, length)) return CURL_WRITEFUNC_PAUSE;
+    case Sink::Stream: {
+      if (!t.HasContent()) return length;
+      auto stream = t.stream.lock();
+      if (!stream) return 0;  // the reader has gone
+      if (!stream->Offer(data, length)) return CURL_WRITEFUNC_PAUSE;
       break;
+    }
     case Sink::File: {
       if (t.fileFd < 0) return length;  // a failure status: its body is not the file
       size_t written = 0;
@@ -677,7 +683,7 @@ void HttpEngine::Core::Finish(const std::shared_ptr<Transfer>& t, CURLcode code)
     }
   }
   if (t->delivered) {
-    if (t->stream) failure ? t->stream->Fail(failure) : t->stream->End();
+    if (auto stream = t->stream.lock()) failure ? stream->Fail(failure) : stream->End();
     return;
   }
   if (failure) {
@@ -687,13 +693,6 @@ void HttpEngine::Core::Finish(const std::shared_ptr<Transfer>& t, CURLcode code)
   }
   auto response = t->BuildResponse();
   if (t->ex.sink == Sink::Whole && t->HasContent()) response.body = std::move(t->body);
-  if (t->ex.sink == Sink::Stream && t->HasContent()) {
-    // The whole reply came before the end of its headers was seen: hand over what arrived.
-    auto stream = std::make_shared<BodyStream>(BodyStream::Control{});
-    stream->Offer(t->body.data(), t->body.size());
-    stream->End();
-    response.stream = stream;
-  }
   auto onResponse = std::move(t->ex.onResponse);
   if (onResponse) Guarded([&] { onResponse(std::move(response)); }, "HTTP reply handler");
 }

@@ -229,6 +229,28 @@ TEST_F(HttpTest, StreamsALargeBodyAtTheHeaders) {
   EXPECT_TRUE(same);
 }
 
+TEST_F(HttpTest, ABodyReadWholeAnswersItsTaskAndADroppedOneEndsTheTransfer) {
+  server.Reply("GET", "/json", 200, "{\"answered\":true}", "application/json");
+  server.Large("/big", 32ull << 20);
+  auto client = TrustingClient();
+  HttpRequest request;
+  request.url = "/json";
+  request.completion = Completion::Headers;
+  const auto response = client->SendAsync(request).Get();
+  ASSERT_TRUE(response.stream);
+  const auto whole = response.stream->ReadToEndAsync();
+  EXPECT_EQ(whole.Get(), "{\"answered\":true}");
+  // A reader that gives up part way: the transfer ends and its connection is not kept.
+  request.url = "/big";
+  auto big = client->SendAsync(request).Get();
+  char buffer[1024];
+  EXPECT_GT(big.stream->Read(buffer, sizeof buffer), 0u);
+  big.stream.reset();
+  request.completion = Completion::WholeBody;
+  request.url = "/json";
+  EXPECT_EQ(client->SendAsync(request).Get().newConnections, 1);
+}
+
 TEST_F(HttpTest, DownloadsToAFileThroughATemporarySiblingWithProgress) {
   constexpr std::uint64_t kSize = 48ull << 20;
   server.Large("/package.zip", kSize);

@@ -1,6 +1,7 @@
 #include <openssl/x509_vfy.h>
 
 #include <atomic>
+#include <future>
 #include <mutex>
 
 #include "http_test_support.h"
@@ -245,6 +246,26 @@ TEST_F(AddressMapTlsTest, AConnectHookThatFailsIsTheCauseOfAConnectFailure) {
   ASSERT_TRUE(Is<HttpRequestError>(error));
   EXPECT_EQ(KindOf(error), FailureKind::Connect);
   EXPECT_EQ(DescribeException(InnerOf(error)), "no address from the lookup service");
+}
+
+TEST_F(AddressMapTlsTest, TheTimeOutAlsoEndsAConnectHookThatWaits) {
+  std::promise<void> entered;
+  HttpClientOptions options;
+  options.timeout = std::chrono::seconds(10);
+  // A lookup service that never answers: the hook waits for its token.
+  options.connectHook = [&](const std::string&, std::uint16_t,
+                            const CancellationToken& cancel) -> std::optional<int> {
+    auto canceled = std::make_shared<std::promise<void>>();
+    auto subscription = cancel.Register([canceled] { canceled->set_value(); });
+    entered.set_value();
+    canceled->get_future().wait();
+    throw RequestCanceledError("the lookup was canceled");
+  };
+  auto task = HttpClient::Create(options)->GetAsync("https://gw.corp.test/");
+  entered.get_future().wait();
+  runtime.Clock().Advance(std::chrono::seconds(10));
+  const auto error = FailureOf(task);
+  EXPECT_TRUE(Is<HttpTimeoutError>(error)) << DescribeException(error);
 }
 
 TEST(HttpFailureTest, TellsTheKindsOfTransportFailureApart) {
