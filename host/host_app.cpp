@@ -1,9 +1,264 @@
 #include "host/host_app.h"
 
-namespace qm::host {
+#include <signal.h>
 
-int RunHost(const HostOptions&) {
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <thread>
+
+#include "host/cairo_frame_painter.h"
+#include "host/cairo_painter.h"
+#include "host/pango_text_shaper.h"
+#include "host/sdl_clipboard.h"
+#include "host/sdl_window.h"
+#include "platform/base/console.h"
+#include "platform/base/runtime.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/templates.h"
+#include "platform/ui/button.h"
+#include "platform/ui/dropdown.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/template_loader.h"
+#include "platform/ui/ui_system.h"
+
+namespace qm::host {
+namespace {
+
+constexpr auto kFrame = std::chrono::nanoseconds(16'666'667);
+constexpr int kTourWidth = 720;
+constexpr int kTourHeight = 1280;
+const ui::Color kBackdrop = ui::Color::Rgba(0xEE, 0xF1, 0xF6);
+
+std::filesystem::path ResourceFolder() {
+  return QM_RESOURCE_DIR;
+}
+
+// SIGINT and SIGTERM end the host in good order; they are read between frames, not handled.
+class StopSignals {
+ public:
+  StopSignals() {
+    sigemptyset(&set_);
+    sigaddset(&set_, SIGINT);
+    sigaddset(&set_, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set_, &previous_);
+  }
+  ~StopSignals() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  bool Pending() {
+    timespec zero{0, 0};
+    return sigtimedwait(&set_, nullptr, &zero) > 0;
+  }
+
+ private:
+  sigset_t set_;
+  sigset_t previous_;
+};
+
+// Drives the UI as a player would, through injected pointer and key events.
+class TourDriver {
+ public:
+  TourDriver(engine::Engine& engine, CairoPainter& painter, const HostOptions& options)
+      : engine_(engine), painter_(painter), options_(options) {}
+
+  void Frames(int count) {
+    for (int i = 0; i < count; ++i)
+      engine_.Frame();
+  }
+
+  engine::GameObject& Find(const std::string& path) {
+    auto* object = engine_.Find(path);
+    if (!object) throw MissingObjectError("the tour finds no \"" + path + "\"");
+    return *object;
+  }
+
+  ui::Point Centre(const std::string& path) {
+    auto& ui = ui::UiSystem::Current();
+    ui.UpdateLayout();
+    const auto* rect = ui::RectOf(Find(path));
+    if (!rect) throw MissingObjectError("\"" + path + "\" has no rectangle");
+    const auto screen = rect->ScreenRect();
+    return {screen.x + screen.width / 2, screen.y + screen.height / 2};
+  }
+
+  void Click(const std::string& path) {
+    const auto at = Centre(path);
+    Pointer(ui::PointerPhase::Down, at);
+    Frames(1);
+    Pointer(ui::PointerPhase::Up, at);
+    Frames(1);
+  }
+
+  void Type(const std::string& text) {
+    ui::UiSystem::Current().Dispatch(ui::TextInput{text});
+    Frames(1);
+  }
+
+  void Screenshot(const std::string& name) {
+    if (!options_.screenshots) return;
+    ui::DrawList list;
+    ui::UiSystem::Current().BuildDrawList(list);
+    const auto file = *options_.screenshots / (name + ".png");
+    painter_.WritePng(list, kTourWidth, kTourHeight, file, kBackdrop);
+    Log::Info("tour: wrote " + file.string());
+  }
+
+  // Runs one step, printing one line; false when it failed.
+  bool Step(const std::string& title, const std::function<void()>& step) {
+    ++number_;
+    try {
+      step();
+      std::printf("step %d: %s: ok\n", number_, title.c_str());
+      std::fflush(stdout);
+      return true;
+    } catch (const std::exception& error) {
+      std::printf("step %d: %s: FAILED: %s\n", number_, title.c_str(), error.what());
+      std::fflush(stdout);
+      return false;
+    }
+  }
+
+ private:
+  void Pointer(ui::PointerPhase phase, ui::Point at) {
+    ui::PointerInput input;
+    input.phase = phase;
+    input.position = at;
+    ui::UiSystem::Current().Dispatch(input);
+  }
+
+  engine::Engine& engine_;
+  CairoPainter& painter_;
+  const HostOptions& options_;
+  int number_ = 0;
+};
+
+void Expect(bool condition, const std::string& what) {
+  if (!condition) throw std::runtime_error(what);
+}
+
+int RunTour(engine::Engine& engine, CairoPainter& painter, const HostOptions& options) {
+  ui::UiSystem::Current().SetScreenSize(kTourWidth, kTourHeight);
+  TourDriver tour(engine, painter, options);
+  bool ok = true;
+  const std::string root = "Fixture(Clone)/Card/";
+  ok &= tour.Step("the fixture screen shows every widget", [&] {
+    tour.Frames(2);
+    tour.Screenshot("01-fixture");
+  });
+  ok &= tour.Step("typing a phone number into the account field", [&] {
+    tour.Click(root + "Account");
+    tour.Type("138a0013");
+    const auto& text = tour.Find(root + "Account").GetComponent<ui::InputField>()->GetText();
+    Expect(text == "1380013", "the field holds \"" + text + "\"");
+  });
+  ok &= tour.Step("choosing Tiếng Việt in the language drop-down", [&] {
+    tour.Click(root + "Language");
+    auto* dropdown = tour.Find(root + "Language").GetComponent<ui::Dropdown>();
+    Expect(dropdown->IsExpanded(), "the list did not open");
+    tour.Screenshot("02-dropdown");
+    tour.Click(root + "Language/Dropdown List/Viewport/Content/Item 2: Tiếng Việt");
+    Expect(dropdown->Value() == 2, "the value is " + std::to_string(dropdown->Value()));
+    tour.Frames(1);
+    Expect(!dropdown->IsExpanded(), "the list stayed open");
+  });
+  ok &= tour.Step("pressing the login button", [&] {
+    int clicks = 0;
+    auto token =
+        tour.Find(root + "Buttons/Login").GetComponent<ui::Button>()->OnClick().AddListener([&] {
+          ++clicks;
+        });
+    tour.Click(root + "Buttons/Login");
+    Expect(clicks == 1, "the button ran " + std::to_string(clicks) + " times");
+    tour.Screenshot("03-after");
+  });
+  return ok ? 0 : 1;
+}
+
+int RunWindow(engine::Engine& engine, CairoPainter& painter, const HostOptions& options,
+              StopSignals& stop) {
+  SdlWindow window("Quillmarsh", 540, 960);
+  auto& runtime = Runtime::Current();
+  runtime.Set<ui::ClipboardPort>(
+      std::make_unique<ui::ClipboardPort>(ui::ClipboardPort{std::make_unique<SdlClipboard>()}));
+  auto& ui = ui::UiSystem::Current();
+  const auto start = std::chrono::steady_clock::now();
+  auto next = start;
+  std::uint64_t painted = 0;
+  ui::DrawList list;
+  while (true) {
+    ui.SetScreenSize(static_cast<float>(window.Width()), static_cast<float>(window.Height()));
+    if (!window.Poll([&](const ui::InputEvent& event) { ui.Dispatch(event); })) break;
+    if (stop.Pending() || engine.QuitRequested()) break;
+    if (options.quitAfter && std::chrono::steady_clock::now() - start >=
+                                 std::chrono::duration<double>(*options.quitAfter))
+      break;
+    ui.SetScreenSize(static_cast<float>(window.Width()), static_cast<float>(window.Height()));
+    engine.Frame();
+    // Repaint only when the UI or the window changed.
+    ui.UpdateLayout();
+    if (ui.Revision() != painted || window.NeedsRepaint()) {
+      ui.BuildDrawList(list);
+      painter.Paint(window.BeginPaint(), list, kBackdrop);
+      window.Present();
+      painted = ui.Revision();
+    }
+    next += kFrame;
+    std::this_thread::sleep_until(next);
+  }
   return 0;
+}
+
+int RunHeadless(engine::Engine& engine, const HostOptions& options, StopSignals& stop) {
+  const auto start = std::chrono::steady_clock::now();
+  auto next = start;
+  while (!stop.Pending() && !engine.QuitRequested()) {
+    if (options.quitAfter && std::chrono::steady_clock::now() - start >=
+                                 std::chrono::duration<double>(*options.quitAfter))
+      break;
+    engine.Frame();
+    next += kFrame;
+    std::this_thread::sleep_until(next);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int RunHost(const HostOptions& options) {
+  StopSignals stop;
+  std::filesystem::path device = options.device;
+  if (device.empty()) device = std::filesystem::current_path() / "quillmarsh-device";
+  std::error_code code;
+  std::filesystem::create_directories(device, code);
+  int status = 0;
+  try {
+    Runtime runtime({device});
+    auto shaperOwner = std::make_unique<PangoTextShaper>();
+    PangoTextShaper& shaper = *shaperOwner;
+    runtime.Set<ui::TextShaperPort>(std::make_unique<ui::TextShaperPort>(std::move(shaperOwner)));
+    CairoPainter painter(ResourceFolder(), shaper);
+    runtime.Set<ui::FramePainterPort>(
+        std::make_unique<ui::FramePainterPort>(std::make_unique<CairoFramePainter>(painter)));
+    auto& engine = runtime.Get<engine::Engine>();
+    ui::InstallUi(ResourceFolder());
+    engine.RegisterScene(
+        "Fixture", [](engine::Scene&) { engine::Templates::Current().Instantiate("ui/fixture"); });
+    engine.Start("Fixture");
+
+    const bool window = !options.headless && !options.tour && SdlWindow::DisplayAvailable();
+    if (options.tour || (!options.headless && !window)) {
+      status = RunTour(engine, painter, options);
+    } else if (window) {
+      status = RunWindow(engine, painter, options, stop);
+    } else {
+      status = RunHeadless(engine, options, stop);
+    }
+    engine.Quit();
+    engine.Stop();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "quillmarsh-host: %s\n", error.what());
+    return 1;
+  }
+  return status;
 }
 
 }  // namespace qm::host

@@ -20,6 +20,11 @@ guint16 Channel(float value) {
   return static_cast<guint16>(std::lround(std::fmin(std::fmax(value, 0.0f), 1.0f) * 65535));
 }
 
+// Pango reads an alpha of 0 as "unset": the faintest it takes is 1.
+guint16 AlphaChannel(float value) {
+  return std::max<guint16>(1, Channel(value));
+}
+
 void Insert(PangoAttrList* list, PangoAttribute* attribute, std::size_t begin, std::size_t end) {
   attribute->start_index = static_cast<guint>(begin);
   attribute->end_index = static_cast<guint>(end);
@@ -101,7 +106,8 @@ PangoTextShaper::Built PangoTextShaper::Build(const ui::TextRun& run, float boxW
   const auto base = run.color;
   Insert(attributes, pango_attr_foreground_new(Channel(base.r), Channel(base.g), Channel(base.b)),
          0, run.text.size());
-  Insert(attributes, pango_attr_foreground_alpha_new(Channel(base.a * alpha)), 0, run.text.size());
+  Insert(attributes, pango_attr_foreground_alpha_new(AlphaChannel(base.a * alpha)), 0,
+         run.text.size());
   for (const auto& span : run.spans) {
     if (span.bold)
       Insert(attributes, pango_attr_weight_new(PANGO_WEIGHT_BOLD), span.begin, span.end);
@@ -109,7 +115,7 @@ PangoTextShaper::Built PangoTextShaper::Build(const ui::TextRun& run, float boxW
       const auto& c = *span.color;
       Insert(attributes, pango_attr_foreground_new(Channel(c.r), Channel(c.g), Channel(c.b)),
              span.begin, span.end);
-      Insert(attributes, pango_attr_foreground_alpha_new(Channel(c.a * alpha)), span.begin,
+      Insert(attributes, pango_attr_foreground_alpha_new(AlphaChannel(c.a * alpha)), span.begin,
              span.end);
     }
     if (span.link >= 0) {
@@ -209,6 +215,7 @@ ui::TextLayout PangoTextShaper::Layout(const ui::TextRun& run, float boxWidth, f
 }
 
 void PangoTextShaper::Paint(cairo_t* cairo, const ui::TextCommand& command) {
+  if (command.run.color.a * command.alpha <= 0 && command.run.spans.empty()) return;
   Built built = Build(command.run, command.rect.width, command.rect.height, command.alpha);
   cairo_save(cairo);
   cairo_move_to(cairo, command.rect.x + built.offsetX, command.rect.y + built.offsetY);
