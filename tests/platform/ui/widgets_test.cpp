@@ -45,3 +45,150 @@ TEST_F(WidgetsTest, DropdownOpensBelowItselfAndAClickChoosesAnItem) {
 
 }  // namespace
 }  // namespace qm::ui
+
+namespace qm::ui {
+namespace {
+
+// A window made by code: a canvas, a panel and a button in it.
+struct Window {
+  engine::GameObject* root;
+  Button* button;
+};
+
+Window MakeWindow(int order = 0) {
+  auto& root = engine::GameObject::Create("Window");
+  root.AddComponent<RectTransform>();
+  root.AddComponent<Canvas>().SetSortingOrder(order);
+  auto& panel = engine::GameObject::Create("Panel", &root);
+  auto& rect = panel.AddComponent<RectTransform>();
+  rect.SetSizeDelta({400, 300});
+  panel.AddComponent<Image>();
+  auto& buttonObject = engine::GameObject::Create("Button", &panel);
+  buttonObject.AddComponent<RectTransform>().SetSizeDelta({200, 80});
+  buttonObject.AddComponent<Image>();
+  auto& button = buttonObject.AddComponent<Button>();
+  auto& label = engine::GameObject::Create("Label", &buttonObject);
+  label.AddComponent<RectTransform>().SetSizeDelta({200, 80});
+  label.AddComponent<Text>().SetText("OK");
+  return {&root, &button};
+}
+
+TEST_F(WidgetsTest, ButtonClickRunsListenersInOrderAndBubblesFromItsLabel) {
+  auto window = MakeWindow();
+  std::vector<int> calls;
+  auto first = window.button->OnClick().AddListener([&] { calls.push_back(1); });
+  auto second = window.button->OnClick().AddListener([&] { calls.push_back(2); });
+  // The label on top takes the hit; the press bubbles up to the button.
+  Click(*window.root->Find("Panel/Button/Label"));
+  EXPECT_EQ(calls, (std::vector<int>{1, 2}));
+  // A press released beside the button is no click; neither is a click beside it.
+  const Point centre = Centre(window.button->Owner());
+  Pointer(PointerPhase::Down, centre);
+  Pointer(PointerPhase::Up, {centre.x + 150, centre.y});
+  Click({centre.x + 150, centre.y});
+  EXPECT_EQ(calls.size(), 2u);
+  // Not interactable, by itself or through a canvas group: no click.
+  window.button->SetInteractable(false);
+  Click(centre);
+  window.button->SetInteractable(true);
+  window.root->Find("Panel")->AddComponent<CanvasGroup>().SetInteractable(false);
+  Click(centre);
+  EXPECT_EQ(calls.size(), 2u);
+}
+
+TEST_F(WidgetsTest, AButtonThatDestroysItsOwnWindowIsClean) {
+  auto window = MakeWindow();
+  const engine::Handle<engine::GameObject> handle(*window.root);
+  int calls = 0;
+  window.button->OnClick()
+      .AddListener([&, handle] {
+        ++calls;
+        handle->Destroy();
+      })
+      .Detach();
+  auto late = window.button->OnClick().AddListener([&] { ++calls; });  // still runs this click
+  const Point centre = Centre(window.button->Owner());
+  Click(centre);
+  EXPECT_EQ(calls, 2);
+  runtime.Frame();
+  EXPECT_FALSE(handle.IsAlive());
+  Click(centre);
+  EXPECT_EQ(calls, 2);
+  DrawList list;
+  UiSystem::Current().BuildDrawList(list);
+  EXPECT_EQ(list.Size(), 0u);
+}
+
+TEST_F(WidgetsTest, TheTopMostCanvasTakesThePress) {
+  auto below = MakeWindow(0);
+  auto above = MakeWindow(5);
+  int belowClicks = 0;
+  int aboveClicks = 0;
+  auto a = below.button->OnClick().AddListener([&] { ++belowClicks; });
+  auto b = above.button->OnClick().AddListener([&] { ++aboveClicks; });
+  Click(below.button->Owner());
+  EXPECT_EQ(aboveClicks, 1);
+  EXPECT_EQ(belowClicks, 0);
+  // A hidden window stays active but takes no hits and draws nothing.
+  auto& group = above.root->AddComponent<CanvasGroup>();
+  group.SetAlpha(0);
+  group.SetBlocksRaycasts(false);
+  Click(below.button->Owner());
+  EXPECT_EQ(belowClicks, 1);
+}
+
+TEST_F(WidgetsTest, ToggleSliderAndScrollViewFollowThePointer) {
+  auto& root = Fixture();
+  runtime.Frame();
+  auto& toggle = Get<Toggle>(root, "Card/Agree");
+  std::vector<bool> seen;
+  auto token = toggle.OnValueChanged().AddListener([&](bool on) { seen.push_back(on); });
+  Click(Find(root, "Card/Agree/Label"));
+  EXPECT_FALSE(toggle.IsOn());
+  EXPECT_EQ(toggle.CheckMark()->EffectiveColor().a, 0);
+  toggle.SetIsOn(true);
+  toggle.SetIsOn(true);
+  EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+
+  auto& slider = Get<Slider>(root, "Card/Volume");
+  EXPECT_EQ(slider.Value(), 60);
+  const auto track = RectOf(Find(root, "Card/Volume/Fill Area"))->ScreenRect();
+  const float y = track.y + track.height / 2;
+  Drag({track.x + track.width * 0.6f, y}, {track.x + track.width * 0.25f, y});
+  EXPECT_EQ(slider.Value(), 25);
+  EXPECT_NEAR(RectOf(Find(root, "Card/Volume/Fill Area/Fill"))->AnchorMax().x, 0.25f, 1e-4);
+
+  auto& news = Get<ScrollRect>(root, "Card/News");
+  auto& bar = Get<Scrollbar>(root, "Card/News/Scrollbar");
+  EXPECT_NEAR(news.VerticalNormalizedPosition(), 1, 1e-3);
+  const Point centre = Centre(news.Owner());
+  Drag(centre, {centre.x, centre.y - 400});  // pulling up shows what lies below
+  runtime.Frames(30);
+  EXPECT_LT(news.VerticalNormalizedPosition(), 0.05f);
+  EXPECT_NEAR(bar.Value(), news.VerticalNormalizedPosition(), 1e-3);
+  Pointer(PointerPhase::Scroll, centre, {0, 2});  // the wheel turned away shows the top again
+  runtime.Frame();
+  EXPECT_GT(news.VerticalNormalizedPosition(), 0.2f);
+  news.SetVerticalNormalizedPosition(1);
+  EXPECT_NEAR(news.VerticalNormalizedPosition(), 1, 1e-3);
+}
+
+TEST_F(WidgetsTest, DropdownClosesOnAClickOutside) {
+  auto& root = Fixture();
+  runtime.Frame();
+  auto& dropdown = Get<Dropdown>(root, "Card/Language");
+  Click(dropdown.Owner());
+  ASSERT_TRUE(dropdown.IsExpanded());
+  int changes = 0;
+  auto token = dropdown.OnValueChanged().AddListener([&](int) { ++changes; });
+  Click(Find(root, "Card/Header/Logo"));
+  runtime.Frame();
+  EXPECT_FALSE(dropdown.IsExpanded());
+  EXPECT_EQ(changes, 0);
+  // Code may raise the change without a change.
+  dropdown.OnValueChanged().Invoke(&dropdown.Owner(), dropdown.Value());
+  EXPECT_EQ(changes, 1);
+}
+
+}  // namespace
+}  // namespace qm::ui
