@@ -36,6 +36,7 @@ Engine::Engine(Runtime& runtime)
   for (std::size_t i = 0; i < kListedHooks; ++i)
     hooks_.emplace_back(static_cast<Hook>(i));
   scenes_ = {active_, kept_};
+  startup_ = active_;
   lastFrameReal_ = RealTime();
 }
 
@@ -339,16 +340,26 @@ Scene& Engine::LoadScene(const std::string& name, LoadMode mode) {
   auto builder = builders_.find(name);
   if (builder == builders_.end())
     throw ArgumentError("no scene named '" + name + "' is registered");
+  auto scene = std::make_shared<Scene>(name);
   if (mode == LoadMode::Replace) {
-    for (const auto& scene : scenes_) {
-      if (scene == kept_) continue;
-      scene->loaded_ = false;
-      for (const auto& root : scene->roots_)
+    for (const auto& old : scenes_) {
+      if (old == kept_) continue;
+      old->loaded_ = false;
+      if (old == startup_) {
+        // What the boot hooks made before the first scene belongs to that scene.
+        for (auto& root : old->roots_) {
+          root->scene_ = scene;
+          scene->roots_.push_back(std::move(root));
+        }
+        old->roots_.clear();
+        continue;
+      }
+      for (const auto& root : old->roots_)
         ScheduleDestroy(*root);
     }
     scenes_ = {kept_};
+    startup_.reset();
   }
-  auto scene = std::make_shared<Scene>(name);
   scenes_.insert(scenes_.end() - 1, scene);
   active_ = scene;
   try {

@@ -98,7 +98,8 @@ class Engine {
   void RegisterScene(std::string name, SceneBuilder builder);
   enum class LoadMode { Replace, Add };
   // Replace: every loaded scene's objects are destroyed at the frame's end, save those kept
-  // across loads; the new scene becomes active and its builder runs at once.
+  // across loads (objects made before the first scene join it instead); the new scene becomes
+  // active and its builder runs at once.
   Scene& LoadScene(const std::string& name, LoadMode mode = LoadMode::Replace);
   // Destroys the scene's objects at the frame's end; the scene is no longer listed.
   void UnloadScene(const std::string& name);
@@ -178,6 +179,7 @@ class Engine {
   std::vector<std::shared_ptr<Scene>> scenes_;  // loaded, the kept scene last
   std::shared_ptr<Scene> active_;
   std::shared_ptr<Scene> kept_;
+  std::shared_ptr<Scene> startup_;  // until the first scene replaces it
 
   std::int32_t lastInstanceId_ = 0;
   std::int64_t frameNumber_ = 0;

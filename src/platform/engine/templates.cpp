@@ -35,7 +35,7 @@ class Cloner {
       if (from.IsDoomed()) continue;
       std::shared_ptr<Component> made;
       if (i == 0) {
-        made = from.Type().type == &typeid(Transform) ? copy->components_.front() : MakeLike(from);
+        made = *from.Type().type == typeid(Transform) ? copy->components_.front() : MakeLike(from);
         copy->components_.front() = made;
       } else {
         made = MakeLike(from);

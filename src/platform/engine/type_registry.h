@@ -109,8 +109,9 @@ class TypeBuilder {
       return ToValue<V>((static_cast<const T&>(owner).*getter)());
     };
     if constexpr (!std::is_same_v<S, std::nullptr_t>) {
-      property.set = [setter](Component& owner, const PropertyValue& value) {
-        (static_cast<T&>(owner).*setter)(FromValue<V>(value));
+      property.set = [setter, where = Where(property.name)](Component& owner,
+                                                            const PropertyValue& value) {
+        (static_cast<T&>(owner).*setter)(Convert<V>(value, where));
       };
     }
     info_.properties_.push_back(std::move(property));
@@ -124,8 +125,9 @@ class TypeBuilder {
     property.get = [member](const Component& owner) {
       return ToValue<V>(static_cast<const T&>(owner).*member);
     };
-    property.set = [member](Component& owner, const PropertyValue& value) {
-      static_cast<T&>(owner).*member = FromValue<V>(value);
+    property.set = [member, where = Where(property.name)](Component& owner,
+                                                          const PropertyValue& value) {
+      static_cast<T&>(owner).*member = Convert<V>(value, where);
     };
     info_.properties_.push_back(std::move(property));
     return *this;
@@ -156,6 +158,19 @@ class TypeBuilder {
   const TypeInfo& Info() const { return info_; }
 
  private:
+  std::string Where(const std::string& name) const {
+    return "property '" + name + "' of " + info_.fullName_;
+  }
+  // A value of the wrong kind names the property in its error.
+  template <class V>
+  static std::remove_cvref_t<V> Convert(const PropertyValue& value, const std::string& where) {
+    try {
+      return FromValue<V>(value);
+    } catch (const ArgumentError& error) {
+      throw ArgumentError(where + ": " + error.what());
+    }
+  }
+
   template <class V>
   static PropertyInfo Describe(std::string name, PropertyFlags flags) {
     PropertyInfo property;

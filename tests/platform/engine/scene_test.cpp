@@ -44,12 +44,18 @@ TEST_F(SceneTest, BootRunsTheHooksAroundTheFirstSceneInOrder) {
   engine.OnBeforeFirstScene([this] {
     trace.push_back("before first scene");
     GameObject::Create("AgentHub").KeepAcrossLoads();
+    GameObject::Create("EarlyBird");
   });
   engine.OnBeforeSplash([this] { trace.push_back("before splash"); });
   engine.Start("Launch");
   EXPECT_EQ(trace, (Trace{"before splash", "before first scene", "build Launch", "LaunchUI created",
                           "after first scene"}));
   EXPECT_EQ(engine.ActiveScene().Name(), "Launch");
+  runtime.Frame();
+  // Made before the first scene: part of it, not destroyed by its load.
+  ASSERT_NE(engine.Find("EarlyBird"), nullptr);
+  EXPECT_EQ(engine.Find("EarlyBird")->GetScene().Name(), "Launch");
+  EXPECT_EQ(engine.Find("AgentHub")->GetScene().Name(), engine.KeptScene().Name());
   EXPECT_THROW(engine.Start("Launch"), InvalidOperationError);
 }
 

@@ -77,7 +77,13 @@ TEST_F(TemplatesTest, DescribesTypesWithInheritedOrderedProperties) {
   EXPECT_EQ(static_cast<Title&>(made).text, "Hello");
   EXPECT_EQ(static_cast<Title&>(made).size, 30);
   EXPECT_EQ(registry.GetComponent(object, *registry.Find("Label")), &made);
-  EXPECT_THROW(title->FindProperty("size")->set(made, std::string("big")), ArgumentError);
+  try {
+    title->FindProperty("size")->set(made, std::string("big"));
+    ADD_FAILURE() << "a text went into an integer";
+  } catch (const ArgumentError& error) {
+    EXPECT_STREQ(error.what(),
+                 "property 'size' of Quillmarsh.Tests.Label: expected an integer, got a text");
+  }
   EXPECT_THROW(registry.AddComponent(object, "Nope"), ArgumentError);
 }
 
