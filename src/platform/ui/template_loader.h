@@ -7,9 +7,9 @@
 // shared fragment (a file whose <fragment> holds nodes). Values may name theme entries
 // ("$color.primary") and sprites by name; references are "@path" (from the component's own node,
 // ".." going up; "@/path" from the template's root) to the node or its first component of the
-// wanted type, or "@path:Type"; bound events are "path.Operation" with the
-// path taken from the widget's own node ("..": its parent). A bad template throws `ArgumentError`
-// naming the file, the line and the attribute.
+// wanted type, or "@path:Type"; bound events are "path:Operation" with
+// the path taken from the widget's own node ("..": its parent; "" the node itself). A bad template
+// throws `ArgumentError` naming the file, the line and the attribute.
 //
 // A runtime slot. `Install` makes it the engine's template loader. Main thread.
 

@@ -59,18 +59,18 @@ std::vector<BoundCall> ParseBoundCalls(std::string_view text) {
       call.argument = std::string(item.substr(open + 1, item.size() - open - 2));
       item = item.substr(0, open);
     }
-    const auto dot = item.rfind('.');
-    if (dot == std::string_view::npos || dot + 1 == item.size()) {
-      throw ArgumentError("a bound call must be \"path.Operation\": " + std::string(item));
+    const auto colon = item.rfind(':');
+    if (colon == std::string_view::npos || colon + 1 == item.size()) {
+      throw ArgumentError("a bound call must be \"path:Operation\": " + std::string(item));
     }
-    call.operation = std::string(item.substr(dot + 1));
-    std::string_view path = item.substr(0, dot);
+    call.operation = std::string(item.substr(colon + 1));
+    std::string_view path = item.substr(0, colon);
     while (path.starts_with("..")) {
       ++call.up;
       path.remove_prefix(2);
       if (path.starts_with('/')) path.remove_prefix(1);
     }
-    if (path == "." || path == "this") path = {};
+    if (path == ".") path = {};
     call.path = std::string(path);
     calls.push_back(std::move(call));
   }
@@ -83,8 +83,7 @@ std::string FormatBoundCalls(const std::vector<BoundCall>& calls) {
     if (!out.empty()) out += "; ";
     for (int i = 0; i < call.up; ++i)
       out += i + 1 < call.up || !call.path.empty() ? "../" : "..";
-    out += call.path.empty() && call.up == 0 ? "." : call.path;
-    out += "." + call.operation;
+    out += call.path + ":" + call.operation;
     if (call.argument) out += "(" + *call.argument + ")";
   }
   return out;

@@ -77,7 +77,8 @@ class UiEvent {
   std::vector<BoundCall> bound_;
 };
 
-// "a/b.Operation" or "../x.Operation(text)"; several separated by ";". Throws `ArgumentError`.
+// "a/b:Operation", "..:Operation(text)" (the parent), ":Operation" (the widget's own node);
+// several separated by ";". Throws `ArgumentError`.
 std::vector<BoundCall> ParseBoundCalls(std::string_view text);
 std::string FormatBoundCalls(const std::vector<BoundCall>& calls);
 
