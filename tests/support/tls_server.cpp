@@ -235,6 +235,7 @@ TestServer::TestServer(Options options)
   } else {
     server_ = std::make_unique<httplib::Server>();
   }
+  server_->set_tcp_nodelay(true);
   server_->set_keep_alive_max_count(1000);
   server_->set_keep_alive_timeout(30);
   const auto handler = [this](const httplib::Request& request, httplib::Response& response) {

@@ -72,12 +72,58 @@ void Guarded(F&& call, std::string_view context) {
 
 }  // namespace
 
+// Easy handles kept for reuse: making one per request costs more than resetting an old one.
+class EasyPool {
+ public:
+  ~EasyPool() {
+    for (CURL* easy : free_)
+      curl_easy_cleanup(easy);
+  }
+
+  CURL* Take() {
+    {
+      std::lock_guard lock(mutex_);
+      if (!free_.empty()) {
+        CURL* easy = free_.back();
+        free_.pop_back();
+        return easy;
+      }
+    }
+    return curl_easy_init();
+  }
+
+  // `easy` must be out of the multi handle. A handle that read cookies is not kept: a reset
+  // leaves curl's list of cookie files behind.
+  void Give(CURL* easy, bool usedCookies) {
+    if (usedCookies) {
+      curl_easy_cleanup(easy);
+      return;
+    }
+    curl_easy_setopt(easy, CURLOPT_SHARE, nullptr);  // the client's share may then end
+    curl_easy_reset(easy);
+    {
+      std::lock_guard lock(mutex_);
+      if (free_.size() < kKept) {
+        free_.push_back(easy);
+        return;
+      }
+    }
+    curl_easy_cleanup(easy);
+  }
+
+ private:
+  static constexpr std::size_t kKept = 32;
+  std::mutex mutex_;
+  std::vector<CURL*> free_;
+};
+
 // One exchange in flight. Made on the starting thread; after that only the I/O thread touches it,
 // except `Abort`, which any thread may call.
 class Transfer : public std::enable_shared_from_this<Transfer> {
  public:
-  Transfer(Exchange exchange, std::weak_ptr<HttpEngine::Core> core, const Clock& clock)
-      : ex(std::move(exchange)), core(std::move(core)), clock(clock) {}
+  Transfer(Exchange exchange, std::weak_ptr<HttpEngine::Core> core, const Clock& clock,
+           std::shared_ptr<EasyPool> pool)
+      : ex(std::move(exchange)), core(std::move(core)), clock(clock), pool(std::move(pool)) {}
   ~Transfer();
 
   void Configure();
@@ -105,6 +151,7 @@ class Transfer : public std::enable_shared_from_this<Transfer> {
   Exchange ex;
   std::weak_ptr<HttpEngine::Core> core;
   const Clock& clock;
+  std::shared_ptr<EasyPool> pool;
   CURL* easy = nullptr;
   curl_slist* headerList = nullptr;
   curl_slist* connectTo = nullptr;
@@ -158,6 +205,7 @@ class HttpEngine::Core : public std::enable_shared_from_this<HttpEngine::Core> {
   void Disarm(const std::shared_ptr<Transfer>& transfer);
 
   Clock& clock_;
+  std::shared_ptr<EasyPool> pool_ = std::make_shared<EasyPool>();
   CURLM* multi_;
   std::mutex mutex_;
   std::vector<std::function<void()>> commands_;
@@ -169,7 +217,7 @@ class HttpEngine::Core : public std::enable_shared_from_this<HttpEngine::Core> {
 // --- Transfer ---
 
 Transfer::~Transfer() {
-  if (easy) curl_easy_cleanup(easy);
+  if (easy) pool->Give(easy, ex.transport->cookies != nullptr);
   curl_slist_free_all(headerList);
   curl_slist_free_all(connectTo);
   if (fileFd >= 0) ::close(fileFd);
@@ -181,7 +229,7 @@ Transfer::~Transfer() {
 
 void Transfer::Configure() {
   const auto& transport = *ex.transport;
-  easy = curl_easy_init();
+  easy = pool->Take();
   if (!easy) throw std::runtime_error("curl_easy_init failed");
   const std::string url = ex.url.ToString();
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
@@ -592,7 +640,7 @@ bool HttpEngine::Core::Post(std::function<void()> command) {
 }
 
 void HttpEngine::Core::Start(Exchange exchange) {
-  auto transfer = std::make_shared<Transfer>(std::move(exchange), weak_from_this(), clock_);
+  auto transfer = std::make_shared<Transfer>(std::move(exchange), weak_from_this(), clock_, pool_);
   const auto fail = [&](std::exception_ptr error) {
     auto onFailure = std::move(transfer->ex.onFailure);
     transfer->finished = true;
