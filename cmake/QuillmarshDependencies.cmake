@@ -39,5 +39,7 @@ if(QM_BUILD_HOST)
   pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
   pkg_check_modules(PANGO REQUIRED IMPORTED_TARGET pangocairo)
   pkg_check_modules(RSVG REQUIRED IMPORTED_TARGET librsvg-2.0)
+  # Only the host's window test, which sends real X events to the window under Xvfb.
+  pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
   find_package(CLI11 REQUIRED)
 endif()

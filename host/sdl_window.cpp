@@ -1,5 +1,7 @@
 #include "host/sdl_window.h"
 
+#include <SDL_syswm.h>
+
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
@@ -64,30 +66,27 @@ int ButtonOf(Uint8 button) {
 
 }  // namespace
 
+// The video subsystem stays up once started, until the process ends: SDL loads the X libraries
+// itself and unloading them mid-run gains nothing.
 bool SdlWindow::DisplayAvailable() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  return true;
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
 SdlWindow::SdlWindow(const std::string& title, int width, int height) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  if (!DisplayAvailable())
     throw std::runtime_error(std::string("Cannot open a window: ") + SDL_GetError());
-  }
   window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                              height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
-    const std::string error = SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    throw std::runtime_error("Cannot open a window: " + error);
+    throw std::runtime_error(std::string("Cannot open a window: ") + SDL_GetError());
   }
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  // The UI arrives as one finished image: copying it needs no graphics driver.
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) {
     const std::string error = SDL_GetError();
     SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     throw std::runtime_error("Cannot draw into the window: " + error);
   }
   SDL_StartTextInput();
@@ -103,7 +102,6 @@ SdlWindow::~SdlWindow() {
   ReleaseSurface();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void SdlWindow::ReleaseSurface() {
@@ -211,6 +209,20 @@ void SdlWindow::Present() {
   SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
   SDL_RenderPresent(renderer_);
   needsRepaint_ = false;
+}
+
+unsigned long SdlWindow::NativeWindow() const {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+  return static_cast<unsigned long>(info.info.x11.window);
+}
+
+void SdlWindow::SaveScreenshot(const std::string& file) const {
+  const auto status = cairo_surface_write_to_png(surface_, file.c_str());
+  if (status != CAIRO_STATUS_SUCCESS) {
+    throw std::runtime_error("Cannot write " + file + ": " + cairo_status_to_string(status));
+  }
 }
 
 void SdlWindow::SetTextInputRect(int x, int y, int width, int height) {

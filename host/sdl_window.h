@@ -40,6 +40,11 @@ class SdlWindow {
   cairo_t* BeginPaint();
   void Present();
 
+  // The X11 window behind it, or 0 on another video driver.
+  unsigned long NativeWindow() const;
+  // Writes what was last presented as PNG; throws `std::runtime_error` naming the file.
+  void SaveScreenshot(const std::string& file) const;
+
   // Where the input method's candidate window should appear.
   void SetTextInputRect(int x, int y, int width, int height);
 

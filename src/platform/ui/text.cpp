@@ -168,15 +168,18 @@ const TextLayout& Text::DrawnLayout() {
   return drawnLayout_;
 }
 
+// Measured at the size the text is drawn, so that line breaks agree with the screen.
 float Text::PreferredWidth() {
-  TextRun run = MakeRun(text_, 1);
+  const float scale = DrawScale();
+  TextRun run = MakeRun(text_, scale);
   run.wrap = false;
-  return TextShaperPort::Current().Layout(run, 0, 0).width;
+  return TextShaperPort::Current().Layout(run, 0, 0).width / scale;
 }
 
 float Text::PreferredHeight() {
-  const TextRun run = MakeRun(text_, 1);
-  return TextShaperPort::Current().Layout(run, Rect().Rect().width, 0).height;
+  const float scale = DrawScale();
+  const TextRun run = MakeRun(text_, scale);
+  return TextShaperPort::Current().Layout(run, Rect().Rect().width * scale, 0).height / scale;
 }
 
 std::optional<LinkHit> Text::FindLink(Point screen) {
