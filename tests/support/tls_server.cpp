@@ -109,10 +109,12 @@ TestCertificate Make(const std::string& commonName, const TestPki::Validity& val
   return {owned, key};
 }
 
-std::string Gzip(const std::string& data) {
+// gzip framing with `windowBits` 15 + 16, zlib framing with 15.
+std::string Pack(const std::string& data, int windowBits) {
   z_stream stream{};
-  Require(deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) == Z_OK,
-          "gzip");
+  Require(
+      deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) == Z_OK,
+      "compression");
   std::string out(compressBound(static_cast<uLong>(data.size())) + 32, '\0');
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
   stream.avail_in = static_cast<uInt>(data.size());
@@ -302,9 +304,18 @@ void TestServer::Reply(const std::string& method, const std::string& path, int s
 
 void TestServer::ReplyGzip(const std::string& path, const std::string& body,
                            std::string contentType) {
-  const std::string packed = Gzip(body);
+  const std::string packed = Pack(body, 15 + 16);
   Route("*", path, [=](const httplib::Request&, httplib::Response& response) {
     response.set_header("Content-Encoding", "gzip");
+    SendBytes(response, packed, contentType);
+  });
+}
+
+void TestServer::ReplyDeflate(const std::string& path, const std::string& body,
+                              std::string contentType) {
+  const std::string packed = Pack(body, 15);
+  Route("*", path, [=](const httplib::Request&, httplib::Response& response) {
+    response.set_header("Content-Encoding", "deflate");
     SendBytes(response, packed, contentType);
   });
 }

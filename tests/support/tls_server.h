@@ -122,6 +122,9 @@ class TestServer {
   // `body` gzip-compressed, with "Content-Encoding: gzip".
   void ReplyGzip(const std::string& path, const std::string& body,
                  std::string contentType = "application/json");
+  // `body` in the zlib format, with "Content-Encoding: deflate".
+  void ReplyDeflate(const std::string& path, const std::string& body,
+                    std::string contentType = "application/json");
   void Redirect(const std::string& path, const std::string& location, int status = 302);
   // `size` bytes of `PatternByte`, generated as sent, with a Content-Length.
   void Large(const std::string& path, std::uint64_t size);

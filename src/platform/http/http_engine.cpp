@@ -724,10 +724,7 @@ void HttpEngine::Core::Finish(const std::shared_ptr<Transfer>& t, CURLcode code)
     if (auto error = t->CommitFile(success)) failure = error;
     if (!failure && !success) {
       failure = std::make_exception_ptr(HttpRequestError(
-          FailureKind::Status,
-          "Response status code does not indicate success: " + std::to_string(t->status) + " (" +
-              (t->reason.empty() ? StatusName(t->status) : t->reason) + ").",
-          nullptr, t->status));
+          FailureKind::Status, StatusFailureText(t->status, t->reason), nullptr, t->status));
     }
   }
   if (t->delivered) {

@@ -58,4 +58,10 @@ struct HttpResponse {
 // "OK", "NotFound", ... for the statuses that have a name, else the number.
 std::string StatusName(int statusCode);
 
+// Throws `HttpRequestError` of kind `Status`, holding the status, unless it is 2xx: for callers
+// to whom any other status is a failure.
+void EnsureSuccessStatus(const HttpResponse& response);
+// "Response status code does not indicate success: 404 (Not Found)."
+std::string StatusFailureText(int statusCode, const std::string& reasonPhrase);
+
 }  // namespace qm::http

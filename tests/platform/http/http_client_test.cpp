@@ -129,6 +129,25 @@ TEST_F(HttpTest, DecodesGzipOnceAndDropsContentEncoding) {
   ASSERT_TRUE(packed.body);
   EXPECT_LT(packed.body->size(), text.size());
   EXPECT_EQ(static_cast<unsigned char>((*packed.body)[0]), 0x1f);
+  server.ReplyDeflate("/deflate", text);
+  const auto inflated = decoding->GetAsync("/deflate").Get();
+  EXPECT_EQ(inflated.body, text);
+  EXPECT_FALSE(inflated.headers.Contains("Content-Encoding"));
+}
+
+TEST_F(HttpTest, AnyStatusIsAReplyUntilTheCallerAsksForSuccess) {
+  server.Reply("GET", "/cached", 304, "");
+  auto client = TrustingClient();
+  const auto response = client->GetAsync("/cached").Get();
+  EXPECT_EQ(response.statusCode, 304);
+  try {
+    EnsureSuccessStatus(response);
+    FAIL() << "304 passed as a success";
+  } catch (const HttpRequestError& e) {
+    EXPECT_EQ(e.Kind(), FailureKind::Status);
+    EXPECT_EQ(e.StatusCode(), 304);
+    EXPECT_STREQ(e.what(), "Response status code does not indicate success: 304 (Not Modified).");
+  }
 }
 
 TEST_F(HttpTest, KeepsTheConnectionAcrossRequests) {

@@ -1,7 +1,9 @@
+#include "platform/http/http_message.h"
+
 #include <array>
 #include <utility>
 
-#include "platform/http/http_message.h"
+#include "platform/http/http_errors.h"
 
 namespace qm::http {
 
@@ -58,6 +60,18 @@ std::string StatusName(int statusCode) {
     if (code == statusCode) return name;
   }
   return std::to_string(statusCode);
+}
+
+std::string StatusFailureText(int statusCode, const std::string& reason) {
+  return "Response status code does not indicate success: " + std::to_string(statusCode) + " (" +
+         (reason.empty() ? StatusName(statusCode) : reason) + ").";
+}
+
+void EnsureSuccessStatus(const HttpResponse& response) {
+  if (response.IsSuccessStatus()) return;
+  throw HttpRequestError(FailureKind::Status,
+                         StatusFailureText(response.statusCode, response.reasonPhrase), nullptr,
+                         response.statusCode);
 }
 
 }  // namespace qm::http
