@@ -77,6 +77,7 @@ std::vector<Component*> GameObject::Components() const {
 }
 
 std::size_t GameObject::SiblingIndex() const {
+  if (!parent_ && !scene_) return 0;  // a stored template's root
   const auto& list = parent_ ? parent_->children_ : scene_->roots_;
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (list[i].get() == this) return i;
@@ -85,6 +86,7 @@ std::size_t GameObject::SiblingIndex() const {
 }
 
 void GameObject::SetSiblingIndex(std::size_t index) {
+  if (!parent_ && !scene_) return;
   auto& list = parent_ ? parent_->children_ : scene_->roots_;
   const std::size_t from = SiblingIndex();
   index = std::min(index, list.size() - 1);
@@ -96,6 +98,7 @@ void GameObject::SetSiblingIndex(std::size_t index) {
 }
 
 void GameObject::SetAsLastSibling() {
+  if (!parent_ && !scene_) return;
   const auto& list = parent_ ? parent_->children_ : scene_->roots_;
   SetSiblingIndex(list.size() - 1);
 }

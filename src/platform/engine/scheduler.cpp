@@ -207,6 +207,8 @@ bool Scheduler::Advance(const std::shared_ptr<RoutineState>& state, bool endOfFr
   if (wait.kind == RoutineWait::Kind::Child) {
     auto child = wait.child;
     if (!Advance(child, endOfFrame)) return false;
+    // The child may have stopped this routine.
+    if (state->done || !state->handle) return true;
   } else {
     bool ready = false;
     try {

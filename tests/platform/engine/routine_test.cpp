@@ -141,6 +141,23 @@ TEST_F(RoutineTest, ARoutineEndsWhenItsObjectIsDestroyedAndCanStopItself) {
   EXPECT_FALSE(self.IsRunning());
 }
 
+TEST_F(RoutineTest, ANestedRoutineMayStopItsParent) {
+  RoutineHandle parent;
+  auto child = [](RoutineHandle* parent, Trace* trace) -> Routine {
+    co_await NextFrame{};
+    parent->Stop();
+    trace->push_back("child stopped its parent");
+  };
+  auto outer = [child](RoutineHandle* parent, Trace* trace) -> Routine {
+    co_await child(parent, trace);
+    trace->push_back("never");
+  };
+  parent = scheduler.Start(outer(&parent, &trace));
+  runtime.Frames(2);
+  EXPECT_EQ(trace, (Trace{"child stopped its parent"}));
+  EXPECT_FALSE(parent.IsRunning());
+}
+
 TEST_F(RoutineTest, WaitsForATaskFinishedElsewhere) {
   TaskCompletionSource<int> source;
   scheduler.Start(AwaitWork(&trace, source.Task()));
