@@ -237,7 +237,8 @@ void Transfer::Configure() {
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // A redirect never leaves TLS once the request started on it.
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, ex.url.IsHttps() ? "https" : "http,https");
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, transport.followRedirects ? 1L : 0L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(transport.maxRedirects));
   // "Authorization" and cookies given as headers go to the first host only.
@@ -356,17 +357,12 @@ size_t Transfer::OnHeader(char* data, size_t size, size_t count, void* self) {
     t.EndOfHeaderBlock();
     return length;
   }
-  if ((line.front() == ' ' || line.front() == '\t') && !t.replyHeaders.Empty()) {
+  if (line.front() == ' ' || line.front() == '\t') {
     // A folded line continues the field before it.
-    auto fields = t.replyHeaders.Fields();
-    auto last = fields.back();
-    t.replyHeaders.Remove(last.first);
-    for (std::size_t i = 0; i + 1 < fields.size(); ++i) {
-      if (HttpHeaders::NamesEqual(fields[i].first, last.first)) {
-        t.replyHeaders.Add(fields[i].first, fields[i].second);
-      }
+    try {
+      t.replyHeaders.ExtendLast(Trim(line));
+    } catch (const std::exception&) {
     }
-    t.replyHeaders.Add(last.first, last.second + " " + std::string(Trim(line)));
     return length;
   }
   const auto colon = line.find(':');

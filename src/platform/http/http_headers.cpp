@@ -48,6 +48,13 @@ void HttpHeaders::Set(std::string_view name, std::string_view value) {
   fields_.emplace_back(std::string(name), std::string(value));
 }
 
+void HttpHeaders::ExtendLast(std::string_view more) {
+  if (fields_.empty()) return;
+  Check(fields_.back().first, more);
+  fields_.back().second += " ";
+  fields_.back().second += more;
+}
+
 bool HttpHeaders::Remove(std::string_view name) {
   const auto removed =
       std::erase_if(fields_, [&](const Field& f) { return NamesEqual(f.first, name); });

@@ -23,6 +23,8 @@ class HttpHeaders {
   void Add(std::string_view name, std::string_view value);
   // Replaces every field of that name by one.
   void Set(std::string_view name, std::string_view value);
+  // Continues the value of the last field (a folded line of a reply); nothing when empty.
+  void ExtendLast(std::string_view more);
   // Removes every field of that name; false when there was none.
   bool Remove(std::string_view name);
 

@@ -327,6 +327,19 @@ TEST_F(HttpTest, RedirectsKeepAuthorizationOnlyOnTheSameHost) {
   EXPECT_EQ(requests[3].Header("Host"), "localhost:" + std::to_string(server.Port()));
 }
 
+TEST_F(HttpTest, ARedirectFromTlsToPlainHttpIsNotFollowed) {
+  testing::TestServer::Options plainOptions;
+  plainOptions.tls = false;
+  testing::TestServer plain(plainOptions);
+  plain.Reply("GET", "/target", 200, "in the clear");
+  server.Redirect("/down", plain.Url() + "/target");
+  auto client = TrustingClient();
+  const auto task = client->GetAsync("/down");
+  const auto error = FailureOf(task);
+  EXPECT_EQ(KindOf(error), FailureKind::Protocol) << DescribeException(error);
+  EXPECT_EQ(plain.RequestCount(), 0u);
+}
+
 TEST_F(HttpTest, CookieJarSendsBackWhatTheServerSet) {
   server.Reply("GET", "/login", 200, "in", "text/plain", {{"Set-Cookie", "session=abc; Path=/"}});
   server.Reply("GET", "/me", 200, "me");
