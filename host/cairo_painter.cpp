@@ -134,7 +134,10 @@ void CairoPainter::PaintSurface(cairo_t* cairo, cairo_surface_t* surface, double
     cairo_translate(cairo, dx, dy);
     cairo_scale(cairo, dw / sw, dh / sh);
     cairo_set_source_surface(cairo, surface, -sx, -sy);
-    cairo_pattern_set_filter(cairo_get_source(cairo), CAIRO_FILTER_GOOD);
+    // Small textures (codes, pixel art) grow with hard edges; everything else is smoothed.
+    const bool enlarged = dw > sw * 2 && dh > sh * 2 && command.pixels && command.sprite.empty();
+    cairo_pattern_set_filter(cairo_get_source(cairo),
+                             enlarged ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
     cairo_pattern_set_extend(cairo_get_source(cairo), CAIRO_EXTEND_PAD);
     cairo_paint_with_alpha(cairo, command.tint.a);
     cairo_restore(cairo);

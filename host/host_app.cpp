@@ -14,12 +14,17 @@
 #include "host/sdl_window.h"
 #include "platform/base/console.h"
 #include "platform/base/runtime.h"
+#include "platform/engine/device_port.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/templates.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dropdown.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/scroll_rect.h"
+#include "platform/ui/slider.h"
 #include "platform/ui/template_loader.h"
+#include "platform/ui/texture.h"
 #include "platform/ui/ui_system.h"
 
 namespace qm::host {
@@ -88,6 +93,17 @@ class TourDriver {
     Frames(1);
   }
 
+  void Drag(ui::Point from, ui::Point to, int steps = 10) {
+    Pointer(ui::PointerPhase::Down, from);
+    for (int i = 1; i <= steps; ++i) {
+      const float t = static_cast<float>(i) / static_cast<float>(steps);
+      Pointer(ui::PointerPhase::Move, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+      Frames(1);
+    }
+    Pointer(ui::PointerPhase::Up, to);
+    Frames(1);
+  }
+
   void Type(const std::string& text) {
     ui::UiSystem::Current().Dispatch(ui::TextInput{text});
     Frames(1);
@@ -141,6 +157,21 @@ int RunTour(engine::Engine& engine, CairoPainter& painter, const HostOptions& op
   bool ok = true;
   const std::string root = "Fixture(Clone)/Card/";
   ok &= tour.Step("the fixture screen shows every widget", [&] {
+    // The raw image shows a texture made by code: a code-like pattern of 21 x 21 cells.
+    auto texture = std::make_shared<ui::Texture>(21, 21);
+    for (int y = 0; y < 21; ++y) {
+      for (int x = 0; x < 21; ++x) {
+        const bool finder = (x < 7 && y > 13) || (x > 13 && y > 13) || (x < 7 && y < 7);
+        const bool ring =
+            finder && ((x % 14) % 6 == 0 || (y % 14) % 6 == 0 ||
+                       ((x % 14) >= 2 && (x % 14) <= 4 && (y % 14) >= 2 && (y % 14) <= 4));
+        const bool on = finder ? ring : ((x * 7 + y * 13 + x * y) % 3 == 0);
+        texture->SetPixel(x, y,
+                          on ? ui::Color32{27, 34, 48, 255} : ui::Color32{255, 255, 255, 255});
+      }
+    }
+    texture->Apply();
+    tour.Find(root + "Codes/Qr").GetComponent<ui::RawImage>()->SetTexture(texture);
     tour.Frames(2);
     tour.Screenshot("01-fixture");
   });
@@ -160,6 +191,19 @@ int RunTour(engine::Engine& engine, CairoPainter& painter, const HostOptions& op
     tour.Frames(1);
     Expect(!dropdown->IsExpanded(), "the list stayed open");
   });
+  ok &= tour.Step("dragging the slider and scrolling the news", [&] {
+    auto* slider = tour.Find(root + "Volume").GetComponent<ui::Slider>();
+    const auto track = ui::RectOf(tour.Find(root + "Volume/Fill Area"))->ScreenRect();
+    const float y = track.y + track.height / 2;
+    tour.Drag({track.x + track.width * 0.6f, y}, {track.x + track.width * 0.9f, y});
+    Expect(slider->Value() == 90, "the slider shows " + std::to_string(slider->Value()));
+    auto* news = tour.Find(root + "News").GetComponent<ui::ScrollRect>();
+    const auto centre = tour.Centre(root + "News");
+    tour.Drag(centre, {centre.x, centre.y - 300});
+    tour.Frames(30);
+    Expect(news->VerticalNormalizedPosition() < 0.5f, "the news did not scroll");
+    tour.Screenshot("03-scrolled");
+  });
   ok &= tour.Step("pressing the login button", [&] {
     int clicks = 0;
     auto token =
@@ -168,7 +212,7 @@ int RunTour(engine::Engine& engine, CairoPainter& painter, const HostOptions& op
         });
     tour.Click(root + "Buttons/Login");
     Expect(clicks == 1, "the button ran " + std::to_string(clicks) + " times");
-    tour.Screenshot("03-after");
+    tour.Screenshot("04-after");
   });
   return ok ? 0 : 1;
 }
@@ -180,18 +224,28 @@ int RunWindow(engine::Engine& engine, CairoPainter& painter, const HostOptions& 
   runtime.Set<ui::ClipboardPort>(
       std::make_unique<ui::ClipboardPort>(ui::ClipboardPort{std::make_unique<SdlClipboard>()}));
   auto& ui = ui::UiSystem::Current();
+  auto& device = engine::DevicePort::Current();
   const auto start = std::chrono::steady_clock::now();
   auto next = start;
   std::uint64_t painted = 0;
+  engine::ScreenSize shown{};
   ui::DrawList list;
   while (true) {
-    ui.SetScreenSize(static_cast<float>(window.Width()), static_cast<float>(window.Height()));
     if (!window.Poll([&](const ui::InputEvent& event) { ui.Dispatch(event); })) break;
     if (stop.Pending() || engine.QuitRequested()) break;
     if (options.quitAfter && std::chrono::steady_clock::now() - start >=
-                                 std::chrono::duration<double>(*options.quitAfter))
+                                 std::chrono::duration<double>(*options.quitAfter)) {
       break;
-    ui.SetScreenSize(static_cast<float>(window.Width()), static_cast<float>(window.Height()));
+    }
+    // The window's size is the phone's screen; when the game turns the phone, the window turns.
+    const engine::ScreenSize size{window.Width(), window.Height()};
+    if (size != shown) {
+      ui.SetScreenSize(static_cast<float>(size.width), static_cast<float>(size.height));
+      shown = size;
+    } else if (const auto screen = device.Screen();
+               (screen.width > screen.height) != (size.width > size.height)) {
+      window.Turn();
+    }
     engine.Frame();
     // Repaint only when the UI or the window changed.
     ui.UpdateLayout();
