@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/base/console.h"
+#include "platform/base/errors.h"
 #include "platform/base/runtime.h"
 #include "platform/http/http_errors.h"
 #include "platform/http/socket_connect.h"
@@ -217,7 +218,7 @@ class HttpEngine::Core : public std::enable_shared_from_this<HttpEngine::Core> {
 // --- Transfer ---
 
 Transfer::~Transfer() {
-  if (easy) pool->Give(easy, ex.transport->cookies != nullptr);
+  if (easy) pool->Give(easy, ex.transport && ex.transport->cookies);
   curl_slist_free_all(headerList);
   curl_slist_free_all(connectTo);
   if (fileFd >= 0) ::close(fileFd);
@@ -228,6 +229,7 @@ Transfer::~Transfer() {
 }
 
 void Transfer::Configure() {
+  if (!ex.transport) throw ArgumentError("an exchange needs its client's transport settings");
   const auto& transport = *ex.transport;
   easy = pool->Take();
   if (!easy) throw std::runtime_error("curl_easy_init failed");

@@ -60,7 +60,7 @@ struct Exchange {
   Url url;
   HttpHeaders headers;
   std::optional<std::string> body;
-  std::shared_ptr<const TransportSettings> transport = std::make_shared<TransportSettings>();
+  std::shared_ptr<const TransportSettings> transport;  // required: the client's
   Sink sink = Sink::Whole;
   std::filesystem::path file;  // `Sink::File`: written through a temporary sibling
   std::optional<Clock::Duration> timeout;
