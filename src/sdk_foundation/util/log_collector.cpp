@@ -1,0 +1,294 @@
+#include "sdk_foundation/util/log_collector.h"
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "platform/archive/gzip.h"
+#include "platform/async/delay.h"
+#include "platform/async/task.h"
+#include "platform/base/runtime.h"
+#include "platform/http/http_client.h"
+#include "platform/http/http_errors.h"
+#include "platform/json/binder.h"
+#include "platform/text/strings.h"
+#include "platform/time/date_time.h"
+#include "sdk_foundation/util/logcat_listener.h"
+#include "sdk_foundation/util/transfer_client.h"
+
+namespace ZaraDuz::Util {
+namespace {
+
+constexpr int kAttempts = 3;
+constexpr int kPauseStepMs = 113;
+constexpr std::size_t kGzipFrom = 500;
+
+struct Target {
+  std::string url;
+  std::string session;
+};
+
+std::string LinePrefix() {
+  return "[" + std::to_string(qm::CurrentThreadNumber()) + "] " +
+         qm::DateTime::Now().ToSortableString() + " ";
+}
+
+std::string ConsoleLine(std::string_view line, std::string_view stackTrace, qm::LogKind type) {
+  auto text =
+      LinePrefix() + std::string(LogCollector::LogTypeToString(type)) + " " + std::string(line);
+  if (type != qm::LogKind::Log && !stackTrace.empty()) {
+    text += "\n";
+    text += stackTrace;
+  }
+  return text;
+}
+
+// Failures of the connection itself, worth another attempt after a pause.
+bool IsRetryableTransport(qm::http::FailureKind kind) {
+  using qm::http::FailureKind;
+  return kind == FailureKind::Resolve || kind == FailureKind::Connect ||
+         kind == FailureKind::Receive || kind == FailureKind::Send || kind == FailureKind::Closed ||
+         kind == FailureKind::KeepAlive;
+}
+
+bool IsTransportFailure(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const qm::http::ChainedFailure&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+struct LogCollector::Core {
+  mutable std::mutex linesLock;
+  std::deque<std::string> logLines;
+
+  std::atomic<std::int64_t> lastFlushTicks{qm::DateTime::Now().Ticks()};
+  std::atomic<std::int32_t> logId{0};
+  std::atomic<int> isFlushing{0};
+
+  std::mutex targetLock;
+  Target target;
+  // The address a stop's flush owes its lines to, while another flush still ran.
+  std::optional<Target> pendingFinal;
+
+  std::size_t Count() const {
+    std::lock_guard lock(linesLock);
+    return logLines.size();
+  }
+
+  static void Add(const std::shared_ptr<Core>& self, std::string line) {
+    std::size_t waiting = 0;
+    {
+      std::lock_guard lock(self->linesLock);
+      self->logLines.push_back(std::move(line));
+      waiting = self->logLines.size();
+    }
+    const auto since = qm::DateTime::Now().Ticks() - self->lastFlushTicks.load();
+    constexpr auto kIntervalTicks = static_cast<std::int64_t>(FLUSH_INTERVAL * 10'000'000);
+    if (since > kIntervalTicks || waiting > FLUSH_LINES) Flush(self, false);
+  }
+
+  static void Flush(const std::shared_ptr<Core>& self, bool final) {
+    if (final) {
+      std::lock_guard lock(self->targetLock);
+      self->pendingFinal = self->target;
+    }
+    if (self->isFlushing.exchange(1) == 1) return;
+    self->lastFlushTicks = qm::DateTime::Now().Ticks();
+    Target target;
+    {
+      std::lock_guard lock(self->targetLock);
+      target = self->pendingFinal ? *self->pendingFinal : self->target;
+      self->pendingFinal.reset();
+    }
+    std::vector<std::string> lines;
+    if (!target.url.empty()) {
+      std::lock_guard lock(self->linesLock);
+      lines.reserve(self->logLines.size());
+      while (!self->logLines.empty()) {
+        lines.push_back(std::move(self->logLines.front()));
+        self->logLines.pop_front();
+      }
+    }
+    if (lines.empty()) {
+      Release(self);
+      return;
+    }
+    auto upload = PostLogTextToServer(self, std::move(lines), std::move(target));
+    upload.Detach("log upload");
+    upload.OnCompleted([self] { Release(self); });
+  }
+
+  // Ends a flush; a stop that came meanwhile gets its own.
+  static void Release(const std::shared_ptr<Core>& self) {
+    self->isFlushing.store(0);
+    bool again = false;
+    {
+      std::lock_guard lock(self->targetLock);
+      again = self->pendingFinal.has_value();
+    }
+    if (again) Flush(self, false);
+  }
+
+  static qm::Task<void> PostLogTextToServer(std::shared_ptr<Core> self,
+                                            std::vector<std::string> lines, Target target) {
+    co_await qm::SwitchToPool();
+    std::string body = qm::text::Join(lines, "\n");
+    const bool compressed = body.size() >= kGzipFrom;
+    if (compressed) {
+      body = qm::crypto::AsText(
+          qm::archive::GzipCompress(qm::crypto::AsBytes(body), qm::archive::kFastest));
+    }
+    const auto logId = std::to_string(++self->logId);
+    const auto client = TransferClient::Shared();
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+      const int remaining = kAttempts - attempt;
+      std::exception_ptr failure;
+      try {
+        qm::http::HttpRequest request;
+        request.method = "POST";
+        request.url = target.url;
+        request.headers.Add("Content-Type", "text/plain");
+        request.headers.Add("LOG-ID", logId);
+        request.headers.Add("SESSION-ID", target.session);
+        if (compressed) request.headers.Add("Content-Encoding", "gzip");
+        request.body = body;
+        const auto response = co_await client->SendAsync(std::move(request));
+        // An error status drops the lines, as any failure that is not the connection's.
+        if (!response.IsSuccessStatus()) co_return;
+        const auto result = qm::json::ReadOrAbsent<LogPostResult>(response.body.value_or(""),
+                                                                  {.source = "log server reply"});
+        if (!result) continue;
+        if (result->err != 0) {
+          qm::Log::Info("failed post to log server, err " + std::to_string(result->err) + ": " +
+                        result->msg);
+        }
+        co_return;
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      if (IsTransportFailure(failure)) {
+        if (!IsRetryableTransport(qm::http::KindOf(failure))) co_return;
+      } else {
+        qm::Log::Exception(failure, "log upload");
+      }
+      co_await qm::Delay(std::chrono::milliseconds((5 - remaining) * kPauseStepMs));
+    }
+    qm::Log::Info("Failed to upload log " + logId + " to " + target.url + "/" + target.session +
+                  ", log Lost");
+  }
+};
+
+LogCollector::LogCollector() : core_(std::make_shared<Core>()) {}
+
+LogCollector::~LogCollector() {
+  try {
+    Stop();
+  } catch (...) {
+    qm::Log::Exception(std::current_exception(), "LogCollector: stopping");
+  }
+}
+
+void LogCollector::Start(std::string serverPostURL, std::string sessionID) {
+  Stop();
+  std::lock_guard control(control_);
+  {
+    std::lock_guard lock(core_->targetLock);
+    core_->target = {std::move(serverPostURL), std::move(sessionID)};
+  }
+  std::weak_ptr<Core> weak = core_;
+  bool canRead = false;
+  try {
+    if (!listener_) listener_ = std::make_unique<LogcatListener>();
+    canRead = listener_->canReadFromLogcat();
+    if (canRead) {
+      readerHook_.Reset();
+      readerHook_ =
+          listener_->logMessageReceivedThreaded().Subscribe([weak](const std::string& line) {
+            if (auto core = weak.lock()) Core::Add(core, line);
+          });
+      listener_->Start(std::nullopt);
+    }
+  } catch (...) {
+    // Without the Java reader (a desk without Java, a build without the class), the console
+    // serves.
+    readerHook_.Reset();
+    canRead = false;
+    qm::Log::Warning("LogCollector: the Java log reader is not available (" +
+                     qm::DescribeException(std::current_exception()) +
+                     "); collecting the console instead");
+  }
+  if (!canRead) {
+    consoleHook_.Reset();
+    consoleHook_ = qm::Slot<qm::Console>().Logged.Subscribe(
+        [weak](const std::string& text, const std::string& stackTrace, qm::LogKind kind) {
+          if (auto core = weak.lock()) Core::Add(core, ConsoleLine(text, stackTrace, kind));
+        });
+  }
+}
+
+void LogCollector::Stop() {
+  {
+    std::lock_guard control(control_);
+    if (listener_) {
+      try {
+        listener_->Stop();
+      } catch (...) {
+        qm::Log::Exception(std::current_exception(), "LogCollector: stopping the log reader");
+      }
+      readerHook_.Reset();
+    }
+    consoleHook_.Reset();
+  }
+  Core::Flush(core_, true);
+}
+
+void LogCollector::Label(std::string_view text) {
+  ReceivedLog(LinePrefix() + "L " + std::string(text));
+}
+
+void LogCollector::Flush() {
+  Core::Flush(core_, false);
+}
+
+void LogCollector::ReceivedLog(std::string line) {
+  Core::Add(core_, std::move(line));
+}
+
+void LogCollector::ReceivedNuvraLog(std::string_view line, std::string_view stackTrace,
+                                    qm::LogKind type) {
+  ReceivedLog(ConsoleLine(line, stackTrace, type));
+}
+
+std::string_view LogCollector::LogTypeToString(qm::LogKind type) {
+  switch (type) {
+    case qm::LogKind::Error:
+      return "E";
+    case qm::LogKind::Assert:
+      return "A";
+    case qm::LogKind::Warning:
+      return "W";
+    case qm::LogKind::Log:
+      return "I";
+    case qm::LogKind::Exception:
+      return "E";
+  }
+  return "V";
+}
+
+std::size_t LogCollector::WaitingLines() const {
+  return core_->Count();
+}
+
+std::int32_t LogCollector::LastLogId() const {
+  return core_->logId;
+}
+
+}  // namespace ZaraDuz::Util
