@@ -108,3 +108,24 @@ TEST_F(DrawTest, ACameraRendersTheUiIntoItsTargetAndTexturesReadItBack) {
 
 }  // namespace
 }  // namespace qm::ui
+
+#include "platform/ui/sprite_atlas.h"
+
+namespace qm::ui {
+namespace {
+
+TEST_F(DrawTest, SpriteAtlasesLoadByFolderGiveSpritesByNameAndUnload) {
+  auto atlas = SpriteAtlas::Load("ui/sprites");
+  ASSERT_NE(atlas->GetSprite("check"), nullptr);
+  EXPECT_EQ(atlas->GetSprite("check")->path, "ui/sprites/check.svg");
+  EXPECT_EQ(atlas->GetSprite("nothing"), nullptr);
+  auto kept = atlas->GetSprite("close");
+  atlas->Unload();
+  EXPECT_FALSE(atlas->IsLoaded());
+  EXPECT_EQ(atlas->GetSprite("close"), nullptr);
+  EXPECT_EQ(kept->name, "close");  // what an image shows stays
+  EXPECT_THROW(SpriteAtlas::Load("ui/no such atlas"), MissingObjectError);
+}
+
+}  // namespace
+}  // namespace qm::ui
