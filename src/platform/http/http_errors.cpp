@@ -45,6 +45,11 @@ AuthenticationError::AuthenticationError(const std::string& message, std::except
 SocketError::SocketError(FailureKind kind, const std::string& message, int code)
     : HttpError(kind, message), code_(code) {}
 
+AggregateError::AggregateError(const std::string& message, std::vector<std::exception_ptr> inners)
+    : HttpError(inners.empty() ? FailureKind::Other : KindOf(inners.front()), message,
+                inners.empty() ? nullptr : inners.front()),
+      inners_(std::move(inners)) {}
+
 RequestCanceledError::RequestCanceledError(const std::string& message, FailureKind kind,
                                            std::exception_ptr inner)
     : OperationCanceledError(message), ChainedFailure(kind, std::move(inner)) {}

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/async/async_errors.h"
 
@@ -96,6 +97,18 @@ class SocketError : public HttpError {
 
  private:
   int code_;
+};
+
+// Several failures of one attempt (each address of a host, each try of a lookup). `Inner()` is the
+// first; `Inners()` all of them, in order. Its kind is that of the first.
+class AggregateError : public HttpError {
+ public:
+  AggregateError(const std::string& message, std::vector<std::exception_ptr> inners);
+
+  const std::vector<std::exception_ptr>& Inners() const { return inners_; }
+
+ private:
+  std::vector<std::exception_ptr> inners_;
 };
 
 // The request was canceled by its caller, or the client or runtime ended.

@@ -2,6 +2,7 @@
 
 #include "platform/base/errors.h"
 #include "platform/http/address_map.h"
+#include "platform/http/http_errors.h"
 #include "platform/http/http_headers.h"
 #include "platform/http/http_message.h"
 #include "platform/http/url.h"
@@ -107,6 +108,26 @@ TEST(StatusNameTest, NamesKnownStatusesAndNumbersOthers) {
   EXPECT_EQ(StatusName(404), "NotFound");
   EXPECT_EQ(StatusName(429), "TooManyRequests");
   EXPECT_EQ(StatusName(599), "599");
+}
+
+TEST(HttpErrorsTest, ChainsKeepTheirCausesAndKinds) {
+  const auto socket = std::make_exception_ptr(SocketError(FailureKind::Connect, "refused", 111));
+  const auto outer =
+      std::make_exception_ptr(HttpRequestError(FailureKind::Connect, "send", socket));
+  EXPECT_EQ(KindOf(outer), FailureKind::Connect);
+  EXPECT_TRUE(ChainHolds<SocketError>(outer));
+  EXPECT_FALSE(ChainHolds<AuthenticationError>(outer));
+  EXPECT_EQ(InnermostOf(outer), socket);
+  const auto timeout = std::make_exception_ptr(HttpTimeoutError("late"));
+  EXPECT_TRUE(ChainHolds<OperationCanceledError>(timeout));
+  EXPECT_TRUE(ChainHolds<TimeoutError>(timeout));
+  EXPECT_EQ(KindOf(timeout), FailureKind::Timeout);
+  const auto resolve = std::make_exception_ptr(SocketError(FailureKind::Resolve, "no name"));
+  const AggregateError all("every address failed", {resolve, socket});
+  EXPECT_EQ(all.Kind(), FailureKind::Resolve);
+  EXPECT_EQ(all.Inner(), resolve);
+  EXPECT_EQ(all.Inners().size(), 2u);
+  EXPECT_EQ(KindOf(std::make_exception_ptr(std::runtime_error("x"))), FailureKind::Other);
 }
 
 }  // namespace
