@@ -76,12 +76,23 @@ void EventSystem::SetSelected(engine::GameObject* object) {
   if (selected_.TryGet() == object) return;
   auto previous = selected_;
   selected_ = engine::Handle<engine::GameObject>(object);
-  if (auto* handler = HandlerOn<SelectHandler>(previous)) {
-    Guarded("OnDeselect", [&] { handler->OnDeselect(); });
-  }
-  if (auto* handler = HandlerOn<SelectHandler>(selected_)) {
-    Guarded("OnSelect", [&] { handler->OnSelect(); });
-  }
+  // Every component of the object hears it: a view beside a drop-down answers its selection.
+  auto notify = [this](const engine::Handle<engine::GameObject>& object, bool selected) {
+    auto* target = object.TryGet();
+    if (!target) return;
+    for (auto* component : target->Components()) {
+      auto* handler =
+          component->IsActiveAndEnabled() ? dynamic_cast<SelectHandler*>(component) : nullptr;
+      if (!handler) continue;
+      if (selected) {
+        Guarded("OnSelect", [&] { handler->OnSelect(); });
+      } else {
+        Guarded("OnDeselect", [&] { handler->OnDeselect(); });
+      }
+    }
+  };
+  notify(previous, false);
+  notify(selected_, true);
 }
 
 void EventSystem::PointerDown(const PointerInput& input) {

@@ -1,5 +1,6 @@
 #include "platform/ui/text.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/game_object.h"
@@ -113,8 +114,30 @@ void Text::OnPopulateMesh(VertexHelper& helper) {
   drawnRect_ = Rect().Rect();
   drawnRun_ = MakeRun(text_, drawnScale_);
   // Laid out at the drawn size, so the screen and these boxes break lines alike.
-  TextLayout layout = TextShaperPort::Current().Layout(drawnRun_, drawnRect_.width * drawnScale_,
-                                                       drawnRect_.height * drawnScale_);
+  auto& shaper = TextShaperPort::Current();
+  const float boxWidth = drawnRect_.width * drawnScale_;
+  const float boxHeight = drawnRect_.height * drawnScale_;
+  TextLayout layout = shaper.Layout(drawnRun_, boxWidth, boxHeight);
+  if (verticalOverflow_ == VerticalWrapMode::Truncate && layout.lines.size() > 1) {
+    // Lines that do not fit the box whole are not drawn.
+    std::size_t fitting = 0;
+    float used = 0;
+    for (const auto& line : layout.lines) {
+      if (used + line.height > boxHeight + 0.5f) break;
+      used += line.height;
+      ++fitting;
+    }
+    if (fitting < layout.lines.size()) {
+      const std::size_t cut = fitting == 0 ? 0 : layout.lines[fitting - 1].byteEnd;
+      drawnRun_.text.resize(cut);
+      std::erase_if(drawnRun_.spans, [cut](const TextSpan& span) { return span.begin >= cut; });
+      for (auto& span : drawnRun_.spans)
+        span.end = std::min(span.end, cut);
+      for (auto& link : drawnRun_.links)
+        link.end = std::min(link.end, cut);
+      layout = shaper.Layout(drawnRun_, boxWidth, boxHeight);
+    }
+  }
   const float k = 1 / drawnScale_;
   for (auto& glyph : layout.glyphs)
     glyph.box = {glyph.box.x * k, glyph.box.y * k, glyph.box.width * k, glyph.box.height * k};

@@ -103,3 +103,18 @@ TEST_F(TextTest, AlignmentAndWrappingPlaceTheGlyphs) {
 
 }  // namespace
 }  // namespace qm::ui
+
+namespace qm::ui {
+namespace {
+
+TEST_F(TextTest, TruncationDropsTheLinesThatDoNotFitWhole) {
+  text->SetText("one\ntwo\nthree\nfour\nfive\nsix\nseven\neight\nnine");  // 12.5 a line, 100 high
+  EXPECT_EQ(text->DrawnLayout().lines.size(), 9u);
+  text->SetVerticalOverflow(VerticalWrapMode::Truncate);
+  EXPECT_EQ(text->DrawnLayout().lines.size(), 8u);
+  EXPECT_EQ(text->DrawnRun().text.find("nine"), std::string::npos);
+  EXPECT_EQ(text->GetText().substr(text->GetText().size() - 4), "nine");  // the text itself stays
+}
+
+}  // namespace
+}  // namespace qm::ui

@@ -192,3 +192,28 @@ TEST_F(WidgetsTest, DropdownClosesOnAClickOutside) {
 
 }  // namespace
 }  // namespace qm::ui
+
+namespace qm::ui {
+namespace {
+
+struct SelectionListener : engine::Component, SelectHandler {
+  int selected = 0;
+  int deselected = 0;
+  void OnSelect() override { ++selected; }
+  void OnDeselect() override { ++deselected; }
+};
+
+TEST_F(WidgetsTest, EveryComponentOnTheSelectedNodeHearsItsSelection) {
+  auto& root = Fixture();
+  runtime.Frame();
+  auto& language = Find(root, "Card/Language");
+  auto& listener = language.AddComponent<SelectionListener>();
+  Click(language);
+  EXPECT_EQ(listener.selected, 1);
+  EXPECT_EQ(UiSystem::Current().Events().Selected(), &language);
+  Click(Find(root, "Card/Account"));
+  EXPECT_EQ(listener.deselected, 1);
+}
+
+}  // namespace
+}  // namespace qm::ui
