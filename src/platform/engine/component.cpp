@@ -21,6 +21,15 @@ const std::string& Component::Name() const {
   return Owner().Name();
 }
 
+std::string Component::TypeName() const {
+  if (auto* runtime = Runtime::TryCurrent()) {
+    if (auto* registry = runtime->TryGet<TypeRegistry>()) {
+      if (const TypeInfo* type = registry->Find(typeid(*this))) return type->FullName();
+    }
+  }
+  return Object::TypeName();
+}
+
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;

@@ -59,6 +59,8 @@ class Component : public Object {
   GameObject& Owner() const;
   Transform& GetTransform() const;
   const std::string& Name() const override;
+  // The registered full name ("Quillmarsh.UI.Button"), else the C++ name.
+  std::string TypeName() const override;
 
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);

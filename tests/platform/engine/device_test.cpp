@@ -17,7 +17,7 @@ struct FakeText : Component, LocalizedTextTarget {
 
 struct DeviceTest : ::testing::Test {
   testing::EngineRuntime runtime;
-  DesktopDevicePort& device = static_cast<DesktopDevicePort&>(DevicePort::Current());
+  DesktopDevicePort& device = runtime.Device();
 };
 
 TEST_F(DeviceTest, ADesktopPhoneIsAMobileAndroidInPortraitThatTurns) {

@@ -140,6 +140,7 @@ TEST_F(ObjectModelTest, AnExceptionInAHookIsLoggedAndTheFrameGoesOn) {
   runtime.Frames(2);
   EXPECT_EQ(counter.updates, 2);
   EXPECT_TRUE(runtime.Logged("boom in update"));
+  EXPECT_TRUE(runtime.Logged("OnUpdate of qm::engine::(anonymous namespace)::Thrower"));
 }
 
 TEST_F(ObjectModelTest, ReparentingKeepsWorldOrLocalPlacement) {
