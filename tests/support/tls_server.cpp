@@ -367,6 +367,16 @@ void TestServer::StallBody(const std::string& path, std::string firstPart, std::
   });
 }
 
+void TestServer::CutBody(const std::string& path, std::string firstPart, std::size_t declaredSize) {
+  Route("*", path, [=](const httplib::Request&, httplib::Response& response) {
+    response.set_content_provider(declaredSize, "application/octet-stream",
+                                  [=](size_t offset, size_t, httplib::DataSink& sink) {
+                                    if (offset > 0) return false;  // ends the connection
+                                    return sink.write(firstPart.data(), firstPart.size());
+                                  });
+  });
+}
+
 void TestServer::Release() {
   {
     std::lock_guard lock(mutex_);

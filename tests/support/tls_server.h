@@ -132,6 +132,9 @@ class TestServer {
   void Hold(const std::string& path, int status = 200, std::string body = "held");
   // Headers and `firstPart` of the body go out, the rest waits until `Release()`.
   void StallBody(const std::string& path, std::string firstPart, std::string rest);
+  // Promises `declaredSize` bytes, sends `firstPart`, then closes the connection: a cut transfer.
+  void CutBody(const std::string& path, std::string firstPart, std::size_t declaredSize);
+  // Frees the answers that wait at this moment; later ones wait for the next call.
   void Release();
 
   static unsigned char PatternByte(std::uint64_t index) {

@@ -304,6 +304,11 @@ TEST_F(HttpTest, DownloadsToAFileThroughATemporarySiblingWithProgress) {
   ASSERT_TRUE(Is<HttpRequestError>(error));
   EXPECT_EQ(KindOf(error), FailureKind::Status);
   EXPECT_EQ(std::filesystem::file_size(target), 3u);
+  // So does a transfer cut short.
+  server.CutBody("/cut.zip", std::string(1000, 'c'), 5000);
+  const auto cut = client->DownloadAsync("/cut.zip", target);
+  EXPECT_EQ(KindOf(FailureOf(cut)), FailureKind::Closed);
+  EXPECT_EQ(std::filesystem::file_size(target), 3u);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
                           std::filesystem::directory_iterator()),
             1);
