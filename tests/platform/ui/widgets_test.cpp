@@ -217,3 +217,61 @@ TEST_F(WidgetsTest, EveryComponentOnTheSelectedNodeHearsItsSelection) {
 
 }  // namespace
 }  // namespace qm::ui
+
+namespace qm::ui {
+namespace {
+
+// A paged view: it snaps to whole pages when a drag ends, as the account views' pager does.
+struct PagedView : ScrollRect {
+  int moves = 0;
+  void OnEndDrag(PointerEventData& data) override {
+    ScrollRect::OnEndDrag(data);
+    StopMovement();
+    SetVerticalNormalizedPosition(VerticalNormalizedPosition() < 0.5f ? 0.0f : 1.0f);
+  }
+
+ protected:
+  void SetContentAnchoredPosition(Vector2 position) override {
+    ++moves;
+    ScrollRect::SetContentAnchoredPosition(position);
+  }
+};
+
+TEST_F(WidgetsTest, AScrollViewSubtypeTakesOverTheDragAndTheMoves) {
+  auto& root = Fixture();
+  runtime.Frame();
+  auto& news = Find(root, "Card/News");
+  auto& stock = *news.GetComponent<ScrollRect>();
+  auto& paged = news.AddComponent<PagedView>();
+  paged.SetContent(stock.Content());
+  paged.SetViewport(stock.Viewport());
+  paged.SetHorizontal(false);
+  paged.SetMovementType(ScrollRect::MovementType::Clamped);
+  stock.SetEnabled(false);
+  const Point centre = Centre(news);
+  Drag(centre, {centre.x, centre.y - 20});  // a short pull snaps back to the top
+  EXPECT_GT(paged.moves, 0);
+  EXPECT_NEAR(paged.VerticalNormalizedPosition(), 1, 1e-3);
+  Drag(centre, {centre.x, centre.y - 500});  // a long one goes to the end
+  runtime.Frames(5);
+  EXPECT_NEAR(paged.VerticalNormalizedPosition(), 0, 1e-3);
+  EXPECT_EQ(paged.Velocity(), (Vector2{}));
+}
+
+TEST_F(WidgetsTest, DraggingTheScrollbarMovesTheContent) {
+  auto& root = Fixture();
+  runtime.Frame();
+  auto& news = Get<ScrollRect>(root, "Card/News");
+  auto& bar = Get<Scrollbar>(root, "Card/News/Scrollbar");
+  runtime.Frame();
+  EXPECT_LT(bar.Size(), 1);
+  const auto track = RectOf(bar.Owner())->ScreenRect();
+  const auto handle = RectOf(Find(root, "Card/News/Scrollbar/Handle"))->ScreenRect();
+  const Point grab{handle.x + handle.width / 2, handle.y + 4};
+  Drag(grab, {grab.x, track.Bottom() + 50});  // past the end: clamped
+  EXPECT_NEAR(bar.Value(), 0, 1e-3);
+  EXPECT_NEAR(news.VerticalNormalizedPosition(), 0, 1e-3);
+}
+
+}  // namespace
+}  // namespace qm::ui
