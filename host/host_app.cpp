@@ -19,6 +19,7 @@
 #include "platform/engine/templates.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dropdown.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/scroll_rect.h"
@@ -180,12 +181,13 @@ int RunTour(engine::Engine& engine, CairoPainter& painter, const HostOptions& op
     tour.Type("138a0013");
     const auto& text = tour.Find(root + "Account").GetComponent<ui::InputField>()->GetText();
     Expect(text == "1380013", "the field holds \"" + text + "\"");
+    tour.Screenshot("02-typing");
   });
   ok &= tour.Step("choosing Tiếng Việt in the language drop-down", [&] {
     tour.Click(root + "Language");
     auto* dropdown = tour.Find(root + "Language").GetComponent<ui::Dropdown>();
     Expect(dropdown->IsExpanded(), "the list did not open");
-    tour.Screenshot("02-dropdown");
+    tour.Screenshot("03-dropdown");
     tour.Click(root + "Language/Dropdown List/Viewport/Content/Item 2: Tiếng Việt");
     Expect(dropdown->Value() == 2, "the value is " + std::to_string(dropdown->Value()));
     tour.Frames(1);
@@ -202,7 +204,7 @@ int RunTour(engine::Engine& engine, CairoPainter& painter, const HostOptions& op
     tour.Drag(centre, {centre.x, centre.y - 300});
     tour.Frames(30);
     Expect(news->VerticalNormalizedPosition() < 0.5f, "the news did not scroll");
-    tour.Screenshot("03-scrolled");
+    tour.Screenshot("04-scrolled");
   });
   ok &= tour.Step("pressing the login button", [&] {
     int clicks = 0;
@@ -212,7 +214,7 @@ int RunTour(engine::Engine& engine, CairoPainter& painter, const HostOptions& op
         });
     tour.Click(root + "Buttons/Login");
     Expect(clicks == 1, "the button ran " + std::to_string(clicks) + " times");
-    tour.Screenshot("04-after");
+    tour.Screenshot("05-after");
   });
   return ok ? 0 : 1;
 }
@@ -250,6 +252,15 @@ int RunWindow(engine::Engine& engine, CairoPainter& painter, const HostOptions& 
     // Repaint only when the UI or the window changed.
     ui.UpdateLayout();
     if (ui.Revision() != painted || window.NeedsRepaint()) {
+      // The input method's candidates open beside the field being edited.
+      if (auto* selected = ui.Events().Selected();
+          selected && selected->GetComponent<ui::InputField>()) {
+        if (const auto* rect = ui::RectOf(*selected)) {
+          const auto at = rect->ScreenRect();
+          window.SetTextInputRect(static_cast<int>(at.x), static_cast<int>(at.y),
+                                  static_cast<int>(at.width), static_cast<int>(at.height));
+        }
+      }
       ui.BuildDrawList(list);
       painter.Paint(window.BeginPaint(), list, kBackdrop);
       window.Present();
