@@ -176,8 +176,9 @@ class Transfer : public std::enable_shared_from_this<Transfer> {
 
   std::atomic<Abort> abort{Abort::None};
   CancellationSource abortSource;
-  std::mutex armMutex;  // the two below are set on the starting thread, cleared on the I/O thread
+  std::mutex armMutex;  // the three below are set on the starting thread, cleared on the I/O thread
   Subscription cancelSubscription;
+  Subscription stopSubscription;
   std::optional<Clock::TimerId> timer;
   bool added = false;
   bool finished = false;
@@ -211,6 +212,7 @@ class HttpEngine::Core : public std::enable_shared_from_this<HttpEngine::Core> {
   std::mutex mutex_;
   std::vector<std::function<void()>> commands_;
   bool stopping_ = false;
+  CancellationSource stopSource_;
   std::unordered_map<CURL*, std::shared_ptr<Transfer>> active_;  // I/O thread only
   std::thread thread_;
 };
@@ -664,6 +666,10 @@ void HttpEngine::Core::Start(Exchange exchange) {
         if (auto t = weak.lock()) t->RequestAbort(Abort::Canceled);
       });
     }
+    // A connect hook that waits holds the I/O thread: ending the engine must wake it.
+    transfer->stopSubscription = stopSource_.Token().Register([weak] {
+      if (auto t = weak.lock()) t->RequestAbort(Abort::Stopping);
+    });
   }
   // An abort posted before this finds the transfer finished, and `Add` then skips it.
   auto self = shared_from_this();
@@ -677,11 +683,13 @@ void HttpEngine::Core::Start(Exchange exchange) {
 void HttpEngine::Core::Disarm(const std::shared_ptr<Transfer>& transfer) {
   std::optional<Clock::TimerId> timer;
   Subscription subscription;
+  Subscription stopSubscription;
   {
     std::lock_guard lock(transfer->armMutex);
     timer = transfer->timer;
     transfer->timer.reset();
     subscription = std::move(transfer->cancelSubscription);
+    stopSubscription = std::move(transfer->stopSubscription);
   }
   if (timer) clock_.Cancel(*timer);
 }
@@ -784,6 +792,7 @@ void HttpEngine::Core::Stop() {
     if (stopping_) return;
     stopping_ = true;
   }
+  stopSource_.Cancel();
   curl_multi_wakeup(multi_);
   if (!thread_.joinable()) return;
   if (thread_.get_id() == std::this_thread::get_id()) {

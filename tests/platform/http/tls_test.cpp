@@ -268,6 +268,26 @@ TEST_F(AddressMapTlsTest, TheTimeOutAlsoEndsAConnectHookThatWaits) {
   EXPECT_TRUE(Is<HttpTimeoutError>(error)) << DescribeException(error);
 }
 
+TEST(HttpRuntimeEndTest, EndingTheRuntimeWakesAConnectHookThatWaits) {
+  Task<HttpResponse> task;
+  {
+    testing::TestRuntime runtime;
+    std::promise<void> entered;
+    HttpClientOptions options;
+    options.connectHook = [&](const std::string&, std::uint16_t,
+                              const CancellationToken& cancel) -> std::optional<int> {
+      auto canceled = std::make_shared<std::promise<void>>();
+      auto subscription = cancel.Register([canceled] { canceled->set_value(); });
+      entered.set_value();
+      canceled->get_future().wait();
+      throw RequestCanceledError("the lookup was canceled");
+    };
+    task = HttpClient::Create(options)->GetAsync("https://gw.corp.test/");
+    entered.get_future().wait();
+  }
+  EXPECT_TRUE(task.IsCanceled());
+}
+
 TEST(HttpFailureTest, TellsTheKindsOfTransportFailureApart) {
   testing::TestRuntime runtime;
   std::uint16_t closedPort = 0;
