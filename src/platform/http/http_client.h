@@ -91,7 +91,7 @@ class HttpClient : public std::enable_shared_from_this<HttpClient> {
 
   const std::shared_ptr<const TransportSettings>& Transport() const { return transport_; }
 
-  // The token-free constructor is for `Create`.
+  // Public for `std::make_shared` only: make clients with `Create`.
   HttpClient(std::shared_ptr<HttpEngine::Core> engine,
              std::shared_ptr<const TransportSettings> transport, std::optional<Url> base,
              Clock::Duration timeout);
