@@ -66,7 +66,8 @@ bool IsIp(const std::string& name) {
 
 TestCertificate Make(const std::string& commonName, const TestPki::Validity& validity,
                      const TestCertificate* issuer, bool isCa,
-                     const std::vector<std::string>& names) {
+                     const std::vector<std::string>& names,
+                     const std::shared_ptr<EVP_PKEY>& forgedSigner = nullptr) {
   auto key = NewKey();
   X509* cert = X509_new();
   Require(cert != nullptr, "X509_new");
@@ -104,7 +105,7 @@ TestCertificate Make(const std::string& commonName, const TestPki::Validity& val
     AddExtension(cert, issuerCert, NID_subject_alt_name, alt);
   }
   if (!isCa) AddExtension(cert, issuerCert, NID_ext_key_usage, "serverAuth");
-  EVP_PKEY* signer = issuer ? issuer->key.get() : key.get();
+  EVP_PKEY* signer = forgedSigner ? forgedSigner.get() : issuer ? issuer->key.get() : key.get();
   Require(X509_sign(cert, signer, EVP_sha256()) > 0, "signing");
   return {owned, key};
 }
@@ -177,7 +178,8 @@ TestCertificate TestPki::MakeLeaf(const TestCertificate& issuer, LeafOptions opt
   const std::string commonName = !options.commonName.empty()
                                      ? options.commonName
                                      : (options.names.empty() ? "leaf" : options.names.front());
-  return Make(commonName, options.validity, &issuer, options.isCa, options.names);
+  return Make(commonName, options.validity, &issuer, options.isCa, options.names,
+              options.forgedSigner);
 }
 
 // --- recorded requests ---

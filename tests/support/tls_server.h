@@ -69,6 +69,9 @@ class TestPki {
     bool isCa = false;
     Validity validity;
     std::string commonName;  // the first name when empty
+    // Signs with this key in place of the issuer's, which the certificate still names: a forgery
+    // that claims the issuer (same issuer name and key identifier) without its key.
+    std::shared_ptr<EVP_PKEY> forgedSigner;
   };
   // A certificate signed by `issuer`.
   static TestCertificate MakeLeaf(const TestCertificate& issuer, LeafOptions options);

@@ -1,0 +1,60 @@
+#pragma once
+
+// What the transport tests share: a runtime with the company's settings (main domain
+// "corp.test", echo host "echo.corp.test", pins given per test), the sandbox's Java bridge at
+// an API level of choice, and reading failures out of tasks.
+
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "platform/base/errors.h"
+#include "platform/java/java_bridge.h"
+#include "platform/settings/settings.h"
+#include "sandbox/java/fake_java_bridge.h"
+#include "support/test_runtime.h"
+
+namespace Quillmarsh::RPC::testing {
+
+template <class T>
+std::exception_ptr FailureOf(const qm::Task<T>& task) {
+  try {
+    task.Get();
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
+}
+
+template <class E>
+bool Is(const std::exception_ptr& error) {
+  if (!error) return false;
+  try {
+    std::rethrow_exception(error);
+  } catch (const E&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+class TransportTest : public ::testing::Test {
+ protected:
+  // Installs the settings and the Java bridge; call once, before anything reads either.
+  void Start(qm::Settings settings, int sdkInt = 33) {
+    settings.companyDomain = settings.companyDomain.empty() ? "corp.test" : settings.companyDomain;
+    settings.echoHost = settings.echoHost.empty() ? "echo.corp.test" : settings.echoHost;
+    qm::Settings::Install(runtime.Get(), std::move(settings));
+    qm::sandbox::FakeJavaBridge::Options options;
+    options.sdkInt = sdkInt;
+    bridge = &static_cast<qm::sandbox::FakeJavaBridge&>(runtime.Get().Set<qm::java::JavaBridge>(
+        std::make_unique<qm::sandbox::FakeJavaBridge>(options)));
+  }
+
+  qm::testing::TestRuntime runtime;
+  qm::sandbox::FakeJavaBridge* bridge = nullptr;
+};
+
+}  // namespace Quillmarsh::RPC::testing
