@@ -392,6 +392,28 @@ TEST_F(HttpTest, BlockingSendAndCallbackFormsAnswer) {
   EXPECT_NE(answered.get_future().get(), std::this_thread::get_id());
 }
 
+TEST_F(HttpTest, ManyThreadsShareOneClient) {
+  server.Reply("GET", "/n", 200, "n");
+  auto client = TrustingClient();
+  std::vector<std::future<int>> workers;
+  for (int w = 0; w < 4; ++w) {
+    workers.push_back(std::async(std::launch::async, [client, w] {
+      int ok = 0;
+      for (int i = 0; i < 10; ++i) {
+        client->SetDefaultHeader("x-worker", std::to_string(w));
+        ok += client->GetAsync("/n").Get().statusCode == 200 ? 1 : 0;
+      }
+      return ok;
+    }));
+  }
+  int total = 0;
+  for (auto& worker : workers)
+    total += worker.get();
+  EXPECT_EQ(total, 40);
+  EXPECT_EQ(server.RequestCount(), 40u);
+  EXPECT_LE(server.ConnectionCount(), 4u);  // at most one per request in flight at once
+}
+
 TEST(HttpRuntimeTest, EndingTheRuntimeFailsRequestsInFlightAsCanceled) {
   testing::TestServer server;
   server.Hold("/slow");
