@@ -57,6 +57,7 @@ void EventSystem::Dispatch(const InputEvent& event) {
         Scroll(*pointer);
         break;
       case PointerPhase::Leave:
+        Hover(nullptr);
         break;
     }
     return;
@@ -118,9 +119,29 @@ void EventSystem::PointerDown(const PointerInput& input) {
   }
 }
 
+void EventSystem::Hover(const Point* at) {
+  engine::GameObject* now = nullptr;
+  if (at) {
+    Graphic* hit = UiSystem::Current().Raycast(*at);
+    now = hit ? HandlerObject<PointerEnterHandler>(&hit->Owner()) : nullptr;
+  }
+  if (hovered_.TryGet() == now) return;
+  const auto previous = hovered_;
+  hovered_ = engine::Handle<engine::GameObject>(now);
+  PointerEventData data;
+  if (at) data.position = *at;
+  if (auto* handler = HandlerOn<PointerExitHandler>(previous)) {
+    Guarded("OnPointerExit", [&] { handler->OnPointerExit(data); });
+  }
+  if (auto* handler = HandlerOn<PointerEnterHandler>(hovered_)) {
+    Guarded("OnPointerEnter", [&] { handler->OnPointerEnter(data); });
+  }
+}
+
 void EventSystem::PointerMove(const PointerInput& input) {
   data_.delta = {input.position.x - data_.position.x, input.position.y - data_.position.y};
   data_.position = input.position;
+  if (!down_) Hover(&input.position);
   if (!down_ || !dragTarget_) return;
   if (!data_.dragging) {
     const float dx = input.position.x - data_.pressPosition.x;

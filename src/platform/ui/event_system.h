@@ -70,6 +70,17 @@ class ScrollHandler {
   virtual ~ScrollHandler() = default;
   virtual void OnScroll(PointerEventData& data) = 0;
 };
+// The pointer came over or left the object (the nearest handler above the top-most graphic).
+class PointerEnterHandler {
+ public:
+  virtual ~PointerEnterHandler() = default;
+  virtual void OnPointerEnter(PointerEventData& data) = 0;
+};
+class PointerExitHandler {
+ public:
+  virtual ~PointerExitHandler() = default;
+  virtual void OnPointerExit(PointerEventData& data) = 0;
+};
 // Selection (keyboard focus).
 class SelectHandler {
  public:
@@ -98,6 +109,7 @@ class EventSystem {
   bool IsPointerDown() const { return down_; }
   engine::GameObject* Pressed() const { return data_.pointerPress.TryGet(); }
   engine::GameObject* Dragged() const { return dragTarget_.TryGet(); }
+  engine::GameObject* Hovered() const { return hovered_.TryGet(); }
 
   // The nearest component of `object` or an ancestor that is a `T`, active and enabled.
   template <class T>
@@ -116,6 +128,8 @@ class EventSystem {
   void PointerMove(const PointerInput& input);
   void PointerUp(const PointerInput& input);
   void Scroll(const PointerInput& input);
+  // Moves the hover to what lies under `at` (nothing when `at` is none).
+  void Hover(const Point* at);
   template <class F>
   void Guarded(const char* what, F&& call);
 
@@ -124,6 +138,7 @@ class EventSystem {
   engine::Handle<engine::GameObject> clickTarget_;
   engine::Handle<engine::GameObject> dragTarget_;
   engine::Handle<engine::GameObject> selected_;
+  engine::Handle<engine::GameObject> hovered_;
 };
 
 }  // namespace qm::ui

@@ -38,6 +38,16 @@ void Selectable::OnPointerUp(PointerEventData& data) {
   UpdateVisualState();
 }
 
+void Selectable::OnPointerEnter(PointerEventData&) {
+  highlighted_ = true;
+  UpdateVisualState();
+}
+
+void Selectable::OnPointerExit(PointerEventData&) {
+  highlighted_ = false;
+  UpdateVisualState();
+}
+
 void Selectable::OnCreated() {
   if (!targetGraphic_) targetGraphic_ = engine::Handle<Graphic>(Owner().GetComponent<Graphic>());
   UpdateVisualState();
@@ -49,6 +59,7 @@ void Selectable::OnEnabled() {
 
 void Selectable::OnDisabled() {
   pressed_ = false;
+  highlighted_ = false;
   UpdateVisualState();
 }
 
@@ -60,6 +71,8 @@ void Selectable::UpdateVisualState() {
     tint = {1, 1, 1, 0.45f};
   } else if (pressed_) {
     tint = {0.82f, 0.82f, 0.86f, 1};
+  } else if (highlighted_) {
+    tint = {0.94f, 0.94f, 0.97f, 1};
   }
   graphic->SetTint(tint);
 }

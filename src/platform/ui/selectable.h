@@ -14,6 +14,8 @@ namespace qm::ui {
 class Selectable : public engine::Component,
                    public PointerDownHandler,
                    public PointerUpHandler,
+                   public PointerEnterHandler,
+                   public PointerExitHandler,
                    public SelectHandler {
  public:
   bool Interactable() const { return interactable_; }
@@ -27,10 +29,13 @@ class Selectable : public engine::Component,
     SetTargetGraphic(graphic.TryGet());
   }
   bool IsPressed() const { return pressed_; }
+  bool IsHighlighted() const { return highlighted_; }
   void Select();
 
   void OnPointerDown(PointerEventData& data) override;
   void OnPointerUp(PointerEventData& data) override;
+  void OnPointerEnter(PointerEventData& data) override;
+  void OnPointerExit(PointerEventData& data) override;
 
   void OnCreated() override;
   void OnEnabled() override;
@@ -44,6 +49,7 @@ class Selectable : public engine::Component,
  private:
   bool interactable_ = true;
   bool pressed_ = false;
+  bool highlighted_ = false;
   engine::Handle<Graphic> targetGraphic_;
 };
 

@@ -233,7 +233,11 @@ class Builder {
                                 const Source& source, const pugi::xml_node& xml,
                                 const std::string& name) {
     const Theme& theme = loader_.GetTheme();
-    if (value.starts_with('$')) {
+    // "$color.x", "$radius.x", "$type.x" and "$space.x" name theme values; any other text that
+    // starts with "$" is itself.
+    const bool themed = value.starts_with("$color.") || value.starts_with("$radius.") ||
+                        value.starts_with("$type.") || value.starts_with("$space.");
+    if (themed) {
       const auto found = theme.Value(std::string_view(value).substr(1));
       if (!found) source.Fail(xml, name, "the theme has no \"" + value.substr(1) + "\"");
       value = *found;

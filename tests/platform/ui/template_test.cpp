@@ -43,6 +43,10 @@ TEST_F(TemplateTest, FieldsReferencesIncludesAndThemeValuesReachTheComponents) {
   EXPECT_EQ(Get<Image>(root, "Card").GetSprite()->border, (Insets{20, 20, 20, 20}));
   EXPECT_FALSE(Find(root, "Card/Language/Template").ActiveSelf());
   EXPECT_EQ(RectOf(Find(root, "Card/Agree/Box"))->SizeDelta(), (Vector2{48, 48}));
+  // Only "$kind.name" is a theme value: a price is text.
+  auto& price = Load(R"(<node name="Price"><Text text="$4.99" fontSize="$type.body"/></node>)");
+  EXPECT_EQ(price.GetComponent<Text>()->GetText(), "$4.99");
+  EXPECT_EQ(price.GetComponent<Text>()->FontSize(), 26);
 }
 
 TEST_F(TemplateTest, BoundEventsCallTheirOperationAndStayApartFromCodeListeners) {

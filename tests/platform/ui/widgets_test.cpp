@@ -81,6 +81,13 @@ TEST_F(WidgetsTest, ButtonClickRunsListenersInOrderAndBubblesFromItsLabel) {
   // The label on top takes the hit; the press bubbles up to the button.
   Click(*window.root->Find("Panel/Button/Label"));
   EXPECT_EQ(calls, (std::vector<int>{1, 2}));
+  // The pointer over it highlights it, as long as it stays.
+  Pointer(PointerPhase::Move, Centre(window.button->Owner()));
+  EXPECT_TRUE(window.button->IsHighlighted());
+  EXPECT_NE(window.button->TargetGraphic()->Tint(), Color{});
+  Pointer(PointerPhase::Leave, {});
+  EXPECT_FALSE(window.button->IsHighlighted());
+  EXPECT_EQ(window.button->TargetGraphic()->Tint(), Color{});
   // A press released beside the button is no click; neither is a click beside it.
   const Point centre = Centre(window.button->Owner());
   Pointer(PointerPhase::Down, centre);
@@ -271,6 +278,36 @@ TEST_F(WidgetsTest, DraggingTheScrollbarMovesTheContent) {
   Drag(grab, {grab.x, track.Bottom() + 50});  // past the end: clamped
   EXPECT_NEAR(bar.Value(), 0, 1e-3);
   EXPECT_NEAR(news.VerticalNormalizedPosition(), 0, 1e-3);
+}
+
+}  // namespace
+}  // namespace qm::ui
+
+namespace qm::ui {
+namespace {
+
+TEST_F(WidgetsTest, AToggleGroupKeepsOneOn) {
+  auto& root = engine::GameObject::Create("Tabs");
+  root.AddComponent<RectTransform>();
+  root.AddComponent<Canvas>();
+  auto& group = root.AddComponent<ToggleGroup>();
+  std::vector<Toggle*> tabs;
+  for (int i = 0; i < 3; ++i) {
+    auto& tab = engine::GameObject::Create("Tab " + std::to_string(i), &root);
+    tab.AddComponent<RectTransform>();
+    auto& toggle = tab.AddComponent<Toggle>();
+    toggle.SetGroup(&group);
+    tabs.push_back(&toggle);
+  }
+  tabs[0]->SetIsOn(true);
+  tabs[2]->SetIsOn(true);
+  EXPECT_FALSE(tabs[0]->IsOn());
+  EXPECT_TRUE(tabs[2]->IsOn());
+  tabs[2]->SetIsOn(false);  // the last one on stays on
+  EXPECT_TRUE(tabs[2]->IsOn());
+  group.SetAllowSwitchOff(true);
+  tabs[2]->SetIsOn(false);
+  EXPECT_FALSE(group.AnyTogglesOn());
 }
 
 }  // namespace
