@@ -1,0 +1,62 @@
+#pragma once
+
+// Conversions between the client's records and the C library's structures. Internal to the
+// MQTT client; only its .cpp files include the library's headers.
+
+#include <MQTTAsync.h>
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "platform/mqtt/mqtt_types.h"
+
+namespace qm::mqtt::detail {
+
+enum class OpKind { Connect, Disconnect, Publish, Subscribe, Unsubscribe };
+
+// What a finished library command reported, copied out of the library's structures.
+struct Outcome {
+  std::exception_ptr error;
+  int reasonCode = 0;
+  std::vector<int> reasonCodes;
+  bool sessionPresent = false;
+  std::string reasonString;
+  // The broker answered (CONNACK, or an acknowledgement with a refusing reason code).
+  bool brokerAnswered = false;
+};
+
+inline Outcome Failed(std::exception_ptr error) {
+  Outcome outcome;
+  outcome.error = std::move(error);
+  return outcome;
+}
+
+Outcome FromSuccess(const MQTTAsync_successData5* response, OpKind kind);
+// A failure; acknowledgements that carry a refusing reason code count as answers, not errors.
+Outcome FromFailure(const MQTTAsync_failureData5* response, OpKind kind);
+// An error for a library return code of a call that was refused at once.
+std::exception_ptr FromReturnCode(int rc, const std::string& what);
+
+ReceivedMessage FromLibraryMessage(const char* topicName, int topicLen,
+                                   const MQTTAsync_message* message);
+std::string ReasonStringOf(const MQTTProperties* properties);
+
+// Owns the properties handed to a library call, which copies them.
+class Properties {
+ public:
+  Properties() = default;
+  ~Properties() { MQTTProperties_free(&value_); }
+  Properties(const Properties&) = delete;
+  Properties& operator=(const Properties&) = delete;
+
+  void AddByte(MQTTPropertyCodes code, int value);
+  void AddInteger(MQTTPropertyCodes code, int value);
+  void AddString(MQTTPropertyCodes code, const std::string& value);
+  MQTTProperties& Get() { return value_; }
+
+ private:
+  MQTTProperties value_ = MQTTProperties_initializer;
+};
+
+}  // namespace qm::mqtt::detail

@@ -1,0 +1,185 @@
+// The client against a scripted broker, for what a real broker cannot be made to do.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <memory>
+#include <optional>
+
+#include "mqtt_test_support.h"
+#include "platform/mqtt/mqtt_client.h"
+#include "support/mqtt_brokers.h"
+#include "support/test_runtime.h"
+
+namespace qm::mqtt {
+namespace {
+
+using qm::testing::ScriptedBroker;
+using testing::EventLog;
+using testing::FailsWith;
+using testing::WaitDone;
+
+class ScriptedBrokerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    client = std::make_unique<MqttClient>();
+    log.emplace(*client);
+  }
+  void TearDown() override { client.reset(); }
+
+  ConnectOptions Options() const {
+    ConnectOptions options;
+    options.host = broker.Host();  // the port stays the default
+    options.clientId = "7_42_12345";
+    options.userName = "42";
+    options.password = "tok";
+    return options;
+  }
+
+  void Connect() {
+    auto connected = client->ConnectAsync(Options());
+    ASSERT_TRUE(WaitDone(connected));
+    ASSERT_EQ(connected.Get().resultCode, 0);
+  }
+
+  Task<PublishResult> PublishQos1(const std::string& topic) {
+    ApplicationMessage message;
+    message.topic = topic;
+    message.payload = "p";
+    message.qos = 1;
+    return client->PublishAsync(message);
+  }
+
+  qm::testing::TestRuntime runtime;
+  ScriptedBroker broker;
+  std::optional<EventLog> log;
+  std::unique_ptr<MqttClient> client;
+};
+
+TEST_F(ScriptedBrokerTest, ConnectSendsOnlyWhatTheOptionsSay) {
+  Connect();
+  const auto connects = broker.Snapshot().connects;
+  ASSERT_EQ(connects.size(), 1u);
+  EXPECT_EQ(connects[0].protocolVersion, 5);
+  EXPECT_EQ(connects[0].clientId, "7_42_12345");
+  EXPECT_EQ(connects[0].userName, "42");
+  EXPECT_EQ(connects[0].password, "tok");
+  EXPECT_EQ(connects[0].keepAlive, 15);
+  EXPECT_TRUE(connects[0].cleanStart);
+  EXPECT_EQ(connects[0].propertiesLength, 0u);
+}
+
+TEST_F(ScriptedBrokerTest, RefusedConnackThrowsConnectRefusedWithTheCode) {
+  broker.SetConnack(135, "no entry");
+  auto connected = client->ConnectAsync(Options());
+  ASSERT_TRUE(FailsWith<ConnectRefusedError>(connected));
+  try {
+    connected.Get();
+  } catch (const ConnectRefusedError& error) {
+    EXPECT_EQ(error.ResultCode(), 135);
+    EXPECT_TRUE(error.ReceivedAnswer());
+  }
+  // The library does not hand on the CONNACK's reason string.
+  EXPECT_TRUE(log->WaitFor("disconnected 135  false"));
+  EXPECT_FALSE(client->IsConnected());
+}
+
+TEST_F(ScriptedBrokerTest, BrokerDisconnectFailsPendingWorkBeforeItIsRaised) {
+  Connect();
+  broker.WithholdPubAck(true);
+  auto pending = PublishQos1("s/held");
+  ASSERT_TRUE(broker.WaitFor([](const auto& record) { return record.publishes.size() == 1; }));
+  std::atomic<bool> failedFirst{false};
+  log->onDisconnected = [&](const DisconnectInfo&) {
+    failedFirst = pending.IsDone() && pending.IsFaulted();
+  };
+
+  ASSERT_TRUE(broker.SendDisconnect(152, "kicked by admin"));
+  ASSERT_TRUE(log->WaitFor("disconnected 152 kicked by admin true"));
+  EXPECT_TRUE(failedFirst);
+  EXPECT_TRUE(FailsWith<CommunicationError>(pending));
+  EXPECT_FALSE(client->IsConnected());
+  // A later loss of the socket is the same end: raised once.
+  EXPECT_EQ(log->Lines(),
+            (std::vector<std::string>{"connected", "disconnected 152 kicked by admin true"}));
+}
+
+TEST_F(ScriptedBrokerTest, SubscribeSendsTheIdentifierAndMessagesKeepEveryId) {
+  Connect();
+  SubscribeRequest request;
+  request.filter = {"c/a", 1, /*noLocal=*/true, /*retainAsPublished=*/true, 2};
+  request.subscriptionIdentifier = 3;
+  ASSERT_TRUE(WaitDone(client->SubscribeAsync(request)));
+  const auto subscribes = broker.Snapshot().subscribes;
+  ASSERT_EQ(subscribes.size(), 1u);
+  EXPECT_EQ(subscribes[0].filters,
+            (std::vector<std::pair<std::string, int>>{{"c/a", 1 | 4 | 8 | (2 << 4)}}));
+  EXPECT_EQ(subscribes[0].subscriptionIdentifier, 3u);
+
+  ASSERT_TRUE(broker.SendPublish("c/a", "two ids", {3, 1}, "application/json", 1));
+  ASSERT_TRUE(broker.SendPublish("c/a", "bytes", {1}));
+  ASSERT_TRUE(log->WaitForMessages(2));
+  const auto messages = log->Messages();
+  EXPECT_EQ(messages[0].payload, "two ids");
+  EXPECT_EQ(messages[0].subscriptionIdentifiers, (std::vector<std::uint32_t>{3, 1}));
+  EXPECT_EQ(messages[0].contentType, "application/json");
+  EXPECT_EQ(messages[0].payloadFormat, PayloadFormat::Utf8);
+  EXPECT_EQ(messages[1].subscriptionIdentifiers, (std::vector<std::uint32_t>{1}));
+  EXPECT_EQ(messages[1].contentType, std::nullopt);
+  EXPECT_EQ(messages[1].payloadFormat, PayloadFormat::Unspecified);
+}
+
+TEST_F(ScriptedBrokerTest, UnsubscribeGoesInOnePacket) {
+  Connect();
+  ASSERT_TRUE(WaitDone(client->UnsubscribeAsync({"c/a", "c/b", "c/c"})));
+  const auto unsubscribes = broker.Snapshot().unsubscribes;
+  ASSERT_EQ(unsubscribes.size(), 1u);
+  EXPECT_EQ(unsubscribes[0].topics, (std::vector<std::string>{"c/a", "c/b", "c/c"}));
+}
+
+TEST_F(ScriptedBrokerTest, WithheldPubAckFailsByTimeOutOnTheRuntimeClock) {
+  Connect();
+  broker.WithholdPubAck(true);
+  auto pending = PublishQos1("s/slow");
+  ASSERT_TRUE(broker.WaitFor([](const auto& record) { return record.publishes.size() == 1; }));
+  EXPECT_FALSE(pending.IsDone());
+  runtime.Clock().Advance(std::chrono::seconds(99));
+  EXPECT_FALSE(pending.IsDone());
+  runtime.Clock().Advance(std::chrono::seconds(1));
+  ASSERT_TRUE(FailsWith<CommunicationError>(pending));
+  try {
+    pending.Get();
+  } catch (const CommunicationError& error) {
+    EXPECT_TRUE(error.TimedOut());
+  }
+  // The connection itself stays.
+  EXPECT_TRUE(client->IsConnected());
+  broker.WithholdPubAck(false);
+  EXPECT_TRUE(WaitDone(PublishQos1("s/next")));
+}
+
+TEST_F(ScriptedBrokerTest, BadTopicsFailWithProtocolErrorAndSendNothing) {
+  Connect();
+  EXPECT_TRUE(FailsWith<ProtocolError>(PublishQos1("s/+")));
+  EXPECT_TRUE(FailsWith<ProtocolError>(client->SubscribeAsync({{"c/#/x", 1}, std::nullopt})));
+  EXPECT_TRUE(broker.Snapshot().publishes.empty());
+  EXPECT_TRUE(broker.Snapshot().subscribes.empty());
+}
+
+TEST_F(ScriptedBrokerTest, HandlerMayDestroyItsOwnClient) {
+  Connect();
+  auto destroyed = std::make_shared<std::promise<void>>();
+  auto done = destroyed->get_future();
+  auto subscription = client->DisconnectedAsync().Subscribe([this, destroyed](DisconnectInfo) {
+    client.reset();
+    destroyed->set_value();
+    return CompletedTask();
+  });
+  ASSERT_TRUE(broker.SendDisconnect(152, "bye"));
+  ASSERT_EQ(done.wait_for(testing::kLimit), std::future_status::ready);
+  EXPECT_TRUE(log->WaitFor("disconnected 152 bye true"));
+}
+
+}  // namespace
+}  // namespace qm::mqtt
