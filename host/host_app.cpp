@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -291,7 +292,16 @@ int RunHeadless(engine::Engine& engine, const HostOptions& options, StopSignals&
 int RunHost(const HostOptions& options) {
   StopSignals stop;
   std::filesystem::path device = options.device;
-  if (device.empty()) device = std::filesystem::current_path() / "quillmarsh-device";
+  if (device.empty()) {
+    // One phone for every run from anywhere: below the user's data folder.
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    const std::filesystem::path base = data && *data ? std::filesystem::path(data)
+                                       : home && *home
+                                           ? std::filesystem::path(home) / ".local" / "share"
+                                           : std::filesystem::current_path();
+    device = base / "quillmarsh-host" / "device";
+  }
   std::error_code code;
   std::filesystem::create_directories(device, code);
   int status = 0;

@@ -312,3 +312,31 @@ TEST_F(WidgetsTest, AToggleGroupKeepsOneOn) {
 
 }  // namespace
 }  // namespace qm::ui
+
+#include "platform/ui/animator.h"
+
+namespace qm::ui {
+namespace {
+
+TEST_F(WidgetsTest, AnimatorParametersAndPlayState) {
+  auto& object = engine::GameObject::Create("Spinner");
+  auto& animator = object.AddComponent<Animator>();
+  EXPECT_EQ(animator.GetInteger("step"), 0);  // never set: zero
+  animator.SetInteger("step", 3);
+  animator.SetFloat("speed", 1.5f);
+  animator.SetBool("open", true);
+  EXPECT_EQ(animator.GetInteger("step"), 3);
+  EXPECT_FLOAT_EQ(animator.GetFloat("speed"), 1.5f);
+  EXPECT_TRUE(animator.GetBool("open"));
+  animator.SetTrigger("shake");
+  EXPECT_TRUE(animator.ConsumeTrigger("shake"));
+  EXPECT_FALSE(animator.IsTriggerSet("shake"));
+  animator.Play("Spin", 0.25f);
+  EXPECT_TRUE(animator.IsPlaying("Spin"));
+  EXPECT_FLOAT_EQ(animator.NormalizedTime(), 0.25f);
+  animator.SetEnabled(false);
+  EXPECT_FALSE(animator.IsPlaying("Spin"));
+}
+
+}  // namespace
+}  // namespace qm::ui
