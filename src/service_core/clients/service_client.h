@@ -1,0 +1,348 @@
+#pragma once
+
+// The one request pipeline of every JSON service client. A client is its options and a table of
+// operations: it derives from `ServiceClient`, passes its `ClientOptions` once, and each
+// operation states only what is its own:
+//
+//   Task<ClaimReply> PayClient::ClaimAsync(ClaimRequest body, CancellationToken cancel) {
+//     return Send<ClaimReply>({.path = "/v1/Pay/Claim", .whenOffline = Offline::Refuse},
+//                             std::move(body), cancel);
+//   }
+//
+// A call builds its request (base URL without trailing "/" + path; the record as compact
+// "application/json", gzip from 800 UTF-16 units when compression is on; POST or PUT without a
+// record sends zero bytes as "application/json; charset=utf-8"; "Accept" and
+// "Accept-Encoding: gzip"), runs the prepare hook, applies the offline rule, sends and completes
+// the send at the reply's headers, runs the process hook and maps the status: the success status
+// reads the reply record (void operations leave the body unread), 400, 401 and the operation's
+// extra statuses read an `ErrorResponse`, everything else keeps the text. Every failure faults the
+// task with an `ApiException<ErrorResponse>` (or, for failures outside the wrapped stages, the
+// failure itself). There are no retries. The client's time-out covers the body too, so a silent
+// body fails as a time-out.
+//
+// Threads: any thread calls; reachability and the prepare hook run on the calling thread, the
+// process hook on the HTTP I/O thread, and the task completes on a pool thread. A client must be
+// owned by a `std::shared_ptr`: a call in flight keeps it alive. Clients may be used from several
+// threads at once.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include "platform/async/cancellation.h"
+#include "platform/async/task.h"
+#include "platform/base/errors.h"
+#include "platform/crypto/encoding.h"
+#include "platform/http/http_client.h"
+#include "platform/json/binder.h"
+#include "platform/text/numbers.h"
+#include "service_core/core/api_exception.h"
+
+namespace Quillmarsh::Services::Clients {
+
+namespace Errors = Core::Errors;
+using Errors::ApiException;
+using Errors::ErrorResponse;
+using Errors::HeaderMap;
+
+// What a call does when the engine reports no network.
+enum class Offline {
+  Refuse,  // fail at once with -100 "Network Unreachable"; nothing is sent
+  Try,     // send anyway; a failure of a wrapped stage then becomes -100, without its cause
+};
+
+// The stages whose transport failures (request failure, web failure, cancellation) become -1
+// "Error making api request" with the failure as inner exception.
+enum class WrapScope {
+  Send,         // sending and waiting for the headers; body failures reach the caller as they are
+  SendAndBody,  // also reading the reply's body
+};
+
+// A status whose reply is read as an `ErrorResponse` and thrown with this message.
+struct ErrorBodyStatus {
+  int status = 0;
+  std::string message{};
+};
+
+// What is the same for every operation of one client.
+struct ClientOptions {
+  // Settings hook: called once, when the JSON settings are made; adds converters.
+  std::function<void(qm::json::Options&)> updateJsonSerializerSettings{};
+  // Prepare hook: called once the request is built, before the offline rule; may change the
+  // request or throw (then nothing is sent).
+  std::function<void(qm::http::HttpClient&, qm::http::HttpRequest&, const std::string& url)>
+      prepareRequest{};
+  // Process hook: called once the reply headers are in, before the status is examined.
+  std::function<void(qm::http::HttpClient&, const qm::http::HttpResponse&)> processResponse{};
+  // For operations that do not say.
+  Offline whenOffline = Offline::Refuse;
+  WrapScope wrap = WrapScope::Send;
+  // A null request record fails with `ArgumentError` "body", and nothing is sent; otherwise it is
+  // sent as the JSON literal null.
+  bool rejectNullRecord = false;
+  // Whether operations without a reply record send "Accept: application/json".
+  bool acceptOnVoidOperations = false;
+  std::string badRequestMessage = "Bad Request";
+  std::string unauthorizedMessage = "Unauthorized";
+  std::string serverErrorMessage = "Server Error";
+};
+
+// What is an operation's own.
+struct Operation {
+  std::string method = "POST";  // "GET", "POST" or "PUT"
+  std::string path{};
+  std::optional<Offline> whenOffline{};  // the client's rule when absent
+  // "Accept: application/json"; when absent, sent when there is a reply record, else as the
+  // client's `acceptOnVoidOperations` says.
+  std::optional<bool> sendAccept{};
+  // Statuses besides 400 and 401 whose reply is an error body.
+  std::vector<ErrorBodyStatus> errorBodies{};
+  int successStatus = 200;
+};
+
+// What the reply reader gives: the parsed reply or absent, and the reply text (always "", since
+// replies are parsed without keeping their text).
+template <class T>
+struct ObjectResponseResult {
+  T Object{};
+  std::string Text{};
+};
+
+// The send stage alone, for requests that map their own statuses (such as a download with
+// "If-None-Match"): the offline rule, the send with the request's completion mode, and the
+// wrapping of transport failures into -1 or -100. Reachability is read on the calling thread.
+qm::Task<qm::http::HttpResponse> SendStageAsync(std::shared_ptr<qm::http::HttpClient> client,
+                                                qm::http::HttpRequest request, Offline whenOffline,
+                                                qm::CancellationToken cancel = {});
+
+// True unless the engine reports that the network is not reachable.
+bool IsNetworkReachable();
+
+// The reply's headers by name as received: the reply's, then the content's, which replace them.
+HeaderMap CollectHeaders(const qm::http::HttpResponse& response);
+
+// "Content-Encoding" (or "content-encoding") whose last value is exactly "gzip".
+bool ContentIsGzipEncoded(const HeaderMap& headers);
+
+// The full name of a reply type, for the decode message.
+template <class T>
+std::string ReplyTypeName() {
+  if constexpr (std::is_same_v<T, std::string>) {
+    return "System.String";
+  } else if constexpr (requires { T::kFields; } || requires { T::kTypeName; }) {
+    return std::string(qm::json::RecordName<T>());
+  } else {
+    return typeid(T).name();
+  }
+}
+
+class ServiceClient : public std::enable_shared_from_this<ServiceClient> {
+ public:
+  virtual ~ServiceClient() = default;
+  ServiceClient(const ServiceClient&) = delete;
+  ServiceClient& operator=(const ServiceClient&) = delete;
+
+  // Kept as given; trailing "/" are trimmed per call. Empty: paths resolve against the HTTP
+  // client's base address.
+  std::string BaseUrl() const;
+  void SetBaseUrl(std::string baseUrl);
+
+  // Made on first use by the settings hook, then shared by every call.
+  const qm::json::Options& JsonSerializerSettings() const;
+
+  // Off by default: request bodies of 800 UTF-16 units and more go gzip-compressed.
+  bool EnableRequestCompression() const;
+  void SetEnableRequestCompression(bool enable);
+
+  const std::shared_ptr<qm::http::HttpClient>& HttpClient() const { return httpClient_; }
+  const ClientOptions& Options() const { return *options_; }
+
+ protected:
+  // `httpClient` is shared and never released by the client.
+  ServiceClient(std::string baseUrl, std::shared_ptr<qm::http::HttpClient> httpClient,
+                ClientOptions options = {});
+
+  // An operation without a request record: GET sends no body, POST and PUT an empty one.
+  template <class Reply>
+  qm::Task<Reply> Send(Operation operation, qm::CancellationToken cancel = {}) {
+    try {
+      auto request = BuildRequest(operation, !std::is_void_v<Reply>, std::nullopt);
+      return Run<Reply>(Self(), std::move(operation), std::move(request), cancel);
+    } catch (...) {
+      return qm::Task<Reply>::FromException(std::current_exception());
+    }
+  }
+
+  // An operation with a request record. `Body` may be an optional or shared pointer, whose null
+  // is refused or sent as null by the client's options.
+  template <class Reply, class Body>
+  qm::Task<Reply> Send(Operation operation, Body body, qm::CancellationToken cancel = {}) {
+    try {
+      if (options_->rejectNullRecord && qm::json::detail::IsNullish(body)) {
+        throw qm::ArgumentError("body");
+      }
+      auto request = BuildRequest(operation, !std::is_void_v<Reply>,
+                                  qm::json::Write(body, JsonSerializerSettings()));
+      return Run<Reply>(Self(), std::move(operation), std::move(request), cancel);
+    } catch (...) {
+      return qm::Task<Reply>::FromException(std::current_exception());
+    }
+  }
+
+  // The untyped reply reader: the body (gunzipped when `ContentIsGzipEncoded`) parsed as JSON;
+  // absent for no content or no value. A subclass may read differently.
+  virtual qm::Task<std::optional<qm::json::Value>> ReadJsonResponseAsync(
+      qm::http::HttpResponse response, HeaderMap headers);
+
+  // The reply as T, through the untyped reader and the client's settings. A JSON failure throws
+  // "Could not deserialize the response body stream as <full name of T>." with the reply's status.
+  template <class T>
+  qm::Task<ObjectResponseResult<std::optional<T>>> ReadObjectResponseAsync(
+      qm::http::HttpResponse response, HeaderMap headers) {
+    const int status = response.statusCode;
+    std::exception_ptr jsonFailure;
+    try {
+      auto parsed = co_await ReadJsonResponseAsync(std::move(response), headers).ResumeAnywhere();
+      if (!parsed || parsed->IsNull()) co_return ObjectResponseResult<std::optional<T>>{};
+      T object{};
+      qm::json::FromValueInto(*parsed, object, JsonSerializerSettings());
+      co_return ObjectResponseResult<std::optional<T>>{std::move(object), ""};
+    } catch (const qm::json::Error&) {
+      jsonFailure = std::current_exception();
+    }
+    throw ApiException<ErrorResponse>(
+        "Could not deserialize the response body stream as " + ReplyTypeName<T>() + ".", status, "",
+        std::move(headers), jsonFailure);
+  }
+
+  // The template's rule for parameter values in URLs: absent "", enumerations by name (or their
+  // number), "true"/"false", bytes as Base64, other sequences joined with ",".
+  template <class V>
+  static std::string ConvertToString(const V& value) {
+    if constexpr (qm::json::detail::IsOptional<V>::value) {
+      return value ? ConvertToString(*value) : std::string();
+    } else if constexpr (std::is_same_v<V, bool>) {
+      return value ? "true" : "false";
+    } else if constexpr (std::is_enum_v<V>) {
+      return qm::EnumName(value);
+    } else if constexpr (std::is_same_v<V, std::vector<std::uint8_t>>) {
+      return qm::crypto::ToBase64(value);
+    } else if constexpr (std::is_convertible_v<const V&, std::string_view>) {
+      return std::string(std::string_view(value));
+    } else if constexpr (std::is_integral_v<V>) {
+      return std::to_string(value);
+    } else if constexpr (std::is_floating_point_v<V>) {
+      return qm::text::FormatDouble(static_cast<double>(value));
+    } else {
+      std::string text;
+      for (const auto& element : value) {
+        if (!text.empty()) text += ",";
+        text += ConvertToString(element);
+      }
+      return text;
+    }
+  }
+
+ private:
+  // The reply's headers and status, as the status branch needs them.
+  struct Exchanged {
+    qm::http::HttpResponse response;
+    HeaderMap headers;
+    // The engine reported no network and the operation sent anyway: failures of wrapped
+    // stages become -100.
+    bool offlineTried = false;
+  };
+
+  std::shared_ptr<ServiceClient> Self();
+  qm::http::HttpRequest BuildRequest(const Operation& operation, bool hasReply,
+                                     std::optional<std::string> json) const;
+
+  // Steps from the prepare hook to the process hook.
+  static qm::Task<Exchanged> Exchange(std::shared_ptr<ServiceClient> self, Operation operation,
+                                      qm::http::HttpRequest request, qm::CancellationToken cancel);
+  // Every status but the success status: always throws.
+  static qm::Task<void> FailForStatus(std::shared_ptr<ServiceClient> self, Operation operation,
+                                      Exchanged exchanged);
+  // A failure while reading a body: wrapped when the client's scope says so.
+  [[noreturn]] static void RethrowBodyFailure(const ServiceClient& self, const Exchanged& exchanged,
+                                              std::exception_ptr failure);
+  // The body as text, not gunzipped; absent for no content.
+  static qm::Task<std::optional<std::string>> ReadTextAsync(qm::http::HttpResponse response);
+  // Completes the calling coroutine on a pool thread.
+  static qm::Task<void> ToPool();
+
+  // Completes on a pool thread whichever way the call ends.
+  template <class Reply>
+  static qm::Task<Reply> Run(std::shared_ptr<ServiceClient> self, Operation operation,
+                             qm::http::HttpRequest request, qm::CancellationToken cancel) {
+    std::exception_ptr failure;
+    if constexpr (std::is_void_v<Reply>) {
+      try {
+        co_await Attempt<Reply>(self, std::move(operation), std::move(request), cancel)
+            .ResumeAnywhere();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      co_await ToPool().ResumeAnywhere();
+      if (failure) std::rethrow_exception(failure);
+    } else {
+      std::optional<Reply> reply;
+      try {
+        reply = co_await Attempt<Reply>(self, std::move(operation), std::move(request), cancel)
+                    .ResumeAnywhere();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      co_await ToPool().ResumeAnywhere();
+      if (failure) std::rethrow_exception(failure);
+      co_return std::move(*reply);
+    }
+  }
+
+  template <class Reply>
+  static qm::Task<Reply> Attempt(std::shared_ptr<ServiceClient> self, Operation operation,
+                                 qm::http::HttpRequest request, qm::CancellationToken cancel) {
+    Exchanged exchanged =
+        co_await Exchange(self, operation, std::move(request), cancel).ResumeAnywhere();
+    if (exchanged.response.statusCode != operation.successStatus) {
+      co_await FailForStatus(self, std::move(operation), std::move(exchanged)).ResumeAnywhere();
+    }
+    if constexpr (!std::is_void_v<Reply>) {
+      std::optional<ObjectResponseResult<std::optional<Reply>>> read;
+      std::exception_ptr failure;
+      try {
+        read = co_await self
+                   ->template ReadObjectResponseAsync<Reply>(exchanged.response, exchanged.headers)
+                   .ResumeAnywhere();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      if (failure) RethrowBodyFailure(*self, exchanged, failure);
+      if (!read->Object) {
+        throw ApiException<ErrorResponse>("Response was null which was not expected.",
+                                          exchanged.response.statusCode, read->Text,
+                                          std::move(exchanged.headers));
+      }
+      co_return std::move(*read->Object);
+    }
+  }
+
+  mutable std::mutex mutex_;
+  std::string baseUrl_;
+  const std::shared_ptr<qm::http::HttpClient> httpClient_;
+  const std::shared_ptr<const ClientOptions> options_;
+  mutable std::once_flag settingsOnce_;
+  mutable std::shared_ptr<const qm::json::Options> settings_;
+  std::atomic<bool> enableRequestCompression_{false};
+};
+
+}  // namespace Quillmarsh::Services::Clients

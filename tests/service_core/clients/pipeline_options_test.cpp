@@ -1,0 +1,267 @@
+#include <future>
+
+#include "pipeline_fixture.h"
+#include "platform/archive/gzip.h"
+#include "platform/crypto/bytes.h"
+#include "platform/http/http_errors.h"
+#include "service_core/clients/service_client.h"
+#include "service_core/core/json_converters.h"
+
+namespace Quillmarsh::Services::Clients {
+namespace {
+
+struct Note {
+  std::string text;
+  std::int64_t id = 0;
+  static constexpr auto kFields =
+      qm::json::Fields(qm::json::Required("text", &Note::text), qm::json::Optional("id", &Note::id))
+          .Named("Tests.Probe.Note");
+};
+
+// A client of every kind of operation, on the options a test gives.
+class ProbeClient : public ServiceClient {
+ public:
+  ProbeClient(std::string baseUrl, std::shared_ptr<qm::http::HttpClient> http,
+              ClientOptions options)
+      : ServiceClient(std::move(baseUrl), std::move(http), std::move(options)) {}
+
+  qm::Task<Note> PostAsync(Note body) {
+    return Send<Note>({.path = "/Probe/Post"}, std::move(body));
+  }
+  qm::Task<void> PostNullableAsync(std::optional<Note> body) {
+    return Send<void>({.path = "/Probe/Void"}, std::move(body));
+  }
+  qm::Task<void> RefreshAsync() { return Send<void>({.method = "PUT", .path = "/Probe/Refresh"}); }
+  qm::Task<Note> TryAsync() {
+    return Send<Note>({.method = "GET", .path = "/Probe/Try", .whenOffline = Offline::Try});
+  }
+  qm::Task<Note> LookupAsync() {
+    return Send<Note>({.method = "GET",
+                       .path = "/Probe/Lookup",
+                       .errorBodies = {{404, "用户不存在或用户身份证号为空"}}});
+  }
+  qm::Task<Note> StallAsync() { return Send<Note>({.method = "GET", .path = "/Probe/Stall"}); }
+};
+
+class PipelineOptionsTest : public PipelineTest {
+ protected:
+  std::shared_ptr<ProbeClient> Client(ClientOptions options = {}) {
+    return std::make_shared<ProbeClient>("", http, std::move(options));
+  }
+
+  std::shared_ptr<qm::http::HttpClient> http = SharedClient();
+};
+
+std::string Chinese(std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i)
+    text += "中";
+  return text;
+}
+
+TEST_F(PipelineOptionsTest, RecordBodiesAreCompactJsonAndGzipFrom800Utf16Units) {
+  Reply("/Probe/Post", 200, R"({"text":"ok"})");
+  auto client = Client();
+  EXPECT_EQ(client->PostAsync({.text = "a", .id = 3}).Get().text, "ok");
+  auto request = server.Requests().back();
+  EXPECT_EQ(request.method, "POST");
+  EXPECT_EQ(request.body, R"({"text":"a","id":3})");
+  EXPECT_EQ(request.Header("Content-Type"), "application/json");
+  EXPECT_EQ(request.Header("Accept"), "application/json");
+
+  client->SetEnableRequestCompression(true);
+  // {"text":"...","id":0} is 18 units around the text.
+  for (const auto& [count, packed] : {std::pair{781u, false}, std::pair{782u, true}}) {
+    const Note note{.text = Chinese(count)};
+    const auto json = qm::json::Write(note);
+    client->PostAsync(note).Get();
+    request = server.Requests().back();
+    EXPECT_EQ(request.Header("Content-Type"), "application/json");
+    EXPECT_EQ(request.HasHeader("Content-Encoding"), packed) << count;
+    // The server may have inflated the body already.
+    std::string body = request.body;
+    if (body.size() > 2 && static_cast<unsigned char>(body[0]) == 0x1f) {
+      body = qm::crypto::AsText(qm::archive::GzipDecompress(qm::crypto::AsBytes(body)));
+    }
+    EXPECT_EQ(body, json) << count;
+  }
+}
+
+TEST_F(PipelineOptionsTest, EmptyPutSendsZeroBytesWithCharsetAndNoAcceptAndOnly200Succeeds) {
+  Reply("/Probe/Refresh", 200, "this body is never read");
+  Client()->RefreshAsync().Get();
+  const auto request = server.Requests().back();
+  EXPECT_EQ(request.method, "PUT");
+  EXPECT_TRUE(request.body.empty());
+  EXPECT_EQ(request.Header("Content-Length"), "0");
+  EXPECT_EQ(request.Header("Content-Type"), "application/json; charset=utf-8");
+  EXPECT_FALSE(request.HasHeader("Accept"));
+  EXPECT_EQ(request.Header("Accept-Encoding"), "gzip");
+
+  Reply("/Probe/Refresh", 204, "");
+  const auto failure = ApiFailureOf(Client()->RefreshAsync());
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->StatusCode(), 204);
+  // Void operations may opt into "Accept".
+  Reply("/Probe/Refresh", 200, "");
+  Client({.acceptOnVoidOperations = true})->RefreshAsync().Get();
+  EXPECT_EQ(server.Requests().back().Header("Accept"), "application/json");
+}
+
+TEST_F(PipelineOptionsTest, NullRecordIsSentAsNullOrRefusedBeforeSending) {
+  Reply("/Probe/Void", 200, "");
+  Client()->PostNullableAsync(std::nullopt).Get();
+  EXPECT_EQ(server.Requests().back().body, "null");
+  const auto count = server.RequestCount();
+  try {
+    Client({.rejectNullRecord = true})->PostNullableAsync(std::nullopt).Get();
+    FAIL() << "a null record was sent";
+  } catch (const qm::ArgumentError& e) {
+    EXPECT_EQ(std::string(e.what()), "body");
+  }
+  EXPECT_EQ(server.RequestCount(), count);
+}
+
+TEST_F(PipelineOptionsTest, HooksAndConverters) {
+  Reply("/Probe/Post", 200, R"({"text":"ok","id":"12"})");
+  std::atomic<int> settingsMade = 0;
+  std::atomic<int> seenStatus = 0;
+  auto client = Client({
+      .updateJsonSerializerSettings =
+          [&](qm::json::Options& options) {
+            ++settingsMade;
+            Core::LongToStringConverter::AddTo(options);
+          },
+      .prepareRequest =
+          [](qm::http::HttpClient&, qm::http::HttpRequest& request, const std::string& url) {
+            EXPECT_EQ(url, "/Probe/Post");
+            request.headers.Add("x-probe", "1");
+          },
+      .processResponse =
+          [&](qm::http::HttpClient&, const qm::http::HttpResponse& response) {
+            seenStatus = response.statusCode;
+          },
+  });
+  EXPECT_EQ(client->PostAsync({.text = "a", .id = 9}).Get().id, 12);
+  client->PostAsync({.text = "b"}).Get();
+  EXPECT_EQ(settingsMade, 1);
+  EXPECT_EQ(seenStatus, 200);
+  EXPECT_EQ(server.Requests().back().body, R"({"text":"b","id":"0"})");
+  EXPECT_EQ(server.Requests().back().Header("x-probe"), "1");
+
+  // A prepare hook that throws: its failure, unchanged, and nothing sent.
+  const auto count = server.RequestCount();
+  auto refusing = Client(
+      {.prepareRequest = [](qm::http::HttpClient&, qm::http::HttpRequest&, const std::string&) {
+        ErrorResponse body;
+        body.Error = 10005;
+        body.Msg = "Network unavailable";
+        throw Exception("Bad Request", 400, std::nullopt, std::nullopt, body);
+      }});
+  const auto failure = ApiFailureOf(refusing->PostAsync({.text = "c"}));
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->Result().Error, 10005);
+  EXPECT_EQ(server.RequestCount(), count);
+}
+
+TEST_F(PipelineOptionsTest, ExtraErrorBodyStatusesAndLocalMessages) {
+  Reply("/Probe/Lookup", 404, R"({"error":2,"msg":"none"})");
+  auto failure = ApiFailureOf(Client()->LookupAsync());
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(std::string(failure->what()).rfind("用户不存在或用户身份证号为空", 0), 0u);
+  EXPECT_EQ(failure->Result().Error, 2);
+
+  Reply("/Probe/Lookup", 400, R"({"error":1})");
+  failure = ApiFailureOf(Client({.badRequestMessage = "参数错误"})->LookupAsync());
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(std::string(failure->what()).rfind("参数错误", 0), 0u);
+  Reply("/Probe/Lookup", 500, "");
+  failure = ApiFailureOf(Client({.serverErrorMessage = "服务器内部错误"})->LookupAsync());
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(std::string(failure->what()).rfind("服务器内部错误", 0), 0u);
+}
+
+TEST_F(PipelineOptionsTest, OfflineTrySendsAndTurnsAFailedSendIntoNoNetwork) {
+  SetOffline();
+  Reply("/Probe/Try", 200, R"({"text":"sent anyway"})");
+  EXPECT_EQ(Client()->TryAsync().Get().text, "sent anyway");
+  // A reply counts as usual.
+  Reply("/Probe/Try", 400, R"({"error":5})");
+  auto failure = ApiFailureOf(Client()->TryAsync());
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->Result().Error, 5);
+
+  server.Hold("/Probe/Try");
+  auto held = Client()->TryAsync();
+  ASSERT_TRUE(server.WaitForRequests(3));
+  runtime.Clock().Advance(std::chrono::seconds(10));
+  failure = ApiFailureOf(held);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->StatusCode(), -100);
+  EXPECT_EQ(failure->Result().Error, 30);
+  EXPECT_FALSE(failure->Inner());
+  server.Release();
+}
+
+// Waits until the pipeline has the reply's headers, then lets the client's time-out pass.
+class StalledBody {
+ public:
+  explicit StalledBody(qm::testing::TestServer& server) {
+    server.StallBody("/Probe/Stall", R"({"text":)", R"("late"})");
+  }
+
+  ClientOptions Options(WrapScope wrap) {
+    return {.processResponse = [headers = headers_](
+                                   qm::http::HttpClient&,
+                                   const qm::http::HttpResponse&) { headers->set_value(); },
+            .wrap = wrap};
+  }
+
+  void AwaitHeaders() {
+    ASSERT_EQ(headers_->get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  }
+
+ private:
+  std::shared_ptr<std::promise<void>> headers_ = std::make_shared<std::promise<void>>();
+};
+
+TEST_F(PipelineOptionsTest, StalledBodyFailsAsATimeOutUnwrappedByDefault) {
+  StalledBody stall(server);
+  auto task = Client(stall.Options(WrapScope::Send))->StallAsync();
+  stall.AwaitHeaders();
+  runtime.Clock().Advance(std::chrono::seconds(10));
+  const auto failure = FailureOf(task);
+  EXPECT_THROW(std::rethrow_exception(failure), qm::http::HttpTimeoutError);
+  server.Release();
+}
+
+TEST_F(PipelineOptionsTest, StalledBodyFailsAsMinusOneTimeOutWhenBodiesAreWrapped) {
+  StalledBody stall(server);
+  auto task = Client(stall.Options(WrapScope::SendAndBody))->StallAsync();
+  stall.AwaitHeaders();
+  runtime.Clock().Advance(std::chrono::seconds(10));
+  const auto failure = ApiFailureOf(task);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->StatusCode(), -1);
+  EXPECT_EQ(failure->Result().Error, 31);
+  server.Release();
+}
+
+TEST_F(PipelineOptionsTest, SendStageAloneKeepsTheOfflineRuleAndTheWrapping) {
+  server.Reply("GET", "/calendar", 304, "");
+  qm::http::HttpRequest request;
+  request.url = "/calendar";
+  request.headers.Add("If-None-Match", "\"v1\"");
+  const auto response = SendStageAsync(http, request, Offline::Try).Get();
+  EXPECT_EQ(response.statusCode, 304);
+  EXPECT_EQ(server.Requests().back().Header("If-None-Match"), "\"v1\"");
+
+  SetOffline();
+  auto failure = ApiFailureOf(SendStageAsync(http, request, Offline::Refuse));
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->StatusCode(), -100);
+  EXPECT_EQ(server.RequestCount(), 1u);
+}
+
+}  // namespace
+}  // namespace Quillmarsh::Services::Clients
