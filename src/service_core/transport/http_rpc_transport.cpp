@@ -61,7 +61,8 @@ std::map<std::string, std::string> HttpRPCTransport::CustomHeaders() const {
 }
 
 void HttpRPCTransport::SetCustomHeaders(const std::map<std::string, std::string>& headers) {
-  for (const auto& [name, value] : InternalClient->DefaultHeaders().Fields())
+  const auto defaults = InternalClient->DefaultHeaders();
+  for (const auto& [name, value] : defaults.Fields())
     InternalClient->RemoveDefaultHeader(name);
   for (const auto& [name, value] : headers)
     InternalClient->AddDefaultHeader(name, value);
