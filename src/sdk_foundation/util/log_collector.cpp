@@ -75,8 +75,8 @@ struct LogCollector::Core {
 
   std::mutex targetLock;
   Target target;
-  // The address a stop's flush owes its lines to, while another flush still ran.
-  std::optional<Target> pendingFinal;
+  // Lines that a stop took while another flush ran, with the address they belong to.
+  std::vector<std::pair<Target, std::vector<std::string>>> pendingFinals;
 
   std::size_t Count() const {
     std::lock_guard lock(linesLock);
@@ -95,28 +95,55 @@ struct LogCollector::Core {
     if (since > kIntervalTicks || waiting > FLUSH_LINES) Flush(self, false);
   }
 
-  static void Flush(const std::shared_ptr<Core>& self, bool final) {
-    if (final) {
-      std::lock_guard lock(self->targetLock);
-      self->pendingFinal = self->target;
+  // Takes every waiting line.
+  std::vector<std::string> TakeLines() {
+    std::lock_guard lock(linesLock);
+    std::vector<std::string> lines;
+    lines.reserve(logLines.size());
+    while (!logLines.empty()) {
+      lines.push_back(std::move(logLines.front()));
+      logLines.pop_front();
     }
-    if (self->isFlushing.exchange(1) == 1) return;
+    return lines;
+  }
+
+  Target CurrentTarget() {
+    std::lock_guard lock(targetLock);
+    return target;
+  }
+
+  static void Flush(const std::shared_ptr<Core>& self, bool final) {
+    if (self->isFlushing.exchange(1) == 1) {
+      if (!final) return;
+      // A stop while another flush runs: its lines are set aside with their address, and go
+      // out as soon as that flush ends.
+      auto owed = self->CurrentTarget();
+      if (owed.url.empty()) return;
+      auto lines = self->TakeLines();
+      if (!lines.empty()) {
+        std::lock_guard lock(self->targetLock);
+        self->pendingFinals.push_back({std::move(owed), std::move(lines)});
+      }
+      // The running flush may have ended meanwhile without seeing them.
+      if (self->isFlushing.exchange(1) == 1) return;
+    }
     self->lastFlushTicks = qm::DateTime::Now().Ticks();
     Target target;
+    std::vector<std::string> lines;
+    bool owed = false;
     {
       std::lock_guard lock(self->targetLock);
-      target = self->pendingFinal ? *self->pendingFinal : self->target;
-      self->pendingFinal.reset();
-    }
-    std::vector<std::string> lines;
-    if (!target.url.empty()) {
-      std::lock_guard lock(self->linesLock);
-      lines.reserve(self->logLines.size());
-      while (!self->logLines.empty()) {
-        lines.push_back(std::move(self->logLines.front()));
-        self->logLines.pop_front();
+      if (!self->pendingFinals.empty()) {
+        target = std::move(self->pendingFinals.front().first);
+        lines = std::move(self->pendingFinals.front().second);
+        self->pendingFinals.erase(self->pendingFinals.begin());
+        owed = true;
+      } else {
+        target = self->target;
       }
     }
+    // Without an address the lines wait.
+    if (!owed && !target.url.empty()) lines = self->TakeLines();
     if (lines.empty()) {
       Release(self);
       return;
@@ -126,13 +153,13 @@ struct LogCollector::Core {
     upload.OnCompleted([self] { Release(self); });
   }
 
-  // Ends a flush; a stop that came meanwhile gets its own.
+  // Ends a flush; lines that a stop set aside meanwhile get their own.
   static void Release(const std::shared_ptr<Core>& self) {
     self->isFlushing.store(0);
     bool again = false;
     {
       std::lock_guard lock(self->targetLock);
-      again = self->pendingFinal.has_value();
+      again = !self->pendingFinals.empty();
     }
     if (again) Flush(self, false);
   }
@@ -285,6 +312,10 @@ std::string_view LogCollector::LogTypeToString(qm::LogKind type) {
 
 std::size_t LogCollector::WaitingLines() const {
   return core_->Count();
+}
+
+bool LogCollector::IsFlushing() const {
+  return core_->isFlushing.load() != 0;
 }
 
 std::int32_t LogCollector::LastLogId() const {

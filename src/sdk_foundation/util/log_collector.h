@@ -49,7 +49,8 @@ class LogCollector {
 
   // Stops, then collects for `serverPostURL` and `sessionID`.
   void Start(std::string serverPostURL, std::string sessionID);
-  // Stops collecting and flushes what waits; a flush that is running is followed by one more.
+  // Stops collecting and flushes what waits; while another flush runs, the waiting lines are
+  // sent as soon as it ends.
   void Stop();
   // Adds "[<thread>] <local time> L <text>".
   void Label(std::string_view text);
@@ -66,6 +67,7 @@ class LogCollector {
   static std::string_view LogTypeToString(qm::LogKind type);
 
   std::size_t WaitingLines() const;
+  bool IsFlushing() const;
   // Uploads begun so far; the last one's "LOG-ID".
   std::int32_t LastLogId() const;
 

@@ -1,0 +1,207 @@
+#include "sdk_foundation/util/log_collector.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/async/timer_service.h"
+#include "platform/base/console.h"
+#include "platform/java/java_bridge.h"
+#include "platform/text/strings.h"
+#include "sandbox/android/log_reader_stand_in.h"
+#include "sandbox/java/fake_java_bridge.h"
+#include "support/async_pump.h"
+#include "support/test_runtime.h"
+#include "support/tls_server.h"
+
+namespace ZaraDuz::Util {
+namespace {
+
+using namespace std::chrono_literals;
+using qm::testing::PumpUntil;
+using qm::testing::RawServer;
+using qm::testing::TestServer;
+
+TestServer::Options PlainHttp() {
+  TestServer::Options options;
+  options.tls = false;
+  return options;
+}
+
+class LogCollectorTest : public ::testing::Test {
+ protected:
+  LogCollectorTest()
+      : server_(PlainHttp()),
+        bridge_(static_cast<qm::sandbox::FakeJavaBridge&>(runtime_.Get().Set<qm::java::JavaBridge>(
+            std::make_unique<qm::sandbox::FakeJavaBridge>()))),
+        reader_(bridge_) {
+    server_.Reply("POST", "/log", 200, R"({"err":0,"msg":"ok"})", "application/json");
+  }
+
+  std::vector<std::string> Lines(std::size_t count, const std::string& prefix = "line") {
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < count; ++i)
+      lines.push_back(prefix + std::to_string(i));
+    return lines;
+  }
+
+  // The server outlives the runtime, whose end closes the kept connections.
+  TestServer server_;
+  TestServer other_{PlainHttp()};
+  qm::testing::TestRuntime runtime_;
+  qm::sandbox::FakeJavaBridge& bridge_;
+  qm::sandbox::LogReaderStandIn reader_;
+};
+
+TEST_F(LogCollectorTest, LineFormsCarryThreadTimeAndKind) {
+  LogCollector collector;
+  runtime_.Clock().SetUtc(
+      qm::Clock::UtcTime(std::chrono::sys_days{std::chrono::year{2024} / 1 / 31} + 10h));
+  const auto prefix = "[" + std::to_string(qm::CurrentThreadNumber()) + "] 2024-01-31T10:00:00 ";
+  collector.ReceivedNuvraLog("t", "stack", qm::LogKind::Warning);
+  collector.ReceivedNuvraLog("plain", "stack", qm::LogKind::Log);
+  collector.ReceivedNuvraLog("bare", "", qm::LogKind::Error);
+  collector.Label("marker");
+  collector.Start(server_.Url() + "/log", "s1");
+  collector.Flush();
+  ASSERT_TRUE(server_.WaitForRequests(1));
+  EXPECT_EQ(server_.Requests()[0].body, prefix + "W t\nstack\n" + prefix + "I plain\n" + prefix +
+                                            "E bare\n" + prefix + "L marker");
+  EXPECT_EQ(LogCollector::LogTypeToString(qm::LogKind::Exception), "E");
+  EXPECT_EQ(LogCollector::LogTypeToString(qm::LogKind::Assert), "A");
+  EXPECT_EQ(LogCollector::LogTypeToString(static_cast<qm::LogKind>(9)), "V");
+}
+
+TEST_F(LogCollectorTest, TheJavaReaderFeedsBatchesThatFlushPastFiveHundredLines) {
+  LogCollector collector;
+  collector.Start(server_.Url() + "/log", "session-7");
+  ASSERT_EQ(reader_.Get().starts, 1);
+  EXPECT_EQ(reader_.Get().arguments, std::nullopt);
+  qm::Log::Info("the console is not read while the Java reader serves");
+  const auto lines = Lines(501);
+  std::thread javaReader([&] {
+    for (std::size_t i = 0; i < 500; ++i)
+      reader_.Emit(lines[i]);
+  });
+  javaReader.join();
+  EXPECT_EQ(collector.WaitingLines(), 500u);
+  EXPECT_EQ(server_.RequestCount(), 0u);
+  reader_.Emit(lines[500]);
+  ASSERT_TRUE(server_.WaitForRequests(1));
+  const auto request = server_.Requests()[0];
+  EXPECT_EQ(request.Header("Content-Type"), "text/plain");
+  EXPECT_EQ(request.Header("LOG-ID"), "1");
+  EXPECT_EQ(request.Header("SESSION-ID"), "session-7");
+  EXPECT_EQ(request.Header("Content-Encoding"), "gzip");
+  EXPECT_EQ(request.body /* the server inflates it */, qm::text::Join(lines, "\n"));
+
+  // A line 60.5 s after the last flush starts one too.
+  ASSERT_TRUE(PumpUntil([&] { return !collector.IsFlushing(); }));
+  runtime_.Clock().Advance(60s);
+  reader_.Emit("at 60 s");
+  EXPECT_EQ(collector.WaitingLines(), 1u);
+  runtime_.Clock().Advance(500ms);
+  reader_.Emit("at 60.5 s");
+  ASSERT_TRUE(server_.WaitForRequests(2));
+  EXPECT_EQ(server_.Requests()[1].body, "at 60 s\nat 60.5 s");
+  EXPECT_EQ(server_.Requests()[1].Header("LOG-ID"), "2");
+  EXPECT_FALSE(server_.Requests()[1].HasHeader("Content-Encoding"));
+
+  collector.Stop();
+  EXPECT_EQ(reader_.Get().stops, 1);
+  EXPECT_FALSE(reader_.Emit("after the stop"));
+}
+
+TEST_F(LogCollectorTest, GzipFromFiveHundredBytesAndTheServersRefusalEndsTheUpload) {
+  server_.Reply("POST", "/refuse", 200, R"({"err":3,"msg":"bad"})", "application/json");
+  LogCollector collector;
+  collector.Start(server_.Url() + "/log", "s");
+  collector.ReceivedLog(std::string(499, 'x'));
+  collector.Flush();
+  ASSERT_TRUE(server_.WaitForRequests(1));
+  EXPECT_FALSE(server_.Requests()[0].HasHeader("Content-Encoding"));
+  ASSERT_TRUE(PumpUntil([&] { return !collector.IsFlushing(); }));
+  collector.ReceivedLog(std::string(500, 'y'));
+  ASSERT_TRUE(PumpUntil([&] {
+    collector.Flush();
+    return server_.RequestCount() == 2;
+  }));
+  EXPECT_EQ(server_.Requests()[1].body, std::string(500, 'y'));
+
+  collector.Start(server_.Url() + "/refuse", "s");
+  collector.ReceivedLog("rejected");
+  ASSERT_TRUE(PumpUntil([&] {
+    collector.Flush();
+    return runtime_.Logged("failed post to log server, err 3: bad");
+  }));
+  EXPECT_EQ(server_.RequestCount(), 3u);
+}
+
+TEST_F(LogCollectorTest, ConnectionFailuresPauseOnTheClockThenTheLinesAreLost) {
+  RawServer raw(RawServer::Mode::CloseAtOnce);
+  LogCollector collector;
+  collector.Start(raw.Url() + "/log", "s9");
+  collector.ReceivedLog("doomed");
+  collector.Flush();
+  auto& timers = qm::TimerService::Current();
+  for (const auto pause : {339ms, 452ms, 565ms}) {
+    const auto attempts = raw.Accepted() + 1;
+    ASSERT_TRUE(
+        PumpUntil([&] { return raw.Accepted() == attempts && timers.PendingCount() == 1; }));
+    runtime_.Clock().Advance(pause - 1ms);
+    EXPECT_EQ(raw.Accepted(), attempts);
+    EXPECT_EQ(timers.PendingCount(), 1u);
+    runtime_.Clock().Advance(1ms);
+  }
+  const auto lost = "Failed to upload log 1 to " + raw.Url() + "/log/s9, log Lost";
+  ASSERT_TRUE(PumpUntil([&] { return runtime_.Logged(lost); }));
+  EXPECT_EQ(raw.Accepted(), 3u);
+}
+
+TEST_F(LogCollectorTest, ARestartSendsTheOldLinesToTheOldSessionEvenWhileAFlushRuns) {
+  other_.Reply("POST", "/log", 200, R"({"err":0})", "application/json");
+  server_.Hold("/held", 200, R"({"err":0})");
+  LogCollector collector;
+  collector.ReceivedLog("before any address");
+  collector.Flush();
+  EXPECT_EQ(collector.WaitingLines(), 1u);  // no address: the line waits
+
+  collector.Start(server_.Url() + "/held", "old");
+  collector.Flush();
+  ASSERT_TRUE(server_.WaitForRequests(1));
+  EXPECT_EQ(server_.Requests()[0].body, "before any address");
+  collector.ReceivedLog("late");
+  collector.Start(other_.Url() + "/log", "new");  // its stop finds the held flush running
+  collector.ReceivedLog("new line");
+  server_.Release();
+  ASSERT_TRUE(server_.WaitForRequests(2));
+  EXPECT_EQ(server_.Requests()[1].body, "late");
+  EXPECT_EQ(server_.Requests()[1].Header("SESSION-ID"), "old");
+  server_.Release();
+  ASSERT_TRUE(PumpUntil([&] {
+    collector.Flush();
+    return other_.RequestCount() == 1;
+  }));
+  EXPECT_EQ(other_.Requests()[0].body, "new line");
+  EXPECT_EQ(other_.Requests()[0].Header("SESSION-ID"), "new");
+}
+
+TEST_F(LogCollectorTest, WithoutTheJavaReaderTheConsoleIsCollected) {
+  reader_.Get().canRead = false;
+  LogCollector collector;
+  collector.Start(server_.Url() + "/log", "s");
+  qm::Log::Warning("from the console");
+  EXPECT_EQ(collector.WaitingLines(), 1u);
+  collector.Stop();
+  ASSERT_TRUE(server_.WaitForRequests(1));
+  EXPECT_NE(server_.Requests()[0].body.find(" W from the console"), std::string::npos);
+  qm::Log::Info("after the stop");
+  EXPECT_EQ(collector.WaitingLines(), 0u);
+}
+
+}  // namespace
+}  // namespace ZaraDuz::Util
