@@ -87,12 +87,17 @@ std::chrono::minutes SystemClock::LocalOffset(UtcTime at) const {
 
 Clock::TimerId SystemClock::Schedule(Duration delay, std::function<void()> callback) {
   TimerId id;
+  bool earliest;
   {
     std::lock_guard lock(mutex_);
     if (stopping_) return 0;
-    id = timers_.Add(SinceStart() + std::max(delay, Duration::zero()), std::move(callback));
+    const auto due = SinceStart() + std::max(delay, Duration::zero());
+    Duration next;
+    earliest = !timers_.NextDue(&next) || due < next;
+    id = timers_.Add(due, std::move(callback));
   }
-  wake_.notify_all();
+  // The timer thread sleeps until the earliest timer; only a new earliest one changes that.
+  if (earliest) wake_.notify_all();
   return id;
 }
 
