@@ -86,6 +86,7 @@ void Engine::Start(const std::string& firstScene) {
 
 void Engine::Frame() {
   if (inFrame_) throw InvalidOperationError("Frame() was called from inside a frame");
+  if (!runtime_.IsMainThread()) throw InvalidOperationError("Frame() runs on the main thread only");
   inFrame_ = true;
   pastEndOfFrame_ = false;
   AdvanceTime();

@@ -109,6 +109,25 @@ TEST_F(ObjectModelTest, AComponentThatDestroysItsOwnObjectInUpdateDiesAtTheFrame
   runtime.Frame();  // nothing left to update
 }
 
+TEST_F(ObjectModelTest, HandlesCompareByObjectAndConvertCheckedAfterDestruction) {
+  auto& object = GameObject::Create("Target");
+  auto& counter = object.AddComponent<Counter>();
+  Handle<Component> asComponent(counter);
+  Handle<Counter> typed = asComponent.As<Counter>();
+  EXPECT_EQ(typed.TryGet(), &counter);
+  EXPECT_FALSE(asComponent.As<Probe>());
+  EXPECT_TRUE(typed == asComponent);
+  EXPECT_FALSE(Handle<Component>(object.GetTransform()) == asComponent);
+  Handle<Counter> empty;
+  EXPECT_FALSE(empty);
+  EXPECT_THROW(empty.Get(), MissingObjectError);
+  object.Destroy();
+  runtime.Frame();
+  EXPECT_TRUE(typed == asComponent);  // still the same, now dead, object
+  EXPECT_FALSE(typed.As<Counter>());
+  EXPECT_THROW(typed->Owner(), MissingObjectError);
+}
+
 TEST_F(ObjectModelTest, DestroyingOneComponentKeepsTheObject) {
   auto& object = GameObject::Create("Holder");
   auto& probe = object.AddComponent<Probe>(&trace);
