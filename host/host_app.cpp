@@ -26,6 +26,7 @@
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/template_loader.h"
+#include "platform/ui/text.h"
 #include "platform/ui/texture.h"
 #include "platform/ui/ui_system.h"
 
@@ -216,6 +217,35 @@ int RunTour(engine::Engine& engine, CairoPainter& painter, const HostOptions& op
     tour.Click(root + "Buttons/Login");
     Expect(clicks == 1, "the button ran " + std::to_string(clicks) + " times");
     tour.Screenshot("05-after");
+  });
+  ok &= tour.Step("a dialog whose button closes it", [&] {
+    auto& dialog = engine::Templates::Current().Instantiate("ui/dialog");
+    dialog.Find("Panel/Title")->GetComponent<ui::Text>()->SetText("实名认证 · Xác minh danh tính");
+    dialog.Find("Panel/Message")
+        ->GetComponent<ui::Text>()
+        ->SetText(
+            "根据国家规定，游戏用户需要进行实名认证。 Players must verify their identity before "
+            "playing. "
+            "Người chơi cần xác minh danh tính trước khi chơi.");
+    dialog.Find("Panel/Buttons/Cancel/Text")->GetComponent<ui::Text>()->SetText("稍后 · Để sau");
+    dialog.Find("Panel/Buttons/Confirm/Text")
+        ->GetComponent<ui::Text>()
+        ->SetText("去认证 · Xác minh");
+    const engine::Handle<engine::GameObject> handle(dialog);
+    // The button destroys its own window inside its click.
+    dialog.Find("Panel/Buttons/Confirm")
+        ->GetComponent<ui::Button>()
+        ->OnClick()
+        .AddListener([handle] {
+          if (auto* window = handle.TryGet()) window->Destroy();
+        })
+        .Detach();
+    tour.Frames(2);
+    tour.Screenshot("06-dialog");
+    const std::string path = dialog.Name() + "/Panel/Buttons/Confirm";
+    tour.Click(path);
+    tour.Frames(1);
+    Expect(!handle.IsAlive(), "the dialog is still there");
   });
   return ok ? 0 : 1;
 }

@@ -49,6 +49,21 @@ TEST_F(TemplateTest, FieldsReferencesIncludesAndThemeValuesReachTheComponents) {
   EXPECT_EQ(price.GetComponent<Text>()->FontSize(), 26);
 }
 
+TEST_F(TemplateTest, TheDialogFitsItsPanelToTheMessage) {
+  auto& dialog = engine::Templates::Current().Instantiate("ui/dialog");
+  auto& message = Get<Text>(dialog, "Panel/Message");
+  message.SetText("short");
+  UiSystem::Current().UpdateLayout();
+  const float shortHeight = RectOf(Find(dialog, "Panel"))->Height();
+  message.SetText(std::string(400, 'x') + " " + std::string(400, 'y'));
+  UiSystem::Current().UpdateLayout();
+  const float longHeight = RectOf(Find(dialog, "Panel"))->Height();
+  EXPECT_GT(longHeight, shortHeight + 100);
+  // Padding, title, message, buttons and the spacing between them.
+  EXPECT_FLOAT_EQ(longHeight, 56 + 48 + RectOf(Find(dialog, "Panel/Title"))->Height() +
+                                  message.PreferredHeight() + 96 + 2 * 32);
+}
+
 TEST_F(TemplateTest, BoundEventsCallTheirOperationAndStayApartFromCodeListeners) {
   auto& stored = Load(R"xml(
   <node name="Dialog">
