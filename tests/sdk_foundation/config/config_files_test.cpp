@@ -109,11 +109,21 @@ TEST_F(ConfigFilesTest, ABadFileGivesNullWithAnErrorAndIsRetried) {
 TEST_F(ConfigFilesTest, SaveConfigWritesTheDistributionForm) {
   GameConfig config;
   config.Id = "written";
+  auto password = std::make_shared<PasswordAuthGrantType>();
+  password->Type = "Password";
+  password->AllowLogin = PasswordAuthAccountType::Phone;
+  config.Distro->GrantTypes = GrantTypeList{password};
+  config.Distro->BuildConfig->channelType = ChannelType::ShangYou;
   const auto path = qm::engine::PersistentDataPath() + "/distroConfig.bytes";
   SdkConfigManager::SaveConfig(config, path);
   const auto text = Util::FileUtil::ReadFile(path);
   const auto plain = EncryptHandler::Decrypt(text, kConfigKey);
   EXPECT_NE(plain.find("\n  \"id\": \"written\""), std::string::npos) << plain;
+  EXPECT_NE(plain.find("\"channelType\": \"ShangYou\""), std::string::npos) << "by name";
+  EXPECT_NE(plain.find("\"allowLogin\": 1"), std::string::npos) << "by number";
+  const auto back = Util::JsonUtil::LoadJsonWithCrypt<GameConfig>(path, kConfigKey);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->GetDefaultGrantTypeKey(), UniversalSdkType::Phone);
   SdkConfigManager::SaveConfig(config, SdkConfigManager::GameConfigPath());
   EXPECT_TRUE(runtime_.Logged("向streamingAssetsPath写入数据"));
 }

@@ -2,6 +2,7 @@
 
 #include "platform/engine/engine.h"
 #include "sdk_foundation/util/math_util.h"
+#include "sdk_foundation/util/reflection_util.h"
 #include "sdk_foundation/util/singleton.h"
 #include "support/engine_fixture.h"
 
@@ -77,6 +78,24 @@ TEST(SingletonTest, FindsOrMakesOneThatSurvivesSceneLoads) {
   engine.Quit();
   runtime.Frame();
   EXPECT_NE(Manager::Inst().Owner().Name(), "extra") << "quitting destroyed the instance";
+}
+
+struct BaseAgent : qm::engine::Component {};
+struct ChannelAgent : BaseAgent {};
+
+TEST(ReflectionUtilTest, LooksTypesUpInTheRegistry) {
+  qm::testing::EngineRuntime runtime;
+  auto& registry = qm::engine::TypeRegistry::Current();
+  registry.Register<BaseAgent>("Game.BaseAgent").Tag("Agent");
+  registry.Register<ChannelAgent>("Game.ChannelAgent").Base<BaseAgent>();
+  registry.Register<Manager>("Game.Manager");
+  EXPECT_EQ(&ReflectionUtil::GetTypeInAllAssembly("Game.ChannelAgent")->CppType(),
+            &typeid(ChannelAgent));
+  EXPECT_EQ(ReflectionUtil::GetTypeInAllAssembly("Game.SteamPayAgent"), nullptr);
+  EXPECT_TRUE(runtime.Logged("Error: Cannot Find Type Game.SteamPayAgent"));
+  const auto tagged = ReflectionUtil::GetAllTypesWithAttribute("Agent");
+  ASSERT_EQ(tagged.size(), 2u) << "the tag is inherited";
+  EXPECT_EQ(tagged[1]->FullName(), "Game.ChannelAgent");
 }
 
 }  // namespace
