@@ -44,6 +44,7 @@
 #include "platform/crypto/encoding.h"
 #include "platform/http/http_client.h"
 #include "platform/json/binder.h"
+#include "platform/text/enum_names.h"
 #include "platform/text/numbers.h"
 #include "service_core/core/api_exception.h"
 
@@ -59,6 +60,7 @@ enum class Offline {
   Refuse,  // fail at once with -100 "Network Unreachable"; nothing is sent
   Try,     // send anyway; a failure of a wrapped stage then becomes -100, without its cause
 };
+QM_ENUM_NAMES(Offline, Refuse, Try)
 
 // The stages whose transport failures (request failure, web failure, cancellation) become -1
 // "Error making api request" with the failure as inner exception.
@@ -66,6 +68,7 @@ enum class WrapScope {
   Send,         // sending and waiting for the headers; body failures reach the caller as they are
   SendAndBody,  // also reading the reply's body
 };
+QM_ENUM_NAMES(WrapScope, Send, SendAndBody)
 
 // A status whose reply is read as an `ErrorResponse` and thrown with this message.
 struct ErrorBodyStatus {

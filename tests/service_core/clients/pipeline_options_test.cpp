@@ -41,6 +41,8 @@ class ProbeClient : public ServiceClient {
                        .errorBodies = {{404, "用户不存在或用户身份证号为空"}}});
   }
   qm::Task<Note> StallAsync() { return Send<Note>({.method = "GET", .path = "/Probe/Stall"}); }
+
+  using ServiceClient::ConvertToString;
 };
 
 class PipelineOptionsTest : public PipelineTest {
@@ -261,6 +263,17 @@ TEST_F(PipelineOptionsTest, SendStageAloneKeepsTheOfflineRuleAndTheWrapping) {
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->StatusCode(), -100);
   EXPECT_EQ(server.RequestCount(), 1u);
+}
+
+TEST(ConvertToStringTest, TheTemplateRuleForParameterValues) {
+  EXPECT_EQ(ProbeClient::ConvertToString(std::optional<int>()), "");
+  EXPECT_EQ(ProbeClient::ConvertToString(true), "true");
+  EXPECT_EQ(ProbeClient::ConvertToString(Offline::Try), "Try");
+  EXPECT_EQ(ProbeClient::ConvertToString(static_cast<Offline>(9)), "9");
+  EXPECT_EQ(ProbeClient::ConvertToString(std::vector<std::uint8_t>{1, 2, 3}), "AQID");
+  EXPECT_EQ(ProbeClient::ConvertToString(std::vector<int>{1, -2, 3}), "1,-2,3");
+  EXPECT_EQ(ProbeClient::ConvertToString(std::string("a b")), "a b");
+  EXPECT_EQ(ProbeClient::ConvertToString(2.5), "2.5");
 }
 
 }  // namespace
