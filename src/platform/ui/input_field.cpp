@@ -250,6 +250,23 @@ void InputField::OnKey(const KeyInput& key) {
     case Key::Escape:
       DeactivateInputField();
       break;
+    case Key::Tab: {
+      // Tab moves to the next field of the window (Shift+Tab to the previous), round the end.
+      engine::GameObject* root = &Owner();
+      while (root->Parent())
+        root = root->Parent();
+      auto fields = root->GetComponentsInChildren<InputField>();
+      std::erase_if(fields, [](InputField* field) {
+        return !field->IsActiveAndEnabled() || !field->IsInteractable();
+      });
+      const auto at = std::find(fields.begin(), fields.end(), this);
+      if (fields.size() < 2 || at == fields.end()) break;
+      const auto index = static_cast<std::size_t>(at - fields.begin());
+      InputField* next = fields[(index + (key.shift ? fields.size() - 1 : 1)) % fields.size()];
+      DeactivateInputField();
+      next->ActivateInputField();
+      break;
+    }
     default:
       break;
   }

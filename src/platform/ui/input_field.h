@@ -5,7 +5,8 @@
 // character. There is no selection: editing is at the caret only. The content type filters what
 // the user types or pastes, never text set by code. Password content is masked in what is drawn.
 // `OnValueChanged` runs for every real change, by typing or by code, and may itself set the text;
-// `OnEndEdit` runs when the field loses focus or Enter is pressed. The caret is drawn while
+// `OnEndEdit` runs when the field loses focus or Enter is pressed; Tab moves to the window's next
+// field. The caret is drawn while
 // focused. Main thread only.
 
 #include <string>

@@ -106,6 +106,22 @@ TEST_F(InputFieldTest, AChangeListenerMaySetTheTextAndEnterEndsTheEdit) {
   EXPECT_EQ(ended.size(), 2u);
 }
 
+TEST_F(InputFieldTest, TabMovesToTheNextFieldAndBack) {
+  auto& account = Get<InputField>(root, "Card/Account");
+  auto& password = Get<InputField>(root, "Card/Password");
+  Click(account.Owner());
+  Press(Key::Tab);
+  EXPECT_FALSE(account.IsFocused());
+  EXPECT_TRUE(password.IsFocused());
+  Type("!");
+  EXPECT_EQ(password.GetText(), "secret12!");
+  KeyInput back;
+  back.key = Key::Tab;
+  back.shift = true;
+  UiSystem::Current().Dispatch(back);
+  EXPECT_TRUE(account.IsFocused());
+}
+
 TEST_F(InputFieldTest, ReadOnlyFieldsTakeFocusButNoEdits) {
   auto& field = Get<InputField>(root, "Card/Account");
   field.SetReadOnly(true);
