@@ -143,7 +143,8 @@ qm::Task<std::optional<std::vector<DomainInfo>>> DetailsOf(std::string_view meth
     call.Detach();
     std::vector<DomainInfo> records;
     try {
-      for (const auto& element : qm::json::Parse(*answer, method).AsArray())
+      const auto parsed = qm::json::Parse(*answer, method);
+      for (const auto& element : parsed.AsArray())
         records.push_back(DomainInfo::FromJson(element));
     } catch (...) {
       qm::Log::Exception(std::current_exception(), std::string(method));
