@@ -131,6 +131,9 @@ class MqttCore : public std::enable_shared_from_this<MqttCore> {
   mutable std::mutex mutex_;
   bool closed_ = false;
   std::unique_ptr<Session> session_;
+  // The last ended session, its handle destroyed: kept for a while in case a library thread is
+  // still on its way out of a callback with it.
+  std::unique_ptr<Session> retired_;
   std::uint64_t lastSessionId_ = 0;
   std::uint64_t lastOpId_ = 0;
   std::map<std::uint64_t, PendingOp> ops_;
@@ -147,35 +150,43 @@ class MqttCore : public std::enable_shared_from_this<MqttCore> {
 
 namespace {
 
+// The callbacks read what they need of the session first and touch it no more after that.
 void OnLibrarySuccess(void* context, MQTTAsync_successData5* response) {
-  auto* ticket = static_cast<Ticket*>(context);
-  ticket->session->core->PostOutcome(ticket->session->id, ticket->opId,
-                                     FromSuccess(response, ticket->kind));
+  const auto ticket = *static_cast<Ticket*>(context);
+  auto* core = ticket.session->core;
+  const auto sessionId = ticket.session->id;
+  core->PostOutcome(sessionId, ticket.opId, FromSuccess(response, ticket.kind));
 }
 
 void OnLibraryFailure(void* context, MQTTAsync_failureData5* response) {
-  auto* ticket = static_cast<Ticket*>(context);
-  ticket->session->core->PostOutcome(ticket->session->id, ticket->opId,
-                                     FromFailure(response, ticket->kind));
+  const auto ticket = *static_cast<Ticket*>(context);
+  auto* core = ticket.session->core;
+  const auto sessionId = ticket.session->id;
+  core->PostOutcome(sessionId, ticket.opId, FromFailure(response, ticket.kind));
 }
 
 void OnConnectionLost(void* context, char* /*cause*/) {
   auto* session = static_cast<Session*>(context);
-  session->core->PostEnded(session->id, {ReasonCode::kUnspecifiedError, {}, true});
+  auto* core = session->core;
+  const auto sessionId = session->id;
+  core->PostEnded(sessionId, {ReasonCode::kUnspecifiedError, {}, true});
 }
 
 void OnBrokerDisconnect(void* context, MQTTProperties* properties, MQTTReasonCodes reasonCode) {
   auto* session = static_cast<Session*>(context);
-  session->core->PostEnded(session->id,
-                           {static_cast<int>(reasonCode), ReasonStringOf(properties), true});
+  auto* core = session->core;
+  const auto sessionId = session->id;
+  core->PostEnded(sessionId, {static_cast<int>(reasonCode), ReasonStringOf(properties), true});
 }
 
 int OnMessageArrived(void* context, char* topicName, int topicLen, MQTTAsync_message* message) {
   auto* session = static_cast<Session*>(context);
+  auto* core = session->core;
+  const auto sessionId = session->id;
   auto received = FromLibraryMessage(topicName, topicLen, message);
   MQTTAsync_freeMessage(&message);
   MQTTAsync_free(topicName);
-  session->core->PostMessage(session->id, std::move(received));
+  core->PostMessage(sessionId, std::move(received));
   return 1;
 }
 
@@ -730,7 +741,12 @@ void MqttCore::EndSession(std::uint64_t sessionId, DisconnectInfo info, std::exc
     const bool wanted = op.kind == OpKind::Disconnect;
     FinishOp(std::move(op), wanted ? Outcome{} : Failed(error));
   }
-  // Destroys the library handle; its callbacks do not outlive it.
+  MQTTAsync_destroy(&ended->handle);
+  ended->handle = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    std::swap(retired_, ended);
+  }
   ended.reset();
   EnqueueEvent([this, info = std::move(info)] { return disconnected.RaiseAsync(info); });
 }
@@ -778,12 +794,14 @@ void MqttCore::RaiseNext() {
 
 void MqttCore::Close() {
   std::unique_ptr<Session> ended;
+  std::unique_ptr<Session> retired;
   std::vector<PendingOp> waiting;
   {
     std::lock_guard lock(mutex_);
     if (closed_) return;
     closed_ = true;
     ended = std::move(session_);
+    retired = std::move(retired_);
     for (auto& [id, op] : ops_)
       waiting.push_back(std::move(op));
     ops_.clear();
