@@ -126,15 +126,19 @@ class LeakyBucketThrottle::State {
       qm::Log::Info("Removing expired bucket: " + group);
   }
 
+  void StopTimer() {
+    std::unique_ptr<qm::RepeatingTimer> timer;
+    {
+      std::lock_guard lock(mutex_);
+      timer = std::move(timer_);
+    }
+    if (timer) timer->Stop();
+  }
+
   void Dispose() {
     try {
       Cleanup();
-      std::unique_ptr<qm::RepeatingTimer> timer;
-      {
-        std::lock_guard lock(mutex_);
-        timer = std::move(timer_);
-      }
-      if (timer) timer->Stop();
+      StopTimer();
       qm::Log::Info("LeakyBucketThrottle disposed");
     } catch (...) {
       qm::Log::Exception(std::current_exception(), "LeakyBucketThrottle");
@@ -166,7 +170,7 @@ LeakyBucketThrottle::LeakyBucketThrottle(int maxTokensPerSecond,
 
 LeakyBucketThrottle::~LeakyBucketThrottle() {
   destroyHook_.Reset();
-  state_->Dispose();
+  state_->StopTimer();
 }
 
 bool LeakyBucketThrottle::TryAcquire(std::string_view group) {

@@ -120,6 +120,11 @@ TEST_F(ThrottleTest, TheHubsDestroyHookStopsTheSweep) {
     EXPECT_TRUE(throttle.TryAcquire("g")) << "buckets stay usable";
   }
   EXPECT_EQ(HubDestroyHook::Current().Count(), 0u) << "a destroyed throttle leaves the hook";
+  {
+    LeakyBucketThrottle throttle(1);
+    EXPECT_EQ(timers.PendingCount(), before + 1);
+  }
+  EXPECT_EQ(timers.PendingCount(), before) << "and stops its sweep";
 }
 
 }  // namespace
