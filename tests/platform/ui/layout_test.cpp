@@ -85,6 +85,33 @@ TEST_F(LayoutTest, ColumnsSkipInactiveChildrenAndFitTheirContent) {
   EXPECT_FLOAT_EQ(column.Height(), 10 + 30 + 4 + 40 + 4 + 50 + 20);
 }
 
+TEST_F(LayoutTest, AFrameResolvesLayoutBeforeItsEndOfFrameWaits) {
+  auto& column = Child(*canvas, "Column", {200, 10});
+  column.Owner().AddComponent<VerticalLayoutGroup>().SetChildForceExpandHeight(false);
+  column.Owner().AddComponent<ContentSizeFitter>().SetVerticalFit(
+      ContentSizeFitter::FitMode::PreferredSize);
+  Child(column.Owner(), "A", {50, 30});
+  auto& b = Child(column.Owner(), "B", {50, 40});
+  runtime.Frame();
+  EXPECT_FLOAT_EQ(column.SizeDelta().y, 70);
+  // Hidden in one frame's update, read at that frame's end: already settled.
+  struct Reader : engine::Component {
+    RectTransform* column = nullptr;
+    engine::GameObject* row = nullptr;
+    float seen = -1;
+    void OnUpdate() override {
+      if (row) row->SetActive(false);
+      row = nullptr;
+    }
+    void OnEndOfFrame() override { seen = column->SizeDelta().y; }
+  };
+  auto& reader = engine::GameObject::Create("Reader").AddComponent<Reader>();
+  reader.column = &column;
+  reader.row = &b.Owner();
+  runtime.Frame();
+  EXPECT_FLOAT_EQ(reader.seen, 30);
+}
+
 TEST_F(LayoutTest, RowsShareTheWidthAndShrinkToTheirMinimum) {
   auto& row = Child(*canvas, "Row", {300, 50});
   auto& group = row.Owner().AddComponent<HorizontalLayoutGroup>();
