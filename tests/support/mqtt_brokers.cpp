@@ -343,6 +343,11 @@ void ScriptedBroker::WithholdPubAck(bool withhold) {
   withholdPubAck_ = withhold;
 }
 
+void ScriptedBroker::WithholdConnack(bool withhold) {
+  std::lock_guard lock(mutex_);
+  withholdConnack_ = withhold;
+}
+
 ScriptedBroker::Record ScriptedBroker::Snapshot() const {
   std::lock_guard lock(mutex_);
   return record_;
@@ -517,13 +522,16 @@ bool ScriptedBroker::Handle(int client, int type, int flags, const std::string& 
       if (!reader.Ok()) return false;
       int code = 0;
       std::string reason;
+      bool withhold = false;
       {
         std::lock_guard lock(mutex_);
         record_.connects.push_back(connect);
         code = connackCode_;
         reason = connackReason_;
+        withhold = withholdConnack_;
       }
       Changed();
+      if (withhold) return true;
       std::string properties;
       if (!reason.empty()) {
         properties.push_back(31);

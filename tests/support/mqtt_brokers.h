@@ -110,6 +110,8 @@ class ScriptedBroker {
   void SetConnack(int reasonCode, std::string reasonString = {});
   // While set, QoS 1 PUBLISH packets get no PUBACK.
   void WithholdPubAck(bool withhold);
+  // While set, CONNECT gets no CONNACK.
+  void WithholdConnack(bool withhold);
 
   // To the current client. False when none is connected.
   bool SendPublish(const std::string& topic, const std::string& payload,
@@ -143,6 +145,7 @@ class ScriptedBroker {
   int connackCode_ = 0;
   std::string connackReason_;
   bool withholdPubAck_ = false;
+  bool withholdConnack_ = false;
   // Taken before `mutex_`: serialises writes and the closing of the client's socket.
   std::mutex writeMutex_;
 };

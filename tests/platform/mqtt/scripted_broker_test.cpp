@@ -85,6 +85,23 @@ TEST_F(ScriptedBrokerTest, RefusedConnackThrowsConnectRefusedWithTheCode) {
   EXPECT_FALSE(client->IsConnected());
 }
 
+TEST_F(ScriptedBrokerTest, UnansweredConnectEndsByTimeOutOrCancellation) {
+  broker.WithholdConnack(true);
+  auto timedOut = client->ConnectAsync(Options());
+  ASSERT_TRUE(broker.WaitFor([](const auto& record) { return record.connects.size() == 1; }));
+  runtime.Clock().Advance(std::chrono::seconds(100));
+  ASSERT_TRUE(FailsWith<CommunicationError>(timedOut));
+  EXPECT_TRUE(log->WaitFor("disconnected 128  false"));
+
+  CancellationSource cancel;
+  auto canceled = client->ConnectAsync(Options(), cancel.Token());
+  ASSERT_TRUE(broker.WaitFor([](const auto& record) { return record.connects.size() == 2; }));
+  cancel.Cancel();
+  EXPECT_TRUE(FailsWith<MqttCanceledError>(canceled));
+  EXPECT_TRUE(broker.WaitFor([](const auto& record) { return record.closed == 2; }));
+  EXPECT_FALSE(client->IsConnected());
+}
+
 TEST_F(ScriptedBrokerTest, BrokerDisconnectFailsPendingWorkBeforeItIsRaised) {
   Connect();
   broker.WithholdPubAck(true);
