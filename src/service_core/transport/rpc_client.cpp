@@ -265,8 +265,10 @@ RPCClient::TransportTask RPCClient::Builder::MakeTransport(Builder builder) {
         std::make_shared<HttpRPCTransport>("https://" + *address + "/", builder.proxy,
                                            builder.useSafeDNS, builder.certificateValidationPolicy);
     transport->ClientCertificates = builder.clientCertificates;
+    // An address stands in for the resolver's host, which the server's certificate names. Without
+    // a usable resolver address there is no name to send.
     if (IsValidIPv4Endpoint(*address)) {
-      transport->OverrideHost = qm::http::Url::Parse(resolver).Host();
+      if (const auto url = qm::http::Url::TryParse(resolver)) transport->OverrideHost = url->Host();
     }
   }
   transport->SetCustomHeaders(builder.customHeaders);
