@@ -28,16 +28,14 @@ QRCodeUtils::TexturePtr QRCodeUtils::GenerateByBarcodeWriter(std::string_view co
       content, width, height, {.margin = 1, .errorCorrection = qm::qr::ErrorCorrection::Low});
   const auto image = qm::qr::Render(matrix);
   auto texture = std::make_shared<qm::ui::Texture>(width, height);
-  // The encoder's pixels go in as they come (its first row becomes the texture's bottom row);
-  // a code larger than the texture is cut to it.
-  std::vector<Color32> pixels(static_cast<std::size_t>(width) * height);
+  // The encoder's pixels, its top row at the texture's top; a code larger than the texture is
+  // cut to it.
   for (int y = 0; y < std::min(height, image.height); ++y) {
     for (int x = 0; x < std::min(width, image.width); ++x) {
       const auto& p = image.At(x, y);
-      pixels[static_cast<std::size_t>(y) * width + x] = {p.r, p.g, p.b, p.a};
+      texture->SetPixel(x, height - 1 - y, {p.r, p.g, p.b, p.a});
     }
   }
-  texture->SetPixels32(pixels);
   texture->Apply();
   return texture;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // QR codes drawn into textures and read back from pixels. `GenerateByBarcodeWriter` fills a
-// texture with the encoder's pixels as they come; the multi-format forms draw the matrix
+// texture with the encoder's pixels, upright; the multi-format forms draw the matrix
 // transposed (the pixel in column c, row r shows the module at x = r, y = c), with `color`
 // modules on white, optionally with an icon over the middle. The decoder reads either.
 //
