@@ -17,8 +17,8 @@ namespace {
 using qm::java::JavaBridge;
 using qm::java::JavaObject;
 
-// What the utilities keep for the runtime: caches, the screenshot hooks' instance, and the date
-// listeners that Java may still call.
+// What the utilities keep for the runtime: caches, and the date listeners that Java may still
+// call.
 struct NativeUtilState {
   std::mutex mutex;
   std::string deviceId;
@@ -26,7 +26,6 @@ struct NativeUtilState {
   JavaObject activity;
   QM_DateSelectedDelegate iOSDateCallback;
   std::vector<std::shared_ptr<DateCallback>> dateCallbacks;
-  NativeUtil instance;
 };
 
 NativeUtilState& State() {
@@ -57,10 +56,6 @@ bool CallGooglePlay(const char* method) {
 }
 
 }  // namespace
-
-NativeUtil& NativeUtil::Inst() {
-  return State().instance;
-}
 
 void NativeUtil::OnTakeScreenShot() {
   if (OnTakeScreenAction) OnTakeScreenAction();

@@ -2,7 +2,8 @@
 
 // Device utilities over the Java side: device ids, the Android id, memory figures, the
 // clipboard, the country code, the Android date picker and the Google Play checks; plus the
-// screenshot hooks the game sets on the one `NativeUtil` instance.
+// screenshot hooks the game sets on the one `NativeUtil` instance (a scene singleton, reached on
+// the main thread).
 //
 // Calls run on the caller's thread (normally the main thread) and go to the runtime's Java
 // bridge; Java failures reach the caller unless an operation says otherwise. The date picker
@@ -12,23 +13,24 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/java/java_value.h"
 #include "platform/time/date_time.h"
+#include "sdk_foundation/util/singleton.h"
 
 namespace ZaraDuz::Util {
 
 // The date callback of the iOS build: year, month (from 1), day.
 using QM_DateSelectedDelegate = std::function<void(int year, int month, int day)>;
 
-class NativeUtil {
+class NativeUtil : public Singleton<NativeUtil> {
  public:
+  static constexpr std::string_view kTypeName = "ZaraDuz.Util.NativeUtil";
+
   static constexpr const char* kNativeUtilClass = "com.quillmarshsdk.sdkbridge.util.NativeUtil";
   static constexpr const char* kGooglePlayClass = "com.quillmarsh.sdk.agent.GooglePlaySpecialAgent";
   static constexpr const char* DEFAULTUUID = "default_device_id";
-
-  // The one instance, for the screenshot hooks.
-  static NativeUtil& Inst();
 
   std::function<void()> OnTakeScreenAction;
   std::function<void()> OnRecordVideoAction;

@@ -11,6 +11,7 @@
 #include "sdk_foundation/util/native_util.h"
 #include "sdk_foundation/util/permission_util.h"
 #include "support/async_pump.h"
+#include "support/engine_fixture.h"
 #include "support/test_runtime.h"
 
 namespace ZaraDuz::Util {
@@ -176,6 +177,18 @@ TEST_F(DeviceUtilTest, AreaDetectionBySystemLanguageCultureAndCountry) {
   EXPECT_TRUE(AreaDetectUtil::IsChina(S::Native));
   EXPECT_FALSE(AreaDetectUtil::IsChinaMainLand(S::Native));
   EXPECT_FALSE(AreaDetectUtil::IsChina(static_cast<S>(3)));
+}
+
+TEST(NativeUtilInstanceTest, TheScreenshotHooksLiveOnTheOneInstance) {
+  qm::testing::EngineRuntime runtime;
+  int shots = 0;
+  NativeUtil::Inst().OnRecordVideo();  // nothing set: nothing happens
+  NativeUtil::Inst().OnTakeScreenAction = [&] { ++shots; };
+  NativeUtil::Inst().OnTakeScreenShot();
+  EXPECT_EQ(shots, 1);
+  EXPECT_EQ(&NativeUtil::Inst(), runtime.Engine().FindObjectOfType<NativeUtil>());
+  EXPECT_FALSE(NativeUtil::IsRecordVideo());
+  EXPECT_FALSE(NativeUtil::CheckPhotoLibraryAccess());
 }
 
 }  // namespace
