@@ -343,6 +343,12 @@ void ScriptedBroker::WithholdPubAck(bool withhold) {
   withholdPubAck_ = withhold;
 }
 
+void ScriptedBroker::SetAckCodes(int pubAckCode, int subAckCode) {
+  std::lock_guard lock(mutex_);
+  pubAckCode_ = pubAckCode;
+  subAckCode_ = subAckCode;
+}
+
 void ScriptedBroker::WithholdConnack(bool withhold) {
   std::lock_guard lock(mutex_);
   withholdConnack_ = withhold;
@@ -555,14 +561,20 @@ bool ScriptedBroker::Handle(int client, int type, int flags, const std::string& 
       publish.payloadFormat = properties.payloadFormat;
       publish.payload = reader.Rest();
       bool withhold = false;
+      int code = 0;
       {
         std::lock_guard lock(mutex_);
         record_.publishes.push_back(publish);
         withhold = withholdPubAck_;
+        code = pubAckCode_;
       }
       Changed();
       std::string ack;
       PutU16(ack, publish.packetId);
+      if (code != 0) {
+        ack.push_back(static_cast<char>(code));
+        ack.push_back(0);
+      }
       if (publish.qos == 1 && !withhold) Write(client, Packet(0x40, ack));
       if (publish.qos == 2) Write(client, Packet(0x50, ack));
       return true;
@@ -586,16 +598,18 @@ bool ScriptedBroker::Handle(int client, int type, int flags, const std::string& 
         const int options = reader.Byte();
         subscribe.filters.emplace_back(std::move(topic), options);
       }
+      int code = 0;
       {
         std::lock_guard lock(mutex_);
         record_.subscribes.push_back(subscribe);
+        code = subAckCode_;
       }
       Changed();
       std::string ack;
       PutU16(ack, subscribe.packetId);
       ack.push_back(0);
       for (const auto& [topic, options] : subscribe.filters)
-        ack.push_back(static_cast<char>(options & 3));
+        ack.push_back(static_cast<char>(code != 0 ? code : options & 3));
       Write(client, Packet(0x90, ack));
       return true;
     }

@@ -110,6 +110,8 @@ class ScriptedBroker {
   void SetConnack(int reasonCode, std::string reasonString = {});
   // While set, QoS 1 PUBLISH packets get no PUBACK.
   void WithholdPubAck(bool withhold);
+  // The reason code of later PUBACKs and SUBACKs (0: success, the granted QoS).
+  void SetAckCodes(int pubAckCode, int subAckCode);
   // While set, CONNECT gets no CONNACK.
   void WithholdConnack(bool withhold);
 
@@ -146,6 +148,8 @@ class ScriptedBroker {
   std::string connackReason_;
   bool withholdPubAck_ = false;
   bool withholdConnack_ = false;
+  int pubAckCode_ = 0;
+  int subAckCode_ = 0;
   // Taken before `mutex_`: serialises writes and the closing of the client's socket.
   std::mutex writeMutex_;
 };

@@ -82,9 +82,11 @@ Outcome FromFailure(const MQTTAsync_failureData5* response, OpKind kind) {
     }
     return outcome;
   }
+  // A refusing SUBACK comes without its packet type; library errors have negative codes.
   const int packet = response->packet_type;
   const bool acknowledgement = packet == kPubAck || packet == kPubRec || packet == kPubComp ||
-                               packet == kSubAck || packet == kUnsubAck;
+                               packet == kSubAck || packet == kUnsubAck ||
+                               response->code == MQTTASYNC_SUCCESS;
   if (acknowledgement && brokerCode >= 128) {
     outcome.brokerAnswered = true;
     outcome.reasonCode = brokerCode;

@@ -147,6 +147,19 @@ TEST_F(ScriptedBrokerTest, SubscribeSendsTheIdentifierAndMessagesKeepEveryId) {
   EXPECT_EQ(messages[1].payloadFormat, PayloadFormat::Unspecified);
 }
 
+// A refusal in an acknowledgement is the broker's answer, not a failure of the connection.
+TEST_F(ScriptedBrokerTest, RefusingAcknowledgementsAreResultsNotErrors) {
+  Connect();
+  broker.SetAckCodes(135, 143);
+  auto published = PublishQos1("s/denied");
+  ASSERT_TRUE(WaitDone(published));
+  EXPECT_EQ(published.Get().reasonCode, 135);
+  auto subscribed = client->SubscribeAsync({{"c/denied", 1}, std::nullopt});
+  ASSERT_TRUE(WaitDone(subscribed));
+  EXPECT_EQ(subscribed.Get().reasonCode, 143);
+  EXPECT_TRUE(client->IsConnected());
+}
+
 TEST_F(ScriptedBrokerTest, UnsubscribeGoesInOnePacket) {
   Connect();
   ASSERT_TRUE(WaitDone(client->UnsubscribeAsync({"c/a", "c/b", "c/c"})));
