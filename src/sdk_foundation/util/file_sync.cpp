@@ -118,11 +118,15 @@ qm::Task<FileSync::SyncResult> FileSync::SyncFileWithServer(std::string remoteUr
   std::set<fs::path> expected;
   for (const auto& entry : manifest.files) {
     const auto path = Slashes(entry.path);
-    Planned plan{Combine(remoteRoot, path), localRoot, entry.md5};
-    while (!plan.localName.empty() && plan.localName.back() == '/')
-      plan.localName.pop_back();
-    plan.localName += '/';
-    plan.localName += path;
+    Planned plan{Combine(remoteRoot, path), path, entry.md5};
+    // Joined as paths are: an absolute path stands for itself.
+    if (!path.starts_with('/')) {
+      plan.localName = localRoot;
+      while (!plan.localName.empty() && plan.localName.back() == '/')
+        plan.localName.pop_back();
+      plan.localName += '/';
+      plan.localName += path;
+    }
     try {
       const auto host = qm::files::ResolveInside(hostRoot, path);
       if (host == hostRoot) throw qm::files::PathError("\"" + path + "\" names no file");

@@ -154,7 +154,7 @@ TEST_F(FileTransferTest, SyncReplacesChangedFilesDeletesUnlistedOnesAndRefusesEs
                                           {root + "/fail.txt", DownloadFailed},
                                           {root + "/bad.txt", DownloadFailed},
                                           {root + "/../outside.txt", DownloadFailed},
-                                          {root + "//etc/absolute.txt", DownloadFailed}}));
+                                          {"/etc/absolute.txt", DownloadFailed}}));
   EXPECT_EQ(RequestsFor("/game/same.txt"), 0u);
   EXPECT_EQ(RequestsFor("/game/fail.txt"), 2u);
   EXPECT_EQ(RequestsFor("/game/sub/win.txt"), 1u);
