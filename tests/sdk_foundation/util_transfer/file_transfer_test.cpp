@@ -241,6 +241,14 @@ TEST_F(FileTransferTest, UploadSendsOneFilePartAndAnswersTheReplyText) {
     EXPECT_EQ(parts[0].contentType, "application/octet-stream");
     EXPECT_EQ(parts[0].content, bytes);
   }
+  // With "\\" separators, the name is the last part.
+  Write(Device("up\\win\\report.bin"), bytes);
+  EXPECT_EQ(HttpUpload::Upload(server_.Url() + "/up", Device("up\\win\\report.bin")), "stored");
+  {
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[1].filename, "report.bin");
+  }
   // The body, byte for byte.
   EXPECT_EQ(HttpUpload::MultipartBody("8DE", "x.txt", bytes),
             "\r\n--8DE\r\nContent-Disposition:form-data;name=\"file\";filename=\"x.txt\"\r\n"
