@@ -114,16 +114,16 @@ std::string_view PlatformName(PlatformKind kind) {
   switch (kind) {
     case PlatformKind::Android:
       return "Android";
-    case PlatformKind::IPhone:
-      return "IPhonePlayer";
+    case PlatformKind::IOS:
+      return "iOS";
     case PlatformKind::MacOS:
-      return "OSXPlayer";
+      return "macOS";
     case PlatformKind::Windows:
-      return "WindowsPlayer";
+      return "Windows";
     case PlatformKind::Linux:
-      return "LinuxPlayer";
+      return "Linux";
     case PlatformKind::WebGL:
-      return "WebGLPlayer";
+      return "WebGL";
   }
   return "Unknown";
 }

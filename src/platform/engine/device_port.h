@@ -89,8 +89,8 @@ std::optional<SystemLanguage> ParseSystemLanguage(std::string_view name);
 // The ISO 639-1 code: "zh", "en", ...; "zh-CHS", "zh-CHT", "unknown" for the last three.
 std::string_view SystemLanguageCode(SystemLanguage language);
 
-enum class PlatformKind { Android, IPhone, MacOS, Windows, Linux, WebGL };
-// "Android", "IPhonePlayer", "OSXPlayer", "WindowsPlayer", "LinuxPlayer", "WebGLPlayer".
+enum class PlatformKind { Android, IOS, MacOS, Windows, Linux, WebGL };
+// "Android", "iOS", "macOS", "Windows", "Linux", "WebGL".
 std::string_view PlatformName(PlatformKind kind);
 
 struct ScreenSize {

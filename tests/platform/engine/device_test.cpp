@@ -33,8 +33,8 @@ TEST_F(DeviceTest, ADesktopPhoneIsAMobileAndroidInPortraitThatTurns) {
   EXPECT_EQ(device.SafeArea(), (ScreenRect{0, 0, 1920, 1080}));
   device.SetScreen({1080, 1080});  // square counts as portrait
   EXPECT_EQ(device.Orientation(), ScreenOrientation::Portrait);
-  device.SetPlatform(PlatformKind::IPhone);
-  EXPECT_EQ(device.PlatformName(), "IPhonePlayer");
+  device.SetPlatform(PlatformKind::IOS);
+  EXPECT_EQ(device.PlatformName(), "iOS");
   device.OpenUrl("https://example.test/terms");
   EXPECT_EQ(device.OpenedUrls(), (std::vector<std::string>{"https://example.test/terms"}));
   EXPECT_FALSE(device.DeviceUniqueId().empty());
