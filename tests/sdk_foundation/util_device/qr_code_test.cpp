@@ -2,10 +2,12 @@
 
 #include <filesystem>
 
+#include "platform/engine/game_object.h"
 #include "platform/files/device_files.h"
 #include "platform/files/file_reader.h"
 #include "sdk_foundation/util/camera_capturer.h"
 #include "sdk_foundation/util/qr_code_utils.h"
+#include "support/engine_fixture.h"
 #include "support/test_runtime.h"
 
 namespace ZaraDuz::Util {
@@ -60,14 +62,18 @@ TEST(QRCodeUtilsTest, AnIconCoversTheSixtyFiveSquareInTheMiddle) {
 }
 
 TEST(CameraCapturerTest, ACaptureIsOpaqueAndSavesOnlyBelowThePersistentFolder) {
-  qm::testing::TestRuntime runtime;
-  const auto capture = CameraCapturer::CaptureCamera({0, 0, 32, 16}, {});
+  qm::testing::EngineRuntime runtime;
+  auto& camera = qm::engine::GameObject::Create("shot camera").AddComponent<qm::ui::Camera>();
+  camera.SetBackgroundColor({1, 0, 0, 0.5f});
+  const auto capture = CameraCapturer::CaptureCamera({0, 0, 32, 16}, {&camera});
   ASSERT_EQ(capture->Width(), 32);
   ASSERT_EQ(capture->Height(), 16);
-  EXPECT_EQ(capture->GetPixel(5, 5).a, 255);
+  EXPECT_EQ(capture->GetPixel(5, 5), (Color32{255, 0, 0, 255}));
+  EXPECT_EQ(camera.TargetTexture(), nullptr);
+  EXPECT_EQ(CameraCapturer::CaptureCamera({0, 0, 4, 4}, {})->GetPixel(1, 1).a, 255);
 
   const auto path = qm::files::DeviceFiles::Current().PersistentDataPath() + "/shots/a.png";
-  CameraCapturer::CaptureCameraAndSave(path, {0, 0, 8, 8}, {});
+  CameraCapturer::CaptureCameraAndSave(path, {0, 0, 8, 8}, {&camera});
   const auto bytes = qm::files::ReadFileBytes(qm::files::DeviceFiles::Current().ToHost(path));
   ASSERT_GT(bytes.size(), 8u);
   EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 4), "PNG");
