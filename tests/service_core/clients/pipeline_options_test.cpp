@@ -1,4 +1,5 @@
 #include <future>
+#include <thread>
 
 #include "pipeline_fixture.h"
 #include "platform/archive/gzip.h"
@@ -263,6 +264,24 @@ TEST_F(PipelineOptionsTest, SendStageAloneKeepsTheOfflineRuleAndTheWrapping) {
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->StatusCode(), -100);
   EXPECT_EQ(server.RequestCount(), 1u);
+}
+
+TEST_F(PipelineOptionsTest, OneClientServesCallsFromSeveralThreadsAtOnce) {
+  Reply("/Probe/Post", 200, R"({"text":"ok"})");
+  std::atomic<int> settingsMade = 0;
+  auto client =
+      Client({.updateJsonSerializerSettings = [&](qm::json::Options&) { ++settingsMade; }});
+  std::vector<std::thread> callers;
+  std::vector<qm::Task<Note>> tasks(8);
+  for (int i = 0; i < 8; ++i) {
+    callers.emplace_back([&, i] { tasks[i] = client->PostAsync({.text = std::to_string(i)}); });
+  }
+  for (auto& caller : callers)
+    caller.join();
+  for (auto& task : tasks)
+    EXPECT_EQ(task.Get().text, "ok");
+  EXPECT_EQ(settingsMade, 1);
+  EXPECT_EQ(server.RequestCount(), 8u);
 }
 
 TEST(ConvertToStringTest, TheTemplateRuleForParameterValues) {
