@@ -70,7 +70,8 @@ void HttpRPCTransport::SetCustomHeaders(const std::map<std::string, std::string>
 
 std::string HttpRPCTransport::GetServerAddress() const {
   const auto url = qm::http::Url::Parse(serverURL);
-  std::string address = url.Scheme() + "://" + url.Host();
+  const bool v6 = url.Host().find(':') != std::string::npos;
+  std::string address = url.Scheme() + "://" + (v6 ? "[" + url.Host() + "]" : url.Host());
   if (url.HasExplicitPort() && url.Port() != (url.IsHttps() ? 443 : 80)) {
     address += ":" + std::to_string(url.Port());
   }
