@@ -160,6 +160,29 @@ TEST_F(ScriptedBrokerTest, RefusingAcknowledgementsAreResultsNotErrors) {
   EXPECT_TRUE(client->IsConnected());
 }
 
+TEST_F(ScriptedBrokerTest, MessagesAreRaisedOneAtATime) {
+  Connect();
+  TaskCompletionSource<> gate;
+  auto raised = std::make_shared<std::atomic<int>>(0);
+  auto second = std::make_shared<std::promise<void>>();
+  auto secondRaised = second->get_future();
+  auto holding =
+      client->ApplicationMessageReceivedAsync().Subscribe([gate, raised, second](ReceivedMessage) {
+        if ((*raised)++ == 0) return gate.Task();
+        second->set_value();
+        return CompletedTask();
+      });
+  ASSERT_TRUE(broker.SendPublish("c/1", "a", {1}));
+  ASSERT_TRUE(broker.SendPublish("c/2", "b", {1}));
+  // The SUBACK comes after both messages, so once it is in, both have arrived.
+  ASSERT_TRUE(WaitDone(client->SubscribeAsync({{"c/x", 1}, std::nullopt})));
+  ASSERT_TRUE(log->WaitFor("message c/1"));
+  EXPECT_EQ(log->Messages().size(), 1u);
+  gate.SetResult();
+  ASSERT_EQ(secondRaised.wait_for(testing::kLimit), std::future_status::ready);
+  EXPECT_TRUE(log->WaitFor("message c/2"));
+}
+
 TEST_F(ScriptedBrokerTest, UnsubscribeGoesInOnePacket) {
   Connect();
   ASSERT_TRUE(WaitDone(client->UnsubscribeAsync({"c/a", "c/b", "c/c"})));
