@@ -150,6 +150,11 @@ TEST_F(MosquittoTest, LostBrokerReports128AndAFailedAttemptIsNotConnected) {
   auto attempt = client->ConnectAsync(Options());
   EXPECT_TRUE(FailsWith<CommunicationError>(attempt));
   EXPECT_TRUE(log->WaitFor("disconnected 128  false"));
+
+  // Back on the same port: a new connection, on a new handle.
+  broker->Start();
+  Connect();
+  EXPECT_TRUE(client->IsConnected());
 }
 
 }  // namespace
