@@ -216,3 +216,37 @@ TEST_F(RpcClientTest, TheBuilderSetsHeadersAndDropsTheGatewaysPort) {
 
 }  // namespace
 }  // namespace Quillmarsh::RPC::testing
+
+namespace Quillmarsh::RPC::testing {
+namespace {
+
+TEST_F(RpcClientTest, CustomHeadersAreReadJoinedAndWrittenWhole) {
+  auto transport = std::make_shared<HttpRPCTransport>("https://gw.corp.test/", "", false,
+                                                      CertificateValidationPolicy::Loose);
+  transport->AddHeader("x-a", "1");
+  transport->AddHeader("x-a", "2");
+  transport->AddHeader("x-b", "3");
+  EXPECT_EQ(transport->CustomHeaders(),
+            (std::map<std::string, std::string>{{"x-a", "1\n2"}, {"x-b", "3"}}));
+  transport->SetCustomHeaders({{"x-c", "4"}});
+  EXPECT_EQ(transport->CustomHeaders(), (std::map<std::string, std::string>{{"x-c", "4"}}));
+  EXPECT_EQ(RPCClient(transport).AsHttpClient(), transport->InternalClient);
+}
+
+TEST_F(RpcClientTest, TransportsWithoutAProxyOfTheirOwnTakeTheGlobalOne) {
+  qm::testing::TestServer::Options plain;
+  plain.tls = false;
+  qm::testing::TestServer proxy(plain);
+  std::string target;
+  proxy.Fallback([&](const httplib::Request& request, httplib::Response& response) {
+    target = request.target;
+    response.set_content("proxied", "text/plain");
+  });
+  RPCClient::SetGlobalProxy(proxy.Url());
+  auto client = RPCClient::Builder().WithServerOverride("gw.corp.test").Build();
+  EXPECT_EQ(client->AsHttpClient()->GetAsync("/x").Get().body, "proxied");
+  EXPECT_EQ(target, "http://gw.corp.test/x");
+}
+
+}  // namespace
+}  // namespace Quillmarsh::RPC::testing
