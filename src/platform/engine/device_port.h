@@ -28,11 +28,7 @@ enum class ScreenOrientation {
   AutoRotation = 5,
 };
 
-enum class NetworkReachability {
-  NotReachable = 0,
-  ViaCarrierDataNetwork = 1,
-  ViaLocalAreaNetwork = 2
-};
+enum class NetworkReachability { NotReachable = 0, MobileData = 1, LocalNetwork = 2 };
 
 // The 43 system languages, in their fixed order (Chinese 6, English 10, Unknown 42).
 enum class SystemLanguage {
@@ -182,7 +178,7 @@ class DesktopDevicePort : public DevicePort {
   ScreenOrientation orientation_ = ScreenOrientation::Portrait;
   std::optional<ScreenRect> safeArea_;
   SystemLanguage language_ = SystemLanguage::English;
-  NetworkReachability reachability_ = NetworkReachability::ViaLocalAreaNetwork;
+  NetworkReachability reachability_ = NetworkReachability::LocalNetwork;
   PlatformKind platform_ = PlatformKind::Android;
   bool editor_ = false;
   bool mobile_ = true;
