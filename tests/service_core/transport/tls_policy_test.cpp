@@ -28,6 +28,7 @@ class TlsPolicyTest : public TransportTest {
   void SetUp() override {
     qm::Settings settings;
     settings.trustedRootCertHashes = {ca.Sha1()};
+    settings.trustedIntermediateCertHashes = {intermediate.Sha1()};
     Start(std::move(settings), sdkInt);
   }
 
@@ -89,6 +90,14 @@ class TlsPolicyTest : public TransportTest {
 
   int sdkInt = 33;
   TestCertificate ca = TestPki::MakeCa("Quillmarsh Test CA");
+  // A pinned intermediate under a root that is neither pinned nor trusted.
+  TestCertificate unpinnedRoot = TestPki::MakeCa("Unpinned Root");
+  TestCertificate intermediate = [this] {
+    TestPki::LeafOptions options;
+    options.names = {"Pinned Intermediate"};
+    options.isCa = true;
+    return TestPki::MakeLeaf(unpinnedRoot, options);
+  }();
   qm::testing::TempFolder folder;
   int files = 0;
 };
@@ -120,7 +129,14 @@ TEST_F(TlsPolicyTest, TheCertificateTableUnderTheStrictPolicy) {
     ExpectAccepted(Get(*server, kOutside, Policy::ValidateQuillmarshHosts, &otherCa), *server,
                    "outside host, trusted");
   }
+  {
+    const auto server = Serve({Leaf(intermediate, {kGateway}), intermediate, unpinnedRoot});
+    ExpectAccepted(Get(*server, kGateway, Policy::ValidateQuillmarshHosts), *server,
+                   "pinned intermediate");
+  }
   const std::pair<const char*, std::vector<TestCertificate>> refused[] = {
+      {"forged leaf under the pinned intermediate",
+       {Leaf(intermediate, {kGateway}, forged), intermediate, unpinnedRoot}},
       {"forged leaf with the real root appended", {Leaf(ca, {kGateway}, forged), ca}},
       {"expired leaf", {Leaf(ca, {kGateway}, expired), ca}},
       {"wrong name", {Leaf(ca, {"other.corp.test"}), ca}},
