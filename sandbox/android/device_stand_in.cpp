@@ -28,7 +28,12 @@ DeviceStandIn::DeviceStandIn(FakeJavaBridge& bridge, Options options) : bridge_(
     return call.bridge.FieldOf(call.self, "path");
   });
 
-  activity_ = bridge.MakeActivity(options.activityClass);
+  if (options.makeActivity) {
+    activity_ = bridge.MakeActivity(options.activityClass);
+  } else {
+    activity_ = bridge.CurrentActivity();
+    options.activityClass = bridge.ClassNameOf(activity_);
+  }
   bridge.DefineClass(options.activityClass)
       .Static("getAndroidID",
               [state](FakeJavaCall&) -> JavaValue {

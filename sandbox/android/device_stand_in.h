@@ -46,12 +46,15 @@ class DeviceStandIn {
 
   struct Options {
     std::string activityClass = "com.quillmarsh.sample.MainActivity";
+    // False: the activity stand-in made the current activity already, and this one adds its
+    // "getAndroidID" and "getFilesDir" to that activity's class.
+    bool makeActivity = true;
     std::string packageName = "com.quillmarsh.sample";
     // The Google Play checks exist only in Google Play builds.
     bool googlePlay = true;
   };
 
-  // Registers the classes and makes the activity current.
+  // Registers the classes and, unless told otherwise, makes the activity current.
   explicit DeviceStandIn(FakeJavaBridge& bridge, Options options);
   explicit DeviceStandIn(FakeJavaBridge& bridge) : DeviceStandIn(bridge, Options{}) {}
 

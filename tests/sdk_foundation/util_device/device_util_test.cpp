@@ -98,6 +98,19 @@ TEST_F(DeviceUtilTest, GooglePlayChecksAnswerFalseWhenTheClassIsMissingOrFails) 
       "no,如果当前不是谷歌包体实机运行。请忽略"));
 }
 
+TEST(NativeUtilStandInTest, TheStandInJoinsAnActivityMadeElsewhere) {
+  qm::testing::TestRuntime runtime;
+  auto& bridge = static_cast<qm::sandbox::FakeJavaBridge&>(
+      runtime.Get().Set<qm::java::JavaBridge>(std::make_unique<qm::sandbox::FakeJavaBridge>()));
+  bridge.MakeActivity("com.quillmarsh.other.GameActivity");
+  qm::sandbox::DeviceStandIn::Options options;
+  options.makeActivity = false;
+  qm::sandbox::DeviceStandIn phone(bridge, options);
+  phone.Get().androidId = "joined";
+  EXPECT_EQ(NativeUtil::GetAndroidID(), "joined");
+  EXPECT_EQ(bridge.CallsTo("getAndroidID").at(0).className, "com.quillmarsh.other.GameActivity");
+}
+
 TEST(NativeUtilGooglePlayTest, ABuildWithoutTheClassAnswersFalse) {
   qm::testing::TestRuntime runtime;
   auto& bridge = static_cast<qm::sandbox::FakeJavaBridge&>(
