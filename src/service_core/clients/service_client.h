@@ -136,11 +136,20 @@ HeaderMap CollectHeaders(const qm::http::HttpResponse& response);
 // "Content-Encoding" (or "content-encoding") whose last value is exactly "gzip".
 bool ContentIsGzipEncoded(const HeaderMap& headers);
 
+template <class T>
+struct IsList : std::false_type {};
+template <class E>
+struct IsList<std::vector<E>> : std::true_type {};
+
 // The full name of a reply type, for the decode message.
 template <class T>
 std::string ReplyTypeName() {
   if constexpr (std::is_same_v<T, std::string>) {
     return "System.String";
+  } else if constexpr (IsList<T>::value) {
+    // A list reply names its element type.
+    return "System.Collections.Generic.ICollection`1[" + ReplyTypeName<typename T::value_type>() +
+           "]";
   } else if constexpr (requires { T::kFields; } || requires { T::kTypeName; }) {
     return std::string(qm::json::RecordName<T>());
   } else {
