@@ -1,0 +1,146 @@
+#include "sdk_foundation/ui/paged_scroll_view.h"
+
+#include <algorithm>
+
+#include "platform/base/console.h"
+#include "platform/engine/game_object.h"
+
+namespace ZaraDuz::Util::ScrollView {
+
+using Self = qm::engine::Handle<PagedScrollView>;
+
+void PagedScrollView::SetItemCountFunc(ItemCountFunc func) {
+  realItemCountFunc_ = func;
+  if (!func) {
+    ScrollView::SetItemCountFunc(nullptr);
+    return;
+  }
+  ScrollView::SetItemCountFunc([self = Self(this), func = std::move(func)]() {
+    const int pageSize = self ? self->pageSize_ : 0;
+    return std::min(func(), pageSize);
+  });
+}
+
+void PagedScrollView::SetUpdateFunc(UpdateFunc func) {
+  if (!func) {
+    ScrollView::SetUpdateFunc(nullptr);
+    return;
+  }
+  ScrollView::SetUpdateFunc(
+      [self = Self(this), func = std::move(func)](int index, RectTransform& item) {
+        func(index + (self ? self->startOffset_ : 0), item);
+      });
+}
+
+void PagedScrollView::SetItemSizeFunc(ItemSizeFunc func) {
+  if (!func) {
+    ScrollView::SetItemSizeFunc(nullptr);
+    return;
+  }
+  ScrollView::SetItemSizeFunc([self = Self(this), func = std::move(func)](int index) {
+    return func(index + (self ? self->startOffset_ : 0));
+  });
+}
+
+void PagedScrollView::SetDefaultPageSize(int size) {
+  pageSize_ = std::max(size, 0);
+}
+
+void PagedScrollView::OnCreated() {
+  ScrollView::OnCreated();
+  valueChanged_ = OnValueChanged().AddListener([self = Self(this)](Vector2 position) {
+    if (auto* view = self.TryGet()) view->OnScrolled(position);
+  });
+}
+
+void PagedScrollView::CopyFrom(const qm::engine::Component& source,
+                               const qm::engine::CloneMap& map) {
+  ScrollView::CopyFrom(source, map);
+  pageSize_ = static_cast<const PagedScrollView&>(source).pageSize_;
+}
+
+int PagedScrollView::RealCount() const {
+  if (!realItemCountFunc_) return 0;
+  try {
+    return std::max(realItemCountFunc_(), 0);
+  } catch (...) {
+    qm::Log::Exception(std::current_exception(), "PagedScrollView item count");
+    return 0;
+  }
+}
+
+void PagedScrollView::OnScrolled(Vector2 position) {
+  const bool vertical = (static_cast<int>(layoutType) & flagScrollDirection) != 0;
+  // The vertical position grows towards the top, the horizontal one forwards: turn it so that
+  // d < 0 always means "towards the end".
+  const float d = vertical ? position.y - lastPosition_.y : -(position.x - lastPosition_.x);
+  lastPosition_ = position;
+  reloadFlag_ = false;
+  const int half = pageSize_ / 2;
+  int newOffset = startOffset_;
+  int anchor = 0;
+  if (d > 0 && CriticalItemIndex(CriticalItemType::UpToShow) < 1) {
+    newOffset = startOffset_ - half;
+    anchor = 1;
+  } else if (d < 0 && CriticalItemIndex(CriticalItemType::DownToShow) >= pageSize_ - 1) {
+    newOffset = startOffset_ + half;
+    anchor = pageSize_ - 2;
+  } else {
+    return;
+  }
+  newOffset = std::clamp(newOffset, 0, std::max(RealCount() - pageSize_, 0));
+  if (newOffset == startOffset_) return;
+  const int oldOffset = startOffset_;
+  const Vector2 velocity = Velocity();
+  reloadFlag_ = true;
+  auto& content = ContentRect();
+  const auto anchorRect = GetItemLocalRect(anchor);
+  const auto anchorWorld = content.TransformPoint({anchorRect.x, anchorRect.y, 0});
+  EnsureItemRect(0);
+  EnsureItemRect(pageSize_ - 1);
+  const auto movedRect = GetItemLocalRect(anchor + oldOffset - newOffset);
+  const auto movedWorld = content.TransformPoint({movedRect.x, movedRect.y, 0});
+  startOffset_ = newOffset;
+  // After the reload the anchored data item sits where `movedRect` is: pull it back under the
+  // user's eyes.
+  const auto* parent = content.Owner().Parent();
+  const auto& space = parent ? parent->GetTransform() : content;
+  const auto shift =
+      space.InverseTransformPoint(movedWorld) - space.InverseTransformPoint(anchorWorld);
+  const Vector2 at = content.AnchoredPosition();
+  content.SetAnchoredPosition({at.x - shift.x, at.y - shift.y});
+  UpdateData(true);
+  SetVelocity(velocity);
+}
+
+void PagedScrollView::OnDrag(qm::ui::PointerEventData& data) {
+  if (reloadFlag_) {
+    reloadFlag_ = false;
+    // The content jumped under the pointer: start the drag again from where it is now.
+    OnEndDrag(data);
+    OnBeginDrag(data);
+    return;
+  }
+  ScrollView::OnDrag(data);
+}
+
+void PagedScrollView::InternalScrollTo(int index) {
+  if (!realItemCountFunc_) return;
+  const int real = RealCount();
+  if (real <= 0) return;
+  index = std::clamp(index, 0, real - 1);
+  const int pageCount = std::min(real, pageSize_);
+  startOffset_ = std::clamp(index - pageSize_ / 2, 0, std::max(real - pageCount, 0));
+  UpdateData(true);
+  ScrollView::InternalScrollTo(index - startOffset_);
+}
+
+void PagedScrollView::CheckDataCountChange() {
+  ScrollView::CheckDataCountChange();
+  const int real = RealCount();
+  if (real < realDataCount_)
+    startOffset_ = std::clamp(startOffset_, 0, std::max(real - pageSize_, 0));
+  realDataCount_ = real;
+}
+
+}  // namespace ZaraDuz::Util::ScrollView
