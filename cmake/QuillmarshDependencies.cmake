@@ -28,11 +28,12 @@ add_library(qm_paho INTERFACE)
 target_link_libraries(qm_paho INTERFACE ${PAHO_MQTT3A})
 target_include_directories(qm_paho SYSTEM INTERFACE ${PAHO_INCLUDE_DIR})
 
+# The loopback servers of the tests and the sandbox gateway (which the host starts too); Debian
+# builds it with OpenSSL and zlib.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 if(QM_BUILD_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
-  # The loopback test servers (tests/support/tls_server.h); Debian builds it with OpenSSL and zlib.
-  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 endif()
 if(QM_BUILD_HOST)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)

@@ -1,0 +1,286 @@
+#include "sandbox/gateway/gateway.h"
+
+#include <httplib.h>
+#include <stdlib.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "platform/settings/settings.h"
+#include "sandbox/gateway/gateway_services.h"
+
+namespace qm::sandbox {
+namespace {
+
+bool SameName(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::string Gzip(const std::string& data) {
+  z_stream stream{};
+  if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    throw std::runtime_error("gateway: gzip failed");
+  }
+  std::string out(compressBound(static_cast<uLong>(data.size())) + 32, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  stream.avail_in = static_cast<uInt>(data.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+// A body sent as it stands: a sized provider keeps the server from compressing it again.
+void SetBody(httplib::Response& response, std::string body, const std::string& contentType) {
+  if (body.empty()) {
+    response.set_content("", contentType);
+    return;
+  }
+  auto shared = std::make_shared<std::string>(std::move(body));
+  response.set_content_provider(shared->size(), contentType,
+                                [shared](size_t offset, size_t length, httplib::DataSink& sink) {
+                                  return sink.write(shared->data() + offset, length);
+                                });
+}
+
+}  // namespace
+
+std::optional<std::string> GatewayRequest::Header(const std::string& name) const {
+  for (const auto& [key, value] : headers) {
+    if (SameName(key, name)) return value;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> GatewayRequest::BearerToken() const {
+  const auto value = Header("Authorization");
+  constexpr std::string_view kScheme = "Bearer ";
+  if (!value || value->rfind(kScheme, 0) != 0) return std::nullopt;
+  return value->substr(kScheme.size());
+}
+
+GatewayReply GatewayReply::Error(int status, int code, const std::string& message) {
+  return Json(nlohmann::ordered_json{{"error", code}, {"msg", message}}.dump(), status);
+}
+
+std::shared_ptr<Gateway> Gateway::Start(Options options) {
+  std::shared_ptr<Gateway> gateway(new Gateway(std::move(options)));
+  if (gateway->options_.services) AddGatewayServices(*gateway);
+  return gateway;
+}
+
+Gateway::Gateway(Options options) : options_(std::move(options)) {
+  ca_ = MakeGatewayCa("Quillmarsh Sandbox CA");
+  std::vector<std::string> names{options_.host};
+  names.insert(names.end(), options_.extraNames.begin(), options_.extraNames.end());
+  leaf_ = MakeGatewayLeaf(ca_, names);
+
+  std::filesystem::path folder = options_.folder;
+  if (folder.empty()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "qm-gateway-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("gateway: no temp folder");
+    ownFolder_ = folder = pattern;
+  }
+  std::filesystem::create_directories(folder);
+  caFile_ = folder / "gateway-ca.pem";
+  ca_.WritePem(caFile_);
+
+  auto leaf = leaf_;
+  auto ca = ca_;
+  server_ = std::make_unique<httplib::SSLServer>([leaf, ca](SSL_CTX& context) {
+    // The CA goes after the leaf: a leaf alone is a one-element chain, which pins refuse.
+    return SSL_CTX_use_certificate(&context, leaf.cert.get()) == 1 &&
+           SSL_CTX_use_PrivateKey(&context, leaf.key.get()) == 1 &&
+           SSL_CTX_add1_chain_cert(&context, ca.cert.get()) == 1;
+  });
+  server_->set_tcp_nodelay(true);
+  server_->set_keep_alive_max_count(1000);
+  server_->set_keep_alive_timeout(30);
+  const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
+    Dispatch(request, response);
+  };
+  server_->Get(".*", handler);
+  server_->Post(".*", handler);
+  server_->Put(".*", handler);
+  server_->Patch(".*", handler);
+  server_->Delete(".*", handler);
+  const int port = server_->bind_to_any_port("127.0.0.1");
+  if (port <= 0) throw std::runtime_error("gateway: no port to listen on");
+  port_ = static_cast<std::uint16_t>(port);
+  thread_ = std::thread([server = server_.get(), this] {
+    server->listen_after_bind();
+    listenEnded_ = true;
+  });
+  // `stop` only works once the server runs: a wait for the thread to start, not for time.
+  while (!server_->is_running() && !listenEnded_)
+    std::this_thread::yield();
+}
+
+Gateway::~Gateway() {
+  Stop();
+}
+
+void Gateway::Stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  if (thread_.joinable()) {
+    server_->stop();
+    thread_.join();
+  }
+  if (!ownFolder_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(ownFolder_, ignored);
+  }
+}
+
+std::map<std::string, std::string> Gateway::AddressMap() const {
+  std::map<std::string, std::string> map;
+  const std::string to = "127.0.0.1:" + std::to_string(port_);
+  map[options_.host + ":443"] = to;
+  for (const auto& name : options_.extraNames)
+    map[name + ":443"] = to;
+  return map;
+}
+
+void Gateway::FillSettings(Settings& settings) const {
+  settings.companyDomain = options_.companyDomain;
+  const std::string pin = CaSha1();
+  if (std::find(settings.trustedRootCertHashes.begin(), settings.trustedRootCertHashes.end(),
+                pin) == settings.trustedRootCertHashes.end()) {
+    settings.trustedRootCertHashes.push_back(pin);
+  }
+  settings.caFile = caFile_.string();
+  for (const auto& [from, to] : AddressMap())
+    settings.addressMap[from] = to;
+}
+
+void Gateway::Handle(const std::string& method, const std::string& path, GatewayHandler handler) {
+  std::lock_guard lock(mutex_);
+  routes_[{method, path}] = std::move(handler);
+}
+
+void Gateway::Override(const std::string& method, const std::string& path, GatewayHandler handler) {
+  std::lock_guard lock(mutex_);
+  overrides_[{method, path}] = std::move(handler);
+}
+
+void Gateway::ClearOverrides() {
+  std::lock_guard lock(mutex_);
+  overrides_.clear();
+  delays_.clear();
+}
+
+void Gateway::Delay(const std::string& path, std::chrono::milliseconds delay) {
+  std::lock_guard lock(mutex_);
+  delays_[path] = delay;
+}
+
+void Gateway::SetDocument(const std::string& name, std::string json) {
+  std::lock_guard lock(mutex_);
+  documents_[name] = std::move(json);
+}
+
+std::string Gateway::Document(const std::string& name, const std::string& fallback) const {
+  std::lock_guard lock(mutex_);
+  const auto found = documents_.find(name);
+  return found == documents_.end() ? fallback : found->second;
+}
+
+std::int64_t Gateway::NowMilliseconds() const {
+  if (options_.nowMilliseconds) return options_.nowMilliseconds();
+  // The gateway stands for another machine: its clock is the wall clock, not the app's.
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+std::vector<GatewayRequest> Gateway::Requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+std::vector<GatewayRequest> Gateway::RequestsTo(const std::string& path) const {
+  std::vector<GatewayRequest> matching;
+  for (auto& request : Requests()) {
+    if (request.path == path) matching.push_back(std::move(request));
+  }
+  return matching;
+}
+
+bool Gateway::WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] { return requests_.size() >= count; });
+}
+
+void Gateway::Dispatch(const httplib::Request& request, httplib::Response& response) {
+  GatewayRequest record;
+  record.method = request.method;
+  record.path = request.path;
+  record.target = request.target;
+  for (const auto& [name, value] : request.headers) {
+    if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" ||
+        name == "LOCAL_PORT") {
+      continue;  // the server's own notes, not what the client sent
+    }
+    record.headers.emplace_back(name, value);
+  }
+  record.body = request.body;
+
+  GatewayHandler handler;
+  std::chrono::milliseconds delay{0};
+  {
+    std::lock_guard lock(mutex_);
+    requests_.push_back(record);
+    const auto find = [&](const auto& table) -> const GatewayHandler* {
+      for (const auto& key :
+           {std::pair{request.method, request.path}, std::pair{std::string("*"), request.path}}) {
+        if (const auto found = table.find(key); found != table.end()) return &found->second;
+      }
+      return nullptr;
+    };
+    if (const auto* found = find(overrides_)) {
+      handler = *found;
+    } else if (const auto* service = find(routes_)) {
+      handler = *service;
+    }
+    if (const auto found = delays_.find(request.path); found != delays_.end())
+      delay = found->second;
+  }
+  changed_.notify_all();
+
+  if (delay.count() > 0) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, delay, [&] { return stopping_; });
+  }
+  GatewayReply reply;
+  if (!handler) {
+    reply = GatewayReply::Error(404, 2, "no such service: " + request.path);
+  } else {
+    try {
+      reply = handler(record);
+    } catch (const std::exception& e) {
+      reply = GatewayReply::Error(500, 100, e.what());
+    }
+  }
+  response.status = reply.status;
+  for (const auto& [name, value] : reply.headers)
+    response.set_header(name, value);
+  if (reply.gzip) {
+    response.set_header("Content-Encoding", "gzip");
+    reply.body = Gzip(reply.body);
+  }
+  SetBody(response, std::move(reply.body), reply.contentType);
+}
+
+}  // namespace qm::sandbox

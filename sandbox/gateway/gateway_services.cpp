@@ -1,0 +1,15 @@
+#include "sandbox/gateway/gateway_services.h"
+
+namespace qm::sandbox {
+
+void AddGatewayServices(Gateway& gateway) {
+  AddTimeService(gateway);
+  AddAnnouncementService(gateway);
+  AddConfiguratorService(gateway);
+  AddGiftCodeService(gateway);
+  AddAgreementService(gateway);
+  AddQuestionnaireService(gateway);
+  AddAccessTokenService(gateway);
+}
+
+}  // namespace qm::sandbox

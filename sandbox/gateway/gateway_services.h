@@ -1,0 +1,24 @@
+#pragma once
+
+// The services of the sandbox gateway, one file each. Each registers its routes on the gateway and
+// keeps its own small state in the handlers it registers. Their replies are written here by hand,
+// not through the client's records.
+
+namespace qm::sandbox {
+
+class Gateway;
+
+// Every service below.
+void AddGatewayServices(Gateway& gateway);
+
+void AddTimeService(Gateway& gateway);          // GET /Time/UtcNow
+void AddAnnouncementService(Gateway& gateway);  // GET /Announcement/Announcements
+void AddConfiguratorService(Gateway& gateway);  // GET and POST /Configurator/Configurations
+// POST /v1/GiftCode/Exchange; GET and POST /v1/Schedule/RefreshStockInfo
+void AddGiftCodeService(Gateway& gateway);
+void AddAgreementService(Gateway& gateway);  // GET and POST /Agreement/Agreements
+// POST /Questionnaire/GetByUrl and /Questionnaire/AnswerStatus; the sandbox's answer page
+void AddQuestionnaireService(Gateway& gateway);
+void AddAccessTokenService(Gateway& gateway);  // GET /AccessToken/Get, PUT /AccessToken/Refresh
+
+}  // namespace qm::sandbox

@@ -1,0 +1,93 @@
+#pragma once
+
+// What the operation-client tests share: a runtime, the sandbox gateway over real TLS, and a
+// shared HTTP client that reaches it by name through the address map, trusting and pinning the
+// gateway's CA, with a bearer token in its default headers.
+
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "platform/engine/device_port.h"
+#include "platform/http/http_client.h"
+#include "sandbox/gateway/gateway.h"
+#include "service_core/core/api_exception.h"
+#include "support/test_runtime.h"
+
+namespace Quillmarsh::Services::Clients {
+
+using Exception = Core::Errors::ApiException<Core::Errors::ErrorResponse>;
+using qm::sandbox::GatewayReply;
+using qm::sandbox::GatewayRequest;
+
+template <class T>
+std::exception_ptr FailureOf(const qm::Task<T>& task) {
+  try {
+    task.Get();
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
+}
+
+// The `ApiException` a task failed with; a test failure when it did not.
+template <class T>
+std::shared_ptr<const Exception> ApiFailureOf(const qm::Task<T>& task) {
+  const auto failure = FailureOf(task);
+  if (!failure) {
+    ADD_FAILURE() << "the call succeeded";
+    return nullptr;
+  }
+  try {
+    std::rethrow_exception(failure);
+  } catch (const Exception& e) {
+    return std::make_shared<Exception>(e);
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << "failed with another exception: " << e.what();
+  }
+  return nullptr;
+}
+
+// The start of the message, before the status lines the exception appends.
+template <class T>
+std::string MessageOf(const qm::Task<T>& task) {
+  const auto failure = ApiFailureOf(task);
+  if (!failure) return {};
+  const std::string what = failure->what();
+  return what.substr(0, what.find("\n\n"));
+}
+
+class GatewayTest : public ::testing::Test {
+ protected:
+  GatewayTest() { http->SetDefaultHeader("Authorization", "Bearer tok1"); }
+
+  std::shared_ptr<qm::http::HttpClient> SharedClient(std::string baseAddress = "") {
+    qm::http::HttpClientOptions options;
+    options.baseAddress = baseAddress.empty() ? gateway->BaseUrl() + "/" : baseAddress;
+    options.addressMap = gateway->AddressMap();
+    options.caFile = gateway->CaFile();
+    options.pins = {gateway->CaSha1()};
+    options.timeout = std::chrono::seconds(10);
+    return qm::http::HttpClient::Create(std::move(options));
+  }
+
+  void SetOffline() {
+    static_cast<qm::engine::DesktopDevicePort&>(qm::engine::DevicePort::Current())
+        .SetReachability(qm::engine::NetworkReachability::NotReachable);
+  }
+
+  // A test's reply for every method on `path`.
+  void Reply(const std::string& path, int status, std::string body) {
+    gateway->Override("*", path, [status, body](const GatewayRequest&) {
+      return GatewayReply::Json(body, status);
+    });
+  }
+
+  qm::testing::TestRuntime runtime;
+  std::shared_ptr<qm::sandbox::Gateway> gateway = qm::sandbox::Gateway::Start();
+  std::shared_ptr<qm::http::HttpClient> http = SharedClient();
+};
+
+}  // namespace Quillmarsh::Services::Clients
