@@ -347,6 +347,35 @@ TEST_F(PagedScrollViewTest, ScrollingToThePageEndTurnsThePageAndKeepsTheItemInPl
   }
 }
 
+TEST_F(PagedScrollViewTest, ADragGoesOnSmoothlyAcrossAPageTurn) {
+  auto& list = Paged();
+  list.SetItemCountFunc([] { return 200; });
+  list.UpdateData(true);
+  runtime.Frame();
+  MoveContent(list, {0, 4500});  // near the page's end, which is not in view yet
+  runtime.Frame();
+  ASSERT_EQ(list.StartOffset(), 0);
+  auto pointer = [](qm::ui::PointerPhase phase, float y) {
+    qm::ui::PointerInput input;
+    input.phase = phase;
+    input.position = {250, y};  // over the items, which are 100 wide
+    qm::ui::UiSystem::Current().Dispatch(input);
+  };
+  // The screen's y grows downwards: dragging up by 200 moves the content up by 200.
+  pointer(qm::ui::PointerPhase::Down, 740);
+  for (float y = 730; y >= 540; y -= 10) {
+    pointer(qm::ui::PointerPhase::Move, y);
+    runtime.Frame();
+  }
+  pointer(qm::ui::PointerPhase::Up, 540);
+  runtime.Frame();
+  // One turn, half a page (2500) back, and the drag carried on from the moved content. The drag
+  // threshold and the move that restarts the drag are not scrolled: two steps of 10.
+  EXPECT_EQ(list.StartOffset(), 25);
+  EXPECT_NEAR(list.Content().TryGet()->AnchoredPosition().y, 4500 + 200 - 2500, 25);
+  EXPECT_FALSE(list.IsDragging());
+}
+
 TEST_F(PagedScrollViewTest, AddedAtRunTimeWithoutFunctionsOrWithPageSizeZeroItIsAnEmptyList) {
   auto& root = qm::engine::GameObject::Create("Root");
   root.AddComponent<qm::ui::RectTransform>();
