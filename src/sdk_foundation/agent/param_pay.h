@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/json/fields.h"
 #include "platform/text/enum_names.h"
 #include "platform/time/date_time.h"
 
@@ -27,6 +28,15 @@ struct ParamPay {
 
   // For logs. The purchase token is a credential: only its presence shows.
   std::string ToString() const;
+
+  static constexpr auto kFields =
+      qm::json::Fields(qm::json::Optional("orderId", &ParamPay::orderId),
+                       qm::json::Optional("productId", &ParamPay::productId),
+                       qm::json::Optional("purchaseToken", &ParamPay::purchaseToken),
+                       qm::json::Optional("channelOrderId", &ParamPay::channelOrderId),
+                       qm::json::Optional("extra", &ParamPay::extra),
+                       qm::json::Optional("dateTimeOffset", &ParamPay::dateTimeOffset))
+          .Named("ZaraDuz.Agent.ParamPay");
 };
 
 struct ParamLogin {

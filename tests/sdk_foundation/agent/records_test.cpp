@@ -7,6 +7,7 @@
 #include "platform/json/value.h"
 #include "sdk_foundation/agent/main_thread_dispatcher.h"
 #include "sdk_foundation/agent/param_pay.h"
+#include "sdk_foundation/agent/pay_records.h"
 #include "sdk_foundation/agent/sdk_callback.h"
 #include "sdk_foundation/agent/user_info.h"
 #include "sdk_foundation/util/json_util.h"
@@ -74,6 +75,35 @@ TEST(ParamRecordsTest, UserInfoIsSentAsNineOrderedKeysWithNulls) {
   EXPECT_EQ(logged["Extra"].AsString(), "***");
   EXPECT_EQ(logged["RoleName"].AsString(), "Hero");
   EXPECT_EQ(Util::JsonUtil::ParseJson(info.ToString())["Extra"].AsString(), "login-detail");
+}
+
+TEST(ParamRecordsTest, PayRecordsReadAndWriteTheirJsonForms) {
+  qm::testing::TestRuntime runtime;
+  ParamPay pay;
+  pay.orderId = "o1";
+  pay.purchaseToken = "t";
+  const auto text = Util::JsonUtil::ToJson(pay);
+  EXPECT_EQ(text,
+            "{\n  \"orderId\": \"o1\",\n  \"productId\": null,\n  \"purchaseToken\": \"t\",\n"
+            "  \"channelOrderId\": null,\n  \"extra\": null,\n  \"dateTimeOffset\": null\n}");
+  const auto back = Util::JsonUtil::ParseJson<ParamPay>(text);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->purchaseToken, "t");
+  EXPECT_FALSE(back->productId);
+
+  const auto order = Util::JsonUtil::ParseJson<CacheOrderInfo>(
+      R"({"ProductId":"p","OrderId":"9","Created_at":"2024-01-31T10:00:00+08:00"})");
+  ASSERT_TRUE(order);
+  EXPECT_EQ(order->OrderId, "9");
+  EXPECT_FALSE(order->PurchaseToken);
+  const auto extra = Util::JsonUtil::ParseJson<PingppExtra>(R"({"Channel":"alipay"})");
+  EXPECT_EQ(extra->Channel, "alipay");
+  const auto fail =
+      Util::JsonUtil::ParseJson<PurchaseFailDetail>(R"({"Reason":"r","ErrorCode":7})");
+  EXPECT_EQ(fail->ErrorCode, 7);
+  const auto payTypes = Util::JsonUtil::ParseJson<PayAgentExtra>(R"({"supportedPayTypes":[6,1]})");
+  EXPECT_EQ(payTypes->supportedPayTypes,
+            (std::vector<SkuPayType>{SkuPayType::GooglePlay, SkuPayType::PingXX}));
 }
 
 TEST(SdkCallbackTest, SubscriptionsAreTokensAndRaisesFollowSubscriptionOrder) {
