@@ -3,11 +3,12 @@
 #include <fmt/format.h>
 
 #include "platform/base/console.h"
+#include "platform/engine/device_port.h"
 #include "platform/engine/templates.h"
 #include "platform/ui/button.h"
-#include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
 
 namespace qm::sandbox {
 namespace {
@@ -32,6 +33,13 @@ const char* EdgeName(ports::WebViewEdge edge) {
   return "?";
 }
 
+// "host" of "scheme://host/path"; the whole text when it has no scheme.
+std::string HostOf(const std::string& url) {
+  const auto start = url.find("://");
+  const auto from = start == std::string::npos ? 0 : start + 3;
+  return url.substr(from, url.find_first_of("/?#", from) - from);
+}
+
 std::string FrameText(const ports::WebViewRect& frame) {
   return fmt::format("{},{},{},{}", frame.x, frame.y, frame.width, frame.height);
 }
@@ -41,7 +49,11 @@ std::string FrameText(const ports::WebViewRect& frame) {
 StandInWebView::StandInWebView(engine::GameObject& carrier, bool fullScreen,
                                std::shared_ptr<std::vector<std::string>> calls)
     : calls_(std::move(calls)), fullScreen_(fullScreen) {
-  auto& page = engine::Templates::Current().Instantiate("sandbox/web_view", &carrier);
+  // A root of its own: only a root canvas covers the screen. It is kept across scene loads, as its
+  // carrier is.
+  auto& page = engine::Templates::Current().Instantiate("sandbox/web_view");
+  page.SetName("WebViewPage (" + carrier.Name() + ")");
+  page.KeepAcrossLoads();
   page.SetActive(false);
   page_ = page;
   SetStatus("", "");
@@ -206,7 +218,7 @@ std::vector<std::string> StandInWebView::PendingScripts() const {
 
 bool StandInWebView::FinishLoading(int statusCode) {
   if (destroyed_) return false;
-  SetStatus("", fmt::format("Page loaded ({}).", statusCode));
+  SetStatus(HostOf(url_), fmt::format("Page loaded ({}).", statusCode));
   auto self = shared_from_this();
   if (auto listener = listener_.lock()) listener->OnPageFinished(statusCode, url_);
   return true;
@@ -259,7 +271,8 @@ void StandInWebView::SetStatus(const std::string& status, const std::string& bod
     text->SetText(body);
 }
 
-// The frame is in screen pixels; the page's canvas works in its own units.
+// The frame is in screen pixels from the top left; the page places it by fractions of the screen,
+// whatever the canvas's scale.
 void StandInWebView::ApplyFrame() {
   auto* page = page_.TryGet();
   if (!page) return;
@@ -269,23 +282,28 @@ void StandInWebView::ApplyFrame() {
     const auto rect = reference->ScreenRect();
     target = {rect.x, rect.y, rect.width, rect.height};
   }
-  if (target.width <= 0 || target.height <= 0) {
+  float screenWidth = 0;
+  float screenHeight = 0;
+  if (auto* ui = ui::UiSystem::TryCurrent()) {
+    screenWidth = ui->ScreenWidth();
+    screenHeight = ui->ScreenHeight();
+  }
+  if (screenWidth <= 0 || screenHeight <= 0) {
+    const auto screen = engine::DevicePort::Current().Screen();
+    screenWidth = static_cast<float>(screen.width);
+    screenHeight = static_cast<float>(screen.height);
+  }
+  frame->SetPivot({0.5f, 0.5f});
+  frame->SetAnchoredPosition({0, 0});
+  frame->SetSizeDelta({0, 0});
+  if (target.width <= 0 || target.height <= 0 || screenWidth <= 0 || screenHeight <= 0) {
     // Not placed yet: a full-screen view covers the screen, any other stays out of sight.
-    const float size = fullScreen_ ? 0.0f : -100000.0f;
     frame->SetAnchorMin({0, 0});
-    frame->SetAnchorMax({1, 1});
-    frame->SetPivot({0.5f, 0.5f});
-    frame->SetAnchoredPosition({0, 0});
-    frame->SetSizeDelta({size, size});
+    frame->SetAnchorMax(fullScreen_ ? engine::Vector2{1, 1} : engine::Vector2{0, 0});
     return;
   }
-  auto* canvas = page->GetComponent<ui::Canvas>();
-  const float scale = canvas && canvas->ScaleFactor() > 0 ? canvas->ScaleFactor() : 1.0f;
-  frame->SetAnchorMin({0, 1});
-  frame->SetAnchorMax({0, 1});
-  frame->SetPivot({0, 1});
-  frame->SetAnchoredPosition({target.x / scale, -target.y / scale});
-  frame->SetSizeDelta({target.width / scale, target.height / scale});
+  frame->SetAnchorMin({target.x / screenWidth, 1 - (target.y + target.height) / screenHeight});
+  frame->SetAnchorMax({(target.x + target.width) / screenWidth, 1 - target.y / screenHeight});
 }
 
 // ---------------------------------------------------------------------------------------------
