@@ -190,10 +190,12 @@ void AgentStandIn::DefineAgent(const std::string& type) {
   };
   bridge_.DefineClass(ClassName(type))
       .SilentByDefault()
+      .Field("linkedPath", JavaValue(std::string()))
       .Method("callLinkAgent",
               [state, type](FakeJavaCall& call) -> JavaValue {
                 const std::string path = Text(call, 0);
                 const std::string params = Text(call, 1);
+                call.bridge.Set(call.self, "linkedPath", JavaValue(path));
                 std::lock_guard lock(state->mutex);
                 state->objectPaths[call.self.Raw()] = path;
                 state->linkParams.push_back(params);

@@ -227,6 +227,29 @@ TEST_F(AndroidAgentsTest, MessagesReachAgentMethodsByNameAndUnknownOnesAreLogged
   EXPECT_EQ(restored, std::vector<std::string>{"R1"});
 }
 
+TEST_F(AndroidAgentsTest, StaticAndFieldFormsReachTheLinkedJavaObjectAndItsClass) {
+  using qm::java::JavaValue;
+  bridge_.DefineClass(qm::sandbox::AgentStandIn::ClassName("GooglePlayPay"))
+      .StaticField("version", JavaValue(std::string("1.2")))
+      .Static("build", [](qm::sandbox::FakeJavaCall& call) -> JavaValue {
+        return JavaValue(static_cast<std::int32_t>(call.args.size()) * 10);
+      });
+  auto& pay = Pay();
+  EXPECT_EQ(pay.CallStatic<std::int32_t>("build", std::string("a"), 2), 20);
+  const JavaValue args[] = {JavaValue(1), JavaValue(2), JavaValue(3)};
+  EXPECT_EQ(pay.CallStaticWith<std::int32_t>("build", args), 30);
+  EXPECT_EQ(pay.GetStatic<std::string>("version"), "1.2");
+  pay.SetStatic("version", JavaValue(std::string("1.3")));
+  EXPECT_EQ(pay.GetStatic<std::string>("version"), "1.3");
+  EXPECT_EQ(pay.Get<std::string>("linkedPath"), "AgentHub/AndroidPayAgent_0");
+  pay.Set("linkedPath", JavaValue(std::string("elsewhere")));
+  EXPECT_EQ(pay.Get<std::string>("linkedPath"), "elsewhere");
+  pay.Call("callSetExtra", std::vector<std::string>{"a", "b"});
+  EXPECT_EQ(bridge_.CallsTo("callSetExtra")[0].Describe(), "callSetExtra(String[2])");
+  EXPECT_NE(pay.GetRawObject(), nullptr);
+  EXPECT_NE(pay.GetRawClass(), nullptr);
+}
+
 TEST_F(AndroidAgentsTest, ThePayArgumentSplitsIntoOrderProductAndExtra) {
   auto& agent = Pay();
   const auto full = agent.ConvertArgToPurchaseInfo("A1;P9;x;dropped");

@@ -124,6 +124,25 @@ TEST_F(GooglePlayHubTest, AJavaAgentThatIsMissingLeavesItsAgentUnlinkedAndInitIs
   EXPECT_EQ(pay->GetRawObject(), nullptr);
 }
 
+TEST_F(GooglePlayHubTest, AJavaExceptionOfTheAgentLookupSkipsThatAgentOnly) {
+  PutBuild(kTwoGooglePayAgents);
+  auto& hub = Hub();
+  int lookups = 0;
+  bridge_.DefineClass("com.quillmarsh.sample.MainActivity")
+      .Method("getUnlinkAgent", [&](qm::sandbox::FakeJavaCall& call) -> qm::java::JavaValue {
+        if (lookups++ == 0)
+          throw qm::java::JavaException("java.lang.IllegalStateException", "busy");
+        return qm::java::JavaValue(call.bridge.MakeObject(call.args[0].As<std::string>()));
+      });
+  phone_.AnnounceAgents();
+  Frame();
+  const auto agents = hub.GetAgents<BasePayAgent>();
+  EXPECT_FALSE(agents[0]->Linked());
+  EXPECT_TRUE(runtime_.Logged("AndroidPayAgent_0 Link Failed : AndroidAgent is Null!"));
+  EXPECT_TRUE(agents[1]->Linked());
+  EXPECT_EQ(bridge_.CountCalls("callInitSdk"), 1u);
+}
+
 TEST_F(HubTest, AnnouncementBeforeTheAgentsExistLinksOnceTheyAreCreated) {
   // No configuration yet: the hub is made without agents.
   auto& hub = Hub();
