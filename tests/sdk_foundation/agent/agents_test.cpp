@@ -202,6 +202,10 @@ TEST_F(AndroidAgentsTest, ShowOrLoadUsesTheFirstAdAgentAndLoadsAreThrottled) {
   EXPECT_EQ(bridge_.CountCalls("callLoadAd"), 1u);
   Ad().callLoadAd("inter");
   EXPECT_EQ(bridge_.CountCalls("callLoadAd"), 1u) << "within the throttle's window";
+  // The hub ends throttle windows on the engine's fixed steps.
+  runtime_.Frames(90);
+  Ad().callLoadAd("inter");
+  EXPECT_EQ(bridge_.CountCalls("callLoadAd"), 2u);
   Ad().callLoadAllAd();
   EXPECT_EQ(bridge_.CountCalls("callLoadAllAd"), 1u);
 }
