@@ -51,11 +51,18 @@ StandInWebView::StandInWebView(engine::GameObject& carrier, bool fullScreen,
     : calls_(std::move(calls)), fullScreen_(fullScreen) {
   // A root of its own: only a root canvas covers the screen. It is kept across scene loads, as its
   // carrier is.
-  auto& page = engine::Templates::Current().Instantiate("sandbox/web_view");
-  page.SetName("WebViewPage (" + carrier.Name() + ")");
-  page.KeepAcrossLoads();
-  page.SetActive(false);
-  page_ = page;
+  // Without the UI's templates (a test of the page channel alone) the view works undrawn.
+  engine::GameObject* page = nullptr;
+  try {
+    page = &engine::Templates::Current().Instantiate("sandbox/web_view");
+  } catch (const std::exception& error) {
+    Log::Warning(std::string("The web-view stand-in draws no page: ") + error.what());
+    return;
+  }
+  page->SetName("WebViewPage (" + carrier.Name() + ")");
+  page->KeepAcrossLoads();
+  page->SetActive(false);
+  page_ = *page;
   SetStatus("", "");
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/ui/button.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "web_view_fixture.h"
 
@@ -84,10 +85,17 @@ TEST_F(WebViewTest, AViewThatIsNotFullScreenUsesItsFrameOrRectangle) {
   EXPECT_TRUE(
       runtime_.Logged("Set Frame To Webview,Frame:(x:10.00, y:20.00, width:300.00, "
                       "height:400.00)"));
-  // A show of such a view turns nothing and keeps the frame.
+  // A followed rectangle wins over the frame.
+  client.reset();
+  auto& anchor = qm::engine::GameObject::Create("Anchor");
+  setting.ReferenceRectTransform = anchor.AddComponent<qm::ui::RectTransform>();
+  client = std::make_unique<WebViewClient>(setting);
+  EXPECT_TRUE(Called(*port_, "SetReferenceRect(Anchor)"));
+  EXPECT_TRUE(runtime_.Logged("Set RectTransform To Webview"));
+  // A show of such a view turns nothing and keeps its placement.
   ASSERT_TRUE(client->ShowOrCreateWebview("https://example.test/a"));
   EXPECT_TRUE(device_->turns.empty());
-  EXPECT_EQ(Live().Frame(), (WebViewRect{10, 20, 300, 400}));
+  EXPECT_EQ(Live().Frame(), WebViewRect{});
 }
 
 TEST_F(WebViewTest, APortraitShowTurnsTheScreenAndTheCloseTurnsItBack) {
