@@ -9,7 +9,7 @@
 // Java messages, carries the result events (`Callback`) and the player record (`userInfo`), and
 // hosts the main-thread dispatcher.
 //
-// Main thread, except the thread-attachment helpers. `Instance()` makes the hub on first use; an
+// Main thread, except the thread-attachment calls. `Instance()` makes the hub on first use; an
 // agent's `Init` runs inside that and must not read it. Java exceptions of the activity calls,
 // and a missing activity, reach the caller.
 
