@@ -27,6 +27,10 @@ class BaseSpecialAgent : public SdkAgent {
   virtual void callCustomerService(const std::string& extra) {}
   virtual void callQueryDLC(const std::vector<std::string>& skuList) {}
   virtual void callPurchaseDLC(const std::string& skuId) {}
+
+ protected:
+  // Only its channel forms are made.
+  BaseSpecialAgent() = default;
 };
 
 }  // namespace ZaraDuz::Agent
