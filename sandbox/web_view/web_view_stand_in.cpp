@@ -47,8 +47,9 @@ std::string FrameText(const ports::WebViewRect& frame) {
 }  // namespace
 
 StandInWebView::StandInWebView(engine::GameObject& carrier, bool fullScreen,
-                               std::shared_ptr<std::vector<std::string>> calls)
-    : calls_(std::move(calls)), fullScreen_(fullScreen) {
+                               std::shared_ptr<std::vector<std::string>> calls,
+                               std::shared_ptr<const int> logLevel)
+    : calls_(std::move(calls)), logLevel_(std::move(logLevel)), fullScreen_(fullScreen) {
   // A root of its own: only a root canvas covers the screen. It is kept across scene loads, as its
   // carrier is.
   // Without the UI's templates (a test of the page channel alone) the view works undrawn.
@@ -173,7 +174,7 @@ void StandInWebView::SetReferenceRect(engine::Handle<ui::RectTransform> rect) {
 void StandInWebView::UpdateFrame() {
   Record("UpdateFrame()");
   if (paused_) {
-    Log::Info("UpdateFrame is Pause");
+    if (*logLevel_ < ports::WebViewPort::kLogOff) Log::Info("UpdateFrame is Pause");
     return;
   }
   ++refits_;
@@ -317,7 +318,7 @@ void StandInWebView::ApplyFrame() {
 
 std::shared_ptr<ports::WebView> WebViewStandIn::CreateView(engine::GameObject& carrier) {
   calls_->push_back("CreateView(" + carrier.Path() + ")");
-  auto view = std::make_shared<StandInWebView>(carrier, fullScreenAtCreation_, calls_);
+  auto view = std::make_shared<StandInWebView>(carrier, fullScreenAtCreation_, calls_, logLevel_);
   view->ConnectCloseButton();
   views_.push_back(view);
   return view;
@@ -355,7 +356,7 @@ void WebViewStandIn::ClearCookies() {
 
 void WebViewStandIn::SetLogLevel(int level) {
   calls_->push_back(fmt::format("SetLogLevel({})", level));
-  logLevel_ = level;
+  *logLevel_ = level;
 }
 
 StandInWebView* WebViewStandIn::Live() const {

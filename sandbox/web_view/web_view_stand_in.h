@@ -29,8 +29,10 @@ class StandInWebView final : public ports::WebView,
       "Mozilla/5.0 (Linux; Android 13; Quillmarsh Desktop Phone) AppleWebKit/537.36 (KHTML, like "
       "Gecko) Chrome/120.0.6099.230 Mobile Safari/537.36";
 
+  // `logLevel` is the port's: at `kLogOff` the view writes no log lines.
   StandInWebView(engine::GameObject& carrier, bool fullScreen,
-                 std::shared_ptr<std::vector<std::string>> calls);
+                 std::shared_ptr<std::vector<std::string>> calls,
+                 std::shared_ptr<const int> logLevel);
   ~StandInWebView() override;
   // Makes the drawn close button press close; called by the port once the view is shared.
   void ConnectCloseButton();
@@ -94,6 +96,7 @@ class StandInWebView final : public ports::WebView,
   void ApplyFrame();
 
   std::shared_ptr<std::vector<std::string>> calls_;
+  std::shared_ptr<const int> logLevel_;
   engine::Handle<engine::GameObject> page_;
   std::weak_ptr<ports::WebViewListener> listener_;
   std::string url_;
@@ -148,7 +151,7 @@ class WebViewStandIn final : public ports::WebViewPort {
   bool AllowAutoPlay() const { return autoPlay_; }
   bool UseHttpDns() const { return httpDns_; }
   bool WebContentsDebugging() const { return debugging_; }
-  int LogLevel() const { return logLevel_; }
+  int LogLevel() const { return *logLevel_; }
   int CookieClears() const { return cookieClears_; }
 
  private:
@@ -159,7 +162,7 @@ class WebViewStandIn final : public ports::WebViewPort {
   bool autoPlay_ = false;
   bool httpDns_ = false;
   bool debugging_ = false;
-  int logLevel_ = 0;
+  std::shared_ptr<int> logLevel_ = std::make_shared<int>(0);
   int cookieClears_ = 0;
 };
 

@@ -134,7 +134,10 @@ TEST_F(WebViewTest, TheLogSwitchSilencesTheViewAndTheModuleLog) {
   EXPECT_EQ(port_->LogLevel(), qm::ports::WebViewPort::kLogOff);
   runtime_.ClearLines();
   WebViewClient::SetGameOrientationAndSize(GameOrientation::Portrait, 1, 2);
+  client->SetPauseUpdateFrame(true);
+  client->UpdateFrame();
   EXPECT_FALSE(runtime_.Logged("WebviewProxy"));
+  EXPECT_FALSE(runtime_.Logged("UpdateFrame is Pause"));
   WebViewClient::SetWebviewLogState(true, 3);
   EXPECT_EQ(port_->LogLevel(), 3);
   WebViewClient::SetGameOrientationAndSize(GameOrientation::Portrait, 1, 2);
