@@ -17,7 +17,7 @@
 #include "sandbox/android/device_stand_in.h"
 #include "sandbox/gateway/gateway.h"
 #include "sandbox/java/fake_java_bridge.h"
-#include "support/test_runtime.h"
+#include "support/engine_fixture.h"
 
 namespace Quillmarsh::Services::Core::testing {
 
@@ -29,6 +29,8 @@ class FacadeTest : public ::testing::Test {
   FacadeTest() {
     qm::Settings settings;
     gateway->FillSettings(settings);
+    settings.cipherIv = "12345678";
+    settings.configKey = "qmtest";
     qm::Settings::Install(runtime.Get(), settings);
     // What the composition root does with the settings.
     auto& environment = runtime.Get().Get<qm::http::HttpEnvironment>();
@@ -53,7 +55,7 @@ class FacadeTest : public ::testing::Test {
     });
   }
 
-  qm::testing::TestRuntime runtime;
+  qm::testing::EngineRuntime runtime;
   std::shared_ptr<qm::sandbox::Gateway> gateway = qm::sandbox::Gateway::Start();
   qm::sandbox::FakeJavaBridge* bridge = nullptr;
   std::unique_ptr<qm::sandbox::DeviceStandIn> phone;

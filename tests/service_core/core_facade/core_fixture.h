@@ -1,0 +1,107 @@
+#pragma once
+
+// The service core on a phone: the facade fixture plus a started engine, the UI templates, the
+// web-view stand-in and an agent hub over an empty distribution (ready at once). `MakeCore`
+// builds the core on the gateway as the bootstrap does, and `Await` runs the main thread (and
+// steps the clock) until a task is done.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/engine/type_registry.h"
+#include "platform/files/device_files.h"
+#include "platform/json/binder.h"
+#include "platform/ports/web_view_port.h"
+#include "platform/ui/template_loader.h"
+#include "sandbox/web_view/web_view_stand_in.h"
+#include "sdk_foundation/agent/agent_registry.h"
+#include "sdk_foundation/util/encrypt_handler.h"
+#include "service_core/core_facade/facade_fixture.h"
+#include "service_core/core_facade/quillmarsh_service_core.h"
+#include "support/async_pump.h"
+
+namespace Quillmarsh::Services::Core::testing {
+
+// A hub stand-in whose flag turns true at a chosen attempt (never, for 0).
+class ScriptedAdaptor : public AgentAdaptor {
+ public:
+  explicit ScriptedAdaptor(int readyAt, std::string channel = "")
+      : readyAt_(readyAt), channel_(std::move(channel)) {}
+  bool HubInited() override {
+    ++attempts;
+    return readyAt_ != 0 && attempts >= readyAt_;
+  }
+  std::string ChannelId() override { return channel_; }
+  int attempts = 0;
+
+ private:
+  int readyAt_;
+  std::string channel_;
+};
+
+class CoreTest : public FacadeTest {
+ protected:
+  CoreTest() {
+    auto& rt = runtime.Get();
+    auto port = std::make_unique<qm::sandbox::WebViewStandIn>();
+    webViews = port.get();
+    rt.Set<qm::ports::WebViewPort>(std::move(port));
+    qm::ui::InstallUi(qm::testing::SourceFolder() / "resources");
+    ZaraDuz::Agent::RegisterAgentTypes(qm::engine::TypeRegistry::Current());
+    const auto folder = qm::files::DeviceFiles::Current().StreamingAssetsFolder();
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "distroConfig.bytes", std::ios::binary)
+        << ZaraDuz::Util::EncryptHandler::Encrypt(R"({"distro": {"id": "d1"}})", "qmtest");
+    runtime.Engine().RegisterScene("game", [](qm::engine::Scene&) {});
+    runtime.Engine().Start("game");
+  }
+
+  static QuillmarshServiceCore::GameConfigPtr Config(const std::string& json) {
+    return std::make_shared<ZaraDuz::Config::GameConfig>(
+        qm::json::Read<ZaraDuz::Config::GameConfig>(json));
+  }
+
+  // As the bootstrap: the core, the shared client attached with its 10 s time-out.
+  std::shared_ptr<QuillmarshServiceCore> MakeCore(
+      const std::string& configJson = R"({"id": "g1", "version": "2.0", "distro": {"id": "d1"}})",
+      std::string endpoint = "") {
+    auto core = std::make_shared<QuillmarshServiceCore>(
+        endpoint.empty() ? gateway->BaseUrl() + "/api" : endpoint, "Chinese", Config(configJson));
+    auto http = core->Client()->Client->AsHttpClient();
+    core->Context()->PrepareHttpClient(http);
+    http->SetTimeout(std::chrono::seconds(10));
+    return core;
+  }
+
+  // Runs the main thread, stepping the clock by `step` each round, until `task` is done.
+  template <class T>
+  void Await(const qm::Task<T>& task,
+             std::chrono::milliseconds step = std::chrono::milliseconds(0)) {
+    for (int round = 0; round < 10000 && !task.IsDone(); ++round) {
+      qm::testing::DrainMainThread();
+      if (task.IsDone()) break;
+      if (step.count() > 0) {
+        runtime.Clock().Advance(step);
+      } else {
+        qm::testing::PumpUntil([&] { return task.IsDone(); }, std::chrono::seconds(10));
+      }
+    }
+    ASSERT_TRUE(task.IsDone());
+  }
+
+  int CountLogged(const std::string& fragment) const {
+    int count = 0;
+    for (const auto& line : runtime.Lines())
+      count += line.find(fragment) != std::string::npos ? 1 : 0;
+    return count;
+  }
+
+  qm::sandbox::WebViewStandIn* webViews = nullptr;
+};
+
+}  // namespace Quillmarsh::Services::Core::testing
