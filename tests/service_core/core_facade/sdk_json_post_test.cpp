@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "platform/http/http_client.h"
 #include "platform/json/fields.h"
 #include "service_core/core_facade/facade_fixture.h"
 #include "service_core/core_facade/quillmarsh_sdk_http_client.h"
+#include "support/async_pump.h"
 
 namespace Quillmarsh::Services::Core::testing {
 namespace {
@@ -88,6 +90,29 @@ TEST_F(SdkJsonPostTest, EnumerationCodesAndTheOfflineCase) {
   EXPECT_FALSE(task.Get().Ok);
   EXPECT_EQ(task.Get().ErrorCode, static_cast<PostCode>(10005));
   EXPECT_EQ(gateway->Requests().size(), before);
+}
+
+TEST_F(SdkJsonPostTest, TimeOutsAreCancellations) {
+  Reply("/functions/slow", 200, R"({"value":1})");
+  gateway->Delay("/functions/slow", std::chrono::seconds(60));
+  sdk.Client->AsHttpClient()->SetTimeout(std::chrono::seconds(10));
+  struct Case {
+    qm::TimeSpan ttl;
+    std::chrono::seconds step;  // how far the clock moves
+    int code;
+  };
+  // The client's 10 s, or the call's own shorter time-out: both end the wait as a cancellation.
+  const std::vector<Case> cases = {{qm::TimeSpan::FromSeconds(15), std::chrono::seconds(10), 10006},
+                                   {qm::TimeSpan::FromSeconds(2), std::chrono::seconds(2), 10006}};
+  for (const auto& c : cases) {
+    const auto before = gateway->Requests().size();
+    auto task = sdk.Post<EchoReply, int>("/functions/slow", EchoArgs{}, c.ttl);
+    ASSERT_TRUE(gateway->WaitForRequests(before + 1));
+    runtime.Clock().Advance(c.step);
+    ASSERT_TRUE(qm::testing::PumpUntilDone(task));
+    EXPECT_FALSE(task.Get().Ok);
+    EXPECT_EQ(task.Get().ErrorCode, c.code);
+  }
 }
 
 TEST_F(SdkJsonPostTest, AnUnreachableGatewayGivesTheUnexpectedCode) {
