@@ -155,7 +155,7 @@ class QuillmarshServiceCore : public std::enable_shared_from_this<QuillmarshServ
 
   template <class T>
   static qm::Task<ConfigurationsResult<T>> FetchConfigurationOnce(
-      std::shared_ptr<ConfiguratorClient> client);
+      std::shared_ptr<QuillmarshServiceCore> core);
   static FetchConfigurationsErrorKind KindOfRequestFailure(const std::exception_ptr& failure);
 
   std::string endpoint_;
@@ -183,7 +183,7 @@ QuillmarshServiceCore::FetchServerDynamicConfig() {
   using Item = ConfigurationsResult<T>;
   auto self = shared_from_this();
   return qm::Observable<Item>([self](const qm::ObserverPtr<Item>& observer) {
-    auto task = FetchConfigurationOnce<T>(self->GetConfiguratorClient());
+    auto task = FetchConfigurationOnce<T>(self);
     task.OnCompleted([task, observer] {
       observer->OnNext(task.Get());
       observer->OnCompleted();
@@ -193,7 +193,7 @@ QuillmarshServiceCore::FetchServerDynamicConfig() {
 
 template <class T>
 qm::Task<QuillmarshServiceCore::ConfigurationsResult<T>>
-QuillmarshServiceCore::FetchConfigurationOnce(std::shared_ptr<ConfiguratorClient> client) {
+QuillmarshServiceCore::FetchConfigurationOnce(std::shared_ptr<QuillmarshServiceCore> core) {
   using Kind = FetchConfigurationsErrorKind;
   using Value = Result<std::optional<T>, Failure<Kind>>;
   const auto err = [](Kind kind, std::exception_ptr failure) -> ConfigurationsResult<T> {
@@ -201,7 +201,7 @@ QuillmarshServiceCore::FetchConfigurationOnce(std::shared_ptr<ConfiguratorClient
   };
   qm::Task<Configurator::V1::ConfigurationInfo> request;
   try {
-    request = client->ConfigurationsGetAsync();
+    request = core->GetConfiguratorClient()->ConfigurationsGetAsync();
   } catch (...) {
     co_return err(KindOfRequestFailure(std::current_exception()), std::current_exception());
   }

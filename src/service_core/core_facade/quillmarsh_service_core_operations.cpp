@@ -139,12 +139,12 @@ FetchConfigurationsErrorKind QuillmarshServiceCore::KindOfRequestFailure(
 namespace {
 
 qm::Task<QuillmarshServiceCore::AnnouncementsResult> FetchAnnouncementsOnce(
-    std::shared_ptr<Announcement::V1::AnnouncementClient> client, qm::DateTimeOffset serverTime) {
+    std::shared_ptr<QuillmarshServiceCore> core, qm::DateTimeOffset serverTime) {
   using Kind = FetchAnnouncementsErrorKind;
   using Value = Result<AnnouncementList, Failure<Kind>>;
   std::exception_ptr failure;
   try {
-    const auto all = co_await client->AnnouncementsAsync().ResumeAnywhere();
+    const auto all = co_await core->GetAnnouncementClient()->AnnouncementsAsync().ResumeAnywhere();
     AnnouncementList kept;
     for (const auto& announcement : all) {
       if (announcement.AvailableSince > serverTime) continue;
@@ -166,9 +166,8 @@ qm::Task<QuillmarshServiceCore::AnnouncementsResult> FetchAnnouncementsOnce(
 qm::Observable<QuillmarshServiceCore::AnnouncementsResult>
 QuillmarshServiceCore::FetchAnnouncements(qm::DateTimeOffset serverTime) {
   auto self = shared_from_this();
-  return PerSubscription<AnnouncementsResult>([self, serverTime] {
-    return FetchAnnouncementsOnce(self->GetAnnouncementClient(), serverTime);
-  });
+  return PerSubscription<AnnouncementsResult>(
+      [self, serverTime] { return FetchAnnouncementsOnce(self, serverTime); });
 }
 
 // ---- Gift codes.
@@ -277,13 +276,13 @@ qm::Observable<bool> QuillmarshServiceCore::IsAnswered(std::string url) {
 namespace {
 
 qm::Task<QuillmarshServiceCore::UtcDateTimeResult> UtcNowOnce(
-    std::shared_ptr<ServerTime::V1::TimeClient> client) {
+    std::shared_ptr<QuillmarshServiceCore> core) {
   using Kind = GetUtcDateTimeErrorKind;
   using Value = Result<qm::DateTimeOffset, Failure<Kind>>;
   ServerTime::V1::UtcNowResponse reply;
   std::exception_ptr failure;
   try {
-    reply = co_await client->UtcNowAsync().ResumeAnywhere();
+    reply = co_await core->GetTimeClient()->UtcNowAsync().ResumeAnywhere();
   } catch (const qm::OperationCanceledError&) {
     qm::Log::Error("GetUtcDateTimeFromRemoteServerV2: Canceled");
     co_return ErrOf<Value>(Kind::UnknownError, std::current_exception());
@@ -304,7 +303,7 @@ qm::Task<QuillmarshServiceCore::UtcDateTimeResult> UtcNowOnce(
 qm::Observable<QuillmarshServiceCore::UtcDateTimeResult>
 QuillmarshServiceCore::GetUtcDateTimeFromRemoteServerV2() {
   auto self = shared_from_this();
-  return PerSubscription<UtcDateTimeResult>([self] { return UtcNowOnce(self->GetTimeClient()); });
+  return PerSubscription<UtcDateTimeResult>([self] { return UtcNowOnce(self); });
 }
 
 qm::Observable<qm::DateTimeOffset> QuillmarshServiceCore::GetUtcDateTimeFromRemoteServer() {
