@@ -96,7 +96,11 @@ TEST(WorkerThread, RunsInOrderOnItsOwnThreadAndCancelsWhatIsLeft) {
   auto blocked = second.get_future().share();
   worker->Post([blocked] { blocked.wait(); });
   auto dropped = worker->Run([] { return 1; });
-  std::thread release([&] { second.set_value(); });
+  // Released only once stopping has dropped the queue, so `dropped` is still queued then.
+  std::thread release([&] {
+    dropped.Wait();
+    second.set_value();
+  });
   worker.reset();
   release.join();
   EXPECT_TRUE(dropped.IsCanceled());
