@@ -109,7 +109,9 @@ TEST_F(WebRequestTest, ARoutineWaitsForTheRequestAcrossFrames) {
   runtime.Frames(3);
   EXPECT_EQ(seen, "");
   server.Release();
-  for (int i = 0; i < 1000 && seen.empty(); ++i) {
+  // The answer comes on the HTTP thread; frames go on until it has reached the routine.
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (seen.empty() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(1ms);
     runtime.Frame();
   }

@@ -6,6 +6,7 @@
 #include "sdk_foundation/util/hub_destroy_hook.h"
 #include "sdk_foundation/util/leaky_bucket_throttle.h"
 #include "sdk_foundation/util/throttle_utils.h"
+#include "support/async_pump.h"
 #include "support/test_runtime.h"
 
 namespace ZaraDuz::Util {
@@ -103,7 +104,9 @@ TEST_F(ThrottleTest, IdleBucketsExpire) {
   Step(2min);
   throttle.CleanupExpiredBuckets();
   EXPECT_EQ(throttle.BucketCount(), 1u);
-  EXPECT_TRUE(runtime_.Logged("Log: Removing expired bucket: AcceptMailAttachments"));
+  // The sweep timer may have removed it first, on a pool thread that logs a moment later.
+  EXPECT_TRUE(qm::testing::PumpUntil(
+      [&] { return runtime_.Logged("Log: Removing expired bucket: AcceptMailAttachments"); }));
   EXPECT_TRUE(throttle.TryAcquire("AcceptMailAttachments"));
   EXPECT_TRUE(throttle.TryAcquire("AcceptMailAttachments"));
 }
