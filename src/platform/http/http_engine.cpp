@@ -532,7 +532,13 @@ std::exception_ptr Transfer::CommitFile(bool success) {
   const bool synced = ::fdatasync(fileFd) == 0;
   ::close(fileFd);
   fileFd = -1;
-  if (!success) return nullptr;  // the destructor removes the temporary file
+  if (!success) {
+    // Removed before the failure is reported, so a caller that looks finds no trace of it.
+    std::error_code ignored;
+    std::filesystem::remove(tempPath, ignored);
+    tempPath.clear();
+    return nullptr;
+  }
   std::error_code error;
   if (synced) std::filesystem::rename(tempPath, ex.file, error);
   if (!synced || error) {
