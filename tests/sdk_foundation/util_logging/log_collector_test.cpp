@@ -4,6 +4,9 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -148,8 +151,11 @@ TEST_F(LogCollectorTest, ConnectionFailuresPauseOnTheClockThenTheLinesAreLost) {
   collector.ReceivedLog("doomed");
   collector.Flush();
   auto& timers = qm::TimerService::Current();
+  // The count is not read back from the server: the timer that ends a pause starts the next
+  // attempt at once, and its connection may be accepted before the step returns.
+  std::size_t attempts = 0;
   for (const auto pause : {339ms, 452ms, 565ms}) {
-    const auto attempts = raw.Accepted() + 1;
+    ++attempts;
     ASSERT_TRUE(
         PumpUntil([&] { return raw.Accepted() == attempts && timers.PendingCount() == 1; }));
     runtime_.Clock().Advance(pause - 1ms);
@@ -162,9 +168,54 @@ TEST_F(LogCollectorTest, ConnectionFailuresPauseOnTheClockThenTheLinesAreLost) {
   EXPECT_EQ(raw.Accepted(), 3u);
 }
 
+// Holds the answers to POSTs of one path and frees them in turn: the n-th answer goes out once
+// `Open()` has been called n times, however late its handler starts to wait. (A release that
+// frees only the handlers already waiting would be lost when it came between the server's record
+// of the request and its handler's wait.) Frees everything when it ends, so the server can stop.
+class Gate {
+ public:
+  Gate(TestServer& server, const std::string& path, std::string body) {
+    server.Route("POST", path,
+                 [state = state_, body](const httplib::Request&, httplib::Response& response) {
+                   std::unique_lock lock(state->mutex);
+                   const auto turn = ++state->arrived;
+                   state->changed.wait(lock, [&] { return state->opened >= turn || state->ended; });
+                   response.status = 200;
+                   response.set_content(body, "application/json");
+                 });
+  }
+  ~Gate() {
+    {
+      std::lock_guard lock(state_->mutex);
+      state_->ended = true;
+    }
+    state_->changed.notify_all();
+  }
+  Gate(const Gate&) = delete;
+  Gate& operator=(const Gate&) = delete;
+
+  void Open() {
+    {
+      std::lock_guard lock(state_->mutex);
+      ++state_->opened;
+    }
+    state_->changed.notify_all();
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t arrived = 0;
+    std::size_t opened = 0;
+    bool ended = false;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
 TEST_F(LogCollectorTest, ARestartSendsTheOldLinesToTheOldSessionEvenWhileAFlushRuns) {
   other_.Reply("POST", "/log", 200, R"({"err":0})", "application/json");
-  server_.Hold("/held", 200, R"({"err":0})");
+  Gate held(server_, "/held", R"({"err":0})");
   LogCollector collector;
   collector.ReceivedLog("before any address");
   collector.Flush();
@@ -177,11 +228,11 @@ TEST_F(LogCollectorTest, ARestartSendsTheOldLinesToTheOldSessionEvenWhileAFlushR
   collector.ReceivedLog("late");
   collector.Start(other_.Url() + "/log", "new");  // its stop finds the held flush running
   collector.ReceivedLog("new line");
-  server_.Release();
+  held.Open();
   ASSERT_TRUE(server_.WaitForRequests(2));
   EXPECT_EQ(server_.Requests()[1].body, "late");
   EXPECT_EQ(server_.Requests()[1].Header("SESSION-ID"), "old");
-  server_.Release();
+  held.Open();
   ASSERT_TRUE(PumpUntil([&] {
     collector.Flush();
     return other_.RequestCount() == 1;
