@@ -342,9 +342,22 @@ void TestServer::Large(const std::string& path, std::uint64_t size) {
   });
 }
 
+namespace {
+
+// The release count when the request now being served on this thread was recorded. The server
+// serves each request, its handler and its body on one thread.
+std::uint64_t& ReleasesWhenRecorded() {
+  thread_local std::uint64_t releases = 0;
+  return releases;
+}
+
+}  // namespace
+
 bool TestServer::WaitForRelease() {
   std::unique_lock lock(mutex_);
-  const auto seen = releases_;
+  // The baseline is taken when the request was recorded, not when its handler starts to wait:
+  // a test that sees the request and releases it at once must not lose that release.
+  const auto seen = ReleasesWhenRecorded();
   changed_.wait(lock, [&] { return releases_ != seen || stopping_; });
   return !stopping_;
 }
@@ -406,6 +419,7 @@ void TestServer::Dispatch(const httplib::Request& request, httplib::Response& re
     std::lock_guard lock(mutex_);
     connections_.insert(record.connection);
     requests_.push_back(record);
+    ReleasesWhenRecorded() = releases_;
     auto found = routes_.find({request.method, request.path});
     if (found == routes_.end()) found = routes_.find({"*", request.path});
     if (found == routes_.end() && request.method == "HEAD")
