@@ -1,41 +1,12 @@
-// An idle frame allocates nothing and does not pay for objects without per-frame hooks. The
-// global operator new is replaced in this executable only, and counts while armed.
+// An idle frame allocates nothing and does not pay for objects without per-frame hooks. Allocations
+// are counted by the counting operator new linked into this executable only.
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "platform/engine/engine.h"
 #include "platform/engine/shader_globals.h"
+#include "support/allocation_counter/allocation_counter.h"
 #include "support/engine_fixture.h"
-
-namespace {
-std::atomic<bool> armed{false};
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (armed.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  return operator new(size);
-}
-void operator delete(void* block) noexcept {
-  std::free(block);
-}
-void operator delete[](void* block) noexcept {
-  std::free(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-  std::free(block);
-}
-void operator delete[](void* block, std::size_t) noexcept {
-  std::free(block);
-}
 
 namespace qm::engine {
 namespace {
@@ -56,11 +27,9 @@ struct Passive : Component {
 };
 
 long CountFrames(testing::EngineRuntime& runtime, int frames) {
-  allocations = 0;
-  armed = true;
+  testing::AllocationCounter::Arm();
   runtime.Frames(frames);
-  armed = false;
-  return allocations.load();
+  return testing::AllocationCounter::Disarm();
 }
 
 TEST(IdleFrame, AllocatesNothingWithHookedAndPassiveObjects) {
