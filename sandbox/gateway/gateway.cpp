@@ -78,10 +78,12 @@ std::shared_ptr<Gateway> Gateway::Start(Options options) {
 }
 
 Gateway::Gateway(Options options) : options_(std::move(options)) {
-  ca_ = MakeGatewayCa("Quillmarsh Sandbox CA");
+  ca_ = Pki::MakeCa("Quillmarsh Sandbox CA");
   std::vector<std::string> names{options_.host};
   names.insert(names.end(), options_.extraNames.begin(), options_.extraNames.end());
-  leaf_ = MakeGatewayLeaf(ca_, names);
+  Pki::LeafOptions leafOptions;
+  leafOptions.names = names;
+  leaf_ = Pki::MakeLeaf(ca_, std::move(leafOptions));
 
   std::filesystem::path folder = options_.folder;
   if (folder.empty()) {

@@ -31,7 +31,7 @@
 #include <utility>
 #include <vector>
 
-#include "sandbox/gateway/gateway_certificates.h"
+#include "sandbox/pki/certificates.h"
 
 namespace httplib {
 class Server;
@@ -104,7 +104,7 @@ class Gateway {
   std::uint16_t Port() const { return port_; }
   // "https://<host>": the URL a client is given; the address map takes it to the port.
   std::string BaseUrl() const { return "https://" + options_.host; }
-  const GatewayCertificate& Ca() const { return ca_; }
+  const Certificate& Ca() const { return ca_; }
   std::string CaSha1() const { return ca_.Sha1(); }
   const std::filesystem::path& CaFile() const { return caFile_; }
   // "<name>:443" -> "127.0.0.1:<port>" for the host and the extra names.
@@ -138,8 +138,8 @@ class Gateway {
   void Dispatch(const httplib::Request& request, httplib::Response& response);
 
   Options options_;
-  GatewayCertificate ca_;
-  GatewayCertificate leaf_;
+  Certificate ca_;
+  Certificate leaf_;
   std::filesystem::path ownFolder_;
   std::filesystem::path caFile_;
   std::unique_ptr<httplib::Server> server_;

@@ -31,6 +31,8 @@
 #include <utility>
 #include <vector>
 
+#include "sandbox/pki/certificates.h"
+
 namespace httplib {
 class Server;
 struct Request;
@@ -41,41 +43,10 @@ namespace qm::testing {
 
 class TempFolder;
 
-struct TestCertificate {
-  std::shared_ptr<X509> cert;
-  std::shared_ptr<EVP_PKEY> key;
-
-  std::string Pem() const;
-  std::string Sha1() const;    // upper-case hex
-  std::string Sha256() const;  // upper-case hex
-  void WritePem(const std::filesystem::path& file) const;
-};
-
-// 2000-01-01 to 2099-12-31 by default, so that a stepped clock anywhere in between sees them valid.
-struct CertificateValidity {
-  std::chrono::sys_seconds notBefore{std::chrono::sys_days{std::chrono::year{2000} / 1 / 1}};
-  std::chrono::sys_seconds notAfter{std::chrono::sys_days{std::chrono::year{2099} / 12 / 31}};
-};
-
-class TestPki {
- public:
-  using Validity = CertificateValidity;
-
-  // A self-signed CA (basic constraints CA:TRUE).
-  static TestCertificate MakeCa(const std::string& commonName, Validity validity = {});
-
-  struct LeafOptions {
-    std::vector<std::string> names;  // DNS names or IP addresses for subjectAltName
-    bool isCa = false;
-    Validity validity;
-    std::string commonName;  // the first name when empty
-    // Signs with this key in place of the issuer's, which the certificate still names: a forgery
-    // that claims the issuer (same issuer name and key identifier) without its key.
-    std::shared_ptr<EVP_PKEY> forgedSigner;
-  };
-  // A certificate signed by `issuer`.
-  static TestCertificate MakeLeaf(const TestCertificate& issuer, LeafOptions options);
-};
+// Certificates are made by the sandbox's own maker, which the gateway uses too.
+using TestCertificate = sandbox::Certificate;
+using CertificateValidity = sandbox::CertificateValidity;
+using TestPki = sandbox::Pki;
 
 struct RecordedRequest {
   std::string method;

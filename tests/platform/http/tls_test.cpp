@@ -95,7 +95,7 @@ TEST_F(TlsTest, TheHookSeesTheBuiltChainEveryErrorAndTheClockAndMayRefuse) {
   EXPECT_FALSE(info.standardAccepts);
   EXPECT_EQ(info.verifiedAt, runtime.Clock().UtcNow());
   ASSERT_EQ(info.chain.size(), 2u);
-  EXPECT_EQ(info.chain[0].subject, "CN=localhost,O=Quillmarsh Tests");
+  EXPECT_EQ(info.chain[0].subject, "CN=localhost,O=Quillmarsh Sandbox");
   EXPECT_FALSE(info.chain[0].isCa);
   EXPECT_EQ(info.chain[1].thumbprintSha1, server.Ca().Sha1());
   EXPECT_EQ(info.chain[1].thumbprintSha256, server.Ca().Sha256());

@@ -123,7 +123,7 @@ TEST_F(TlsPolicyTest, TheCertificateTableUnderTheStrictPolicy) {
     runtime.ClearLines();
     ExpectRefused(Get(*server, kGateway, Policy::ValidateQuillmarshHosts, &otherCa), *server,
                   "trusted but unpinned");
-    EXPECT_TRUE(runtime.Logged("Root Cert(CN=Public CA,O=Quillmarsh Tests): " + otherCa.Sha1() +
+    EXPECT_TRUE(runtime.Logged("Root Cert(CN=Public CA,O=Quillmarsh Sandbox): " + otherCa.Sha1() +
                                ", host: gw.corp.test"));
     EXPECT_TRUE(runtime.Logged("Root Cert:false, ChainElements.Count:2 host: gw.corp.test"));
     ExpectAccepted(Get(*server, kOutside, Policy::ValidateQuillmarshHosts, &otherCa), *server,

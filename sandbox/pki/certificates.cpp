@@ -1,4 +1,4 @@
-#include "sandbox/gateway/gateway_certificates.h"
+#include "sandbox/pki/certificates.h"
 
 #include <arpa/inet.h>
 #include <openssl/bn.h>
@@ -6,7 +6,6 @@
 #include <openssl/rand.h>
 #include <openssl/x509v3.h>
 
-#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 
@@ -14,7 +13,24 @@ namespace qm::sandbox {
 namespace {
 
 void Require(bool ok, const char* what) {
-  if (!ok) throw std::runtime_error(std::string("gateway certificates: ") + what + " failed");
+  if (!ok) throw std::runtime_error(std::string("certificates: ") + what + " failed");
+}
+
+std::string Hex(const unsigned char* data, unsigned size) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (unsigned i = 0; i < size; ++i) {
+    text += kDigits[data[i] >> 4];
+    text += kDigits[data[i] & 15];
+  }
+  return text;
+}
+
+std::string Digest(X509* cert, const EVP_MD* md) {
+  unsigned char out[EVP_MAX_MD_SIZE];
+  unsigned size = 0;
+  Require(X509_digest(cert, md, out, &size) == 1, "digest");
+  return Hex(out, size);
 }
 
 std::shared_ptr<EVP_PKEY> NewKey() {
@@ -33,19 +49,19 @@ void AddExtension(X509* cert, X509* issuer, int nid, const std::string& value) {
   X509_EXTENSION_free(extension);
 }
 
-bool IsAddress(const std::string& name) {
+bool IsIp(const std::string& name) {
   unsigned char buffer[16];
   return inet_pton(AF_INET, name.c_str(), buffer) == 1 ||
          inet_pton(AF_INET6, name.c_str(), buffer) == 1;
 }
 
-GatewayCertificate Make(const std::string& commonName, const GatewayCertificate* issuer,
-                        const std::vector<std::string>& names) {
-  using namespace std::chrono;
+Certificate Make(const std::string& commonName, const CertificateValidity& validity,
+                 const Certificate* issuer, bool isCa, const std::vector<std::string>& names,
+                 const std::shared_ptr<EVP_PKEY>& forgedSigner = nullptr) {
   auto key = NewKey();
-  std::shared_ptr<X509> owned(X509_new(), X509_free);
-  X509* cert = owned.get();
+  X509* cert = X509_new();
   Require(cert != nullptr, "X509_new");
+  std::shared_ptr<X509> owned(cert, X509_free);
   X509_set_version(cert, 2);
   unsigned char serial[16];
   RAND_bytes(serial, sizeof serial);
@@ -53,10 +69,8 @@ GatewayCertificate Make(const std::string& commonName, const GatewayCertificate*
   BIGNUM* number = BN_bin2bn(serial, sizeof serial, nullptr);
   BN_to_ASN1_INTEGER(number, X509_get_serialNumber(cert));
   BN_free(number);
-  const sys_seconds notBefore{sys_days{year{2000} / 1 / 1}};
-  const sys_seconds notAfter{sys_days{year{2099} / 12 / 31}};
-  ASN1_TIME_set(X509_getm_notBefore(cert), notBefore.time_since_epoch().count());
-  ASN1_TIME_set(X509_getm_notAfter(cert), notAfter.time_since_epoch().count());
+  ASN1_TIME_set(X509_getm_notBefore(cert), validity.notBefore.time_since_epoch().count());
+  ASN1_TIME_set(X509_getm_notAfter(cert), validity.notAfter.time_since_epoch().count());
   X509_set_pubkey(cert, key.get());
   X509_NAME* name = X509_get_subject_name(cert);
   X509_NAME_add_entry_by_txt(name, "O", MBSTRING_UTF8,
@@ -66,7 +80,6 @@ GatewayCertificate Make(const std::string& commonName, const GatewayCertificate*
                              reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0);
   X509* issuerCert = issuer ? issuer->cert.get() : cert;
   X509_set_issuer_name(cert, X509_get_subject_name(issuerCert));
-  const bool isCa = issuer == nullptr;
   AddExtension(cert, issuerCert, NID_basic_constraints,
                isCa ? "critical,CA:TRUE" : "critical,CA:FALSE");
   AddExtension(cert, issuerCert, NID_key_usage,
@@ -78,19 +91,19 @@ GatewayCertificate Make(const std::string& commonName, const GatewayCertificate*
     std::string alt;
     for (const auto& n : names) {
       if (!alt.empty()) alt += ",";
-      alt += (IsAddress(n) ? "IP:" : "DNS:") + n;
+      alt += (IsIp(n) ? "IP:" : "DNS:") + n;
     }
     AddExtension(cert, issuerCert, NID_subject_alt_name, alt);
   }
   if (!isCa) AddExtension(cert, issuerCert, NID_ext_key_usage, "serverAuth");
-  EVP_PKEY* signer = issuer ? issuer->key.get() : key.get();
+  EVP_PKEY* signer = forgedSigner ? forgedSigner.get() : issuer ? issuer->key.get() : key.get();
   Require(X509_sign(cert, signer, EVP_sha256()) > 0, "signing");
   return {owned, key};
 }
 
 }  // namespace
 
-std::string GatewayCertificate::Pem() const {
+std::string Certificate::Pem() const {
   BIO* bio = BIO_new(BIO_s_mem());
   PEM_write_bio_X509(bio, cert.get());
   char* data = nullptr;
@@ -100,34 +113,31 @@ std::string GatewayCertificate::Pem() const {
   return text;
 }
 
-std::string GatewayCertificate::Sha1() const {
-  unsigned char out[EVP_MAX_MD_SIZE];
-  unsigned size = 0;
-  Require(X509_digest(cert.get(), EVP_sha1(), out, &size) == 1, "digest");
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  for (unsigned i = 0; i < size; ++i) {
-    text += kDigits[out[i] >> 4];
-    text += kDigits[out[i] & 15];
-  }
-  return text;
+std::string Certificate::Sha1() const {
+  return Digest(cert.get(), EVP_sha1());
+}
+std::string Certificate::Sha256() const {
+  return Digest(cert.get(), EVP_sha256());
 }
 
-void GatewayCertificate::WritePem(const std::filesystem::path& file) const {
+void Certificate::WritePem(const std::filesystem::path& file) const {
   std::FILE* out = std::fopen(file.c_str(), "wb");
-  Require(out != nullptr, "writing the CA file");
+  Require(out != nullptr, "writing a PEM file");
   const std::string text = Pem();
-  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-  Require(std::fclose(out) == 0 && written, "writing the CA file");
+  std::fwrite(text.data(), 1, text.size(), out);
+  std::fclose(out);
 }
 
-GatewayCertificate MakeGatewayCa(const std::string& commonName) {
-  return Make(commonName, nullptr, {});
+Certificate Pki::MakeCa(const std::string& commonName, Validity validity) {
+  return Make(commonName, validity, nullptr, true, {});
 }
 
-GatewayCertificate MakeGatewayLeaf(const GatewayCertificate& ca,
-                                   const std::vector<std::string>& names) {
-  return Make(names.empty() ? "gateway" : names.front(), &ca, names);
+Certificate Pki::MakeLeaf(const Certificate& issuer, LeafOptions options) {
+  const std::string commonName = !options.commonName.empty()
+                                     ? options.commonName
+                                     : (options.names.empty() ? "leaf" : options.names.front());
+  return Make(commonName, options.validity, &issuer, options.isCa, options.names,
+              options.forgedSigner);
 }
 
 }  // namespace qm::sandbox
