@@ -104,7 +104,7 @@ void Unzip(ZipReader& archive, const fs::path& folder, const UnzipOptions& optio
     if (options.accept && !options.accept(entry)) continue;
     const fs::path target = EntryTarget(archive, entry, folder);
     const fs::path made = entry.isFolder ? target : target.parent_path();
-    fs::create_directories(made, error);
+    if (entry.isFolder || options.createFolders) fs::create_directories(made, error);
     if (error) {
       throw ArchiveError(ArchiveErrorKind::Io, archive.Name() + ": entry \"" + entry.name +
                                                    "\": cannot create " + made.string() + ": " +

@@ -19,6 +19,9 @@ struct UnzipOptions {
   std::function<bool(const ZipEntry&)> accept = {};
   // Called after each entry is written, for progress (sizes are in the entry).
   std::function<void(const ZipEntry&)> written = {};
+  // False: a file entry's folder must already exist (made by a folder entry before it), else
+  // the entry fails with `Io`.
+  bool createFolders = true;
   // Stops between pieces with `ArchiveError` of kind `Cancelled`.
   std::stop_token stop = {};
 };

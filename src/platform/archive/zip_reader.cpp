@@ -77,6 +77,7 @@ ZipReader::ZipReader(ZipReader&& other) noexcept
     : archive_(std::exchange(other.archive_, nullptr)),
       name_(std::move(other.name_)),
       data_(std::move(other.data_)),
+      stream_(std::move(other.stream_)),
       entries_(std::move(other.entries_)) {}
 
 ZipReader& ZipReader::operator=(ZipReader&& other) noexcept {
@@ -85,6 +86,7 @@ ZipReader& ZipReader::operator=(ZipReader&& other) noexcept {
     archive_ = std::exchange(other.archive_, nullptr);
     name_ = std::move(other.name_);
     data_ = std::move(other.data_);
+    stream_ = std::move(other.stream_);
     entries_ = std::move(other.entries_);
   }
   return *this;
@@ -129,6 +131,101 @@ ZipReader ZipReader::FromMemory(crypto::Bytes data, const std::optional<std::str
   }
   zip_error_fini(&error);
   ZipReader reader(archive, "archive in memory", std::move(owned));
+  if (password && !password->empty()) zip_set_default_password(archive, password->c_str());
+  reader.LoadEntries();
+  return reader;
+}
+
+// The library reads a stream through a callback source: open, read, seek, tell and stat.
+struct ZipReader::StreamSource {
+  std::istream& in;
+  zip_error_t error;
+  std::int64_t size = -1;
+
+  explicit StreamSource(std::istream& stream) : in(stream) { zip_error_init(&error); }
+  ~StreamSource() { zip_error_fini(&error); }
+
+  zip_int64_t Fail() {
+    zip_error_set(&error, ZIP_ER_READ, 0);
+    return -1;
+  }
+
+  static zip_int64_t Call(void* self, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    auto& source = *static_cast<StreamSource*>(self);
+    auto& in = source.in;
+    switch (command) {
+      case ZIP_SOURCE_OPEN:
+        in.clear();
+        if (!in.seekg(0, std::ios::end)) return source.Fail();
+        source.size = static_cast<std::int64_t>(in.tellg());
+        if (source.size < 0 || !in.seekg(0, std::ios::beg)) return source.Fail();
+        return 0;
+      case ZIP_SOURCE_READ: {
+        in.read(static_cast<char*>(data), static_cast<std::streamsize>(length));
+        if (in.bad()) return source.Fail();
+        const auto got = in.gcount();
+        if (in.eof()) in.clear();
+        return got;
+      }
+      case ZIP_SOURCE_CLOSE:
+        return 0;
+      case ZIP_SOURCE_STAT: {
+        auto* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &source.error);
+        if (!stat) return -1;
+        zip_stat_init(stat);
+        if (source.size >= 0) {
+          stat->size = static_cast<zip_uint64_t>(source.size);
+          stat->valid |= ZIP_STAT_SIZE;
+        }
+        return sizeof(zip_stat_t);
+      }
+      case ZIP_SOURCE_SEEK: {
+        const zip_int64_t at = zip_source_seek_compute_offset(
+            static_cast<zip_uint64_t>(in.tellg()), static_cast<zip_uint64_t>(source.size), data,
+            length, &source.error);
+        if (at < 0) return -1;
+        in.clear();
+        if (!in.seekg(at, std::ios::beg)) return source.Fail();
+        return 0;
+      }
+      case ZIP_SOURCE_TELL: {
+        const auto at = in.tellg();
+        if (at < 0) return source.Fail();
+        return static_cast<zip_int64_t>(at);
+      }
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&source.error, data, length);
+      case ZIP_SOURCE_FREE:
+        return 0;
+      case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(
+            ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR,
+            ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS, -1);
+      default:
+        zip_error_set(&source.error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+  }
+};
+
+ZipReader ZipReader::FromStream(std::istream& stream, const std::optional<std::string>& password) {
+  auto state = std::make_shared<StreamSource>(stream);
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_function_create(&StreamSource::Call, state.get(), &error);
+  zip* archive =
+      source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
+  if (!archive) {
+    if (source) zip_source_free(source);
+    const auto kind = zip_error_code_zip(&error) == ZIP_ER_READ ? ArchiveErrorKind::Io
+                                                                : ArchiveErrorKind::Damaged;
+    const std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    throw ArchiveError(kind, "archive from a stream: cannot open as a zip archive: " + text);
+  }
+  zip_error_fini(&error);
+  ZipReader reader(archive, "archive from a stream", nullptr);
+  reader.stream_ = std::move(state);
   if (password && !password->empty()) zip_set_default_password(archive, password->c_str());
   reader.LoadEntries();
   return reader;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <istream>
 #include <memory>
 #include <optional>
 #include <span>
@@ -59,6 +60,10 @@ class ZipReader {
                         const std::optional<std::string>& password = std::nullopt);
   static ZipReader FromMemory(crypto::Bytes data,
                               const std::optional<std::string>& password = std::nullopt);
+  // Reads a seekable stream in pieces; the stream stays the caller's and must outlive the
+  // reader. `Io` for a stream that fails to read or seek.
+  static ZipReader FromStream(std::istream& stream,
+                              const std::optional<std::string>& password = std::nullopt);
 
   ~ZipReader();
   ZipReader(ZipReader&& other) noexcept;
@@ -77,12 +82,14 @@ class ZipReader {
   crypto::Bytes ReadAll(const ZipEntry& entry);
 
  private:
+  struct StreamSource;
   ZipReader(zip* archive, std::string name, std::shared_ptr<crypto::Bytes> data);
   void LoadEntries();
 
   zip* archive_ = nullptr;
   std::string name_;
-  std::shared_ptr<crypto::Bytes> data_;  // the bytes of an archive in memory
+  std::shared_ptr<crypto::Bytes> data_;   // the bytes of an archive in memory
+  std::shared_ptr<StreamSource> stream_;  // the reading state of an archive from a stream
   std::vector<ZipEntry> entries_;
 };
 

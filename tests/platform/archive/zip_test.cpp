@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "platform/archive/archive_error.h"
@@ -52,9 +54,11 @@ fs::path WritePackage(const testing::TempFolder& folder, ZipWriteOptions options
 TEST(Zip, ReadsEntriesInArchiveOrderFromFileAndMemory) {
   testing::TempFolder folder;
   const fs::path zip = WritePackage(folder);
+  std::ifstream stream(zip, std::ios::binary);
   std::vector<ZipReader> readers;
   readers.push_back(ZipReader::Open(zip));
   readers.push_back(ZipReader::FromMemory(files::ReadFileBytes(zip)));
+  readers.push_back(ZipReader::FromStream(stream));
   for (auto& reader : readers) {
     const auto& entries = reader.Entries();
     ASSERT_EQ(entries.size(), 3u);
@@ -84,6 +88,26 @@ TEST(Zip, PasswordsBothWays) {
     EXPECT_EQ(ErrorOf([&] { locked.ReadAll(locked.Entries()[1]); }).Kind(),
               ArchiveErrorKind::WrongPassword);
   }
+}
+
+TEST(Zip, StreamsThatAreNoArchiveGiveAClearError) {
+  std::istringstream garbage("not a zip archive at all");
+  EXPECT_EQ(ErrorOf([&] { ZipReader::FromStream(garbage); }).Kind(), ArchiveErrorKind::Damaged);
+}
+
+TEST(Unzip, WithoutMadeFoldersAFileNeedsItsFolderEntry) {
+  testing::TempFolder folder;
+  ZipWriter writer(folder / "loose.zip");
+  writer.AddBytes("top.txt", crypto::AsBytes("t"), kWhen);
+  writer.AddBytes("sub/inner.txt", crypto::AsBytes("i"), kWhen);
+  writer.Commit();
+  auto reader = ZipReader::Open(folder / "loose.zip");
+  EXPECT_EQ(ErrorOf([&] { Unzip(reader, folder / "out", {.createFolders = false}); }).Kind(),
+            ArchiveErrorKind::Io);
+  EXPECT_TRUE(fs::exists(folder / "out/top.txt"));
+  EXPECT_FALSE(fs::exists(folder / "out/sub"));
+  Unzip(reader, folder / "made");
+  EXPECT_TRUE(fs::exists(folder / "made/sub/inner.txt"));
 }
 
 TEST(Zip, WritesAnEmptyArchive) {
