@@ -1,0 +1,89 @@
+#pragma once
+
+// What the payment tests share: a runtime, the sandbox gateway over real TLS with its payment
+// service, and a shared HTTP client that reaches it by name through the address map.
+
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "platform/engine/device_port.h"
+#include "platform/http/http_client.h"
+#include "sandbox/gateway/gateway.h"
+#include "service_core/core/api_exception.h"
+#include "support/test_runtime.h"
+
+namespace payments_test {
+
+using ApiError = Quillmarsh::Services::Core::Errors::ApiException<
+    Quillmarsh::Services::Core::Errors::ErrorResponse>;
+using qm::sandbox::GatewayReply;
+using qm::sandbox::GatewayRequest;
+
+template <class T>
+std::exception_ptr FailureOf(const qm::Task<T>& task) {
+  try {
+    task.Get();
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
+}
+
+// The message before the status lines that the exception appends; "" when it is no ApiException.
+inline std::string ApiMessage(std::exception_ptr failure) {
+  try {
+    if (failure) std::rethrow_exception(failure);
+  } catch (const ApiError& e) {
+    const std::string what = e.what();
+    return what.substr(0, what.find("\n\n"));
+  } catch (...) {
+  }
+  return {};
+}
+
+inline const ApiError* AsApiError(const std::exception_ptr& failure, ApiError* storage) {
+  try {
+    if (failure) std::rethrow_exception(failure);
+  } catch (const ApiError& e) {
+    *storage = e;
+    return storage;
+  } catch (...) {
+  }
+  return nullptr;
+}
+
+class GatewayTestBase : public ::testing::Test {
+ protected:
+  GatewayTestBase() { http->SetDefaultHeader("Authorization", "Bearer tok1"); }
+
+  std::shared_ptr<qm::http::HttpClient> SharedClient() {
+    qm::http::HttpClientOptions options;
+    options.baseAddress = gateway->BaseUrl() + "/";
+    options.addressMap = gateway->AddressMap();
+    options.caFile = gateway->CaFile();
+    options.pins = {gateway->CaSha1()};
+    options.timeout = std::chrono::seconds(10);
+    return qm::http::HttpClient::Create(std::move(options));
+  }
+
+  void SetReachable(bool reachable) {
+    static_cast<qm::engine::DesktopDevicePort&>(qm::engine::DevicePort::Current())
+        .SetReachability(reachable ? qm::engine::NetworkReachability::LocalNetwork
+                                   : qm::engine::NetworkReachability::NotReachable);
+  }
+
+  void Reply(const std::string& path, int status, std::string body) {
+    gateway->Override("*", path, [status, body](const GatewayRequest&) {
+      return GatewayReply::Json(body, status);
+    });
+  }
+
+  qm::testing::TestRuntime runtime;
+  std::shared_ptr<qm::sandbox::Gateway> gateway = qm::sandbox::Gateway::Start();
+  std::shared_ptr<qm::http::HttpClient> http = SharedClient();
+};
+
+}  // namespace payments_test
