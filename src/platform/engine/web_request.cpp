@@ -68,6 +68,7 @@ struct WebRequest::State {
   int status = 0;
   std::string body;
   std::map<std::string, std::string> headers;  // lower-case names
+  std::string finalUrl;                        // empty: the request's own
   CancellationSource cancel;
 
   void Succeed(int code, std::string bytes) {
@@ -159,6 +160,7 @@ void WebRequest::StartHttp(bool blocking) {
   auto onResponse = [state](http::HttpResponse response) {
     {
       std::lock_guard lock(state->mutex);
+      state->finalUrl = response.url.ToString();
       for (const auto& [name, value] : response.headers.Fields()) {
         std::string lower = name;
         for (char& c : lower)
@@ -275,6 +277,11 @@ float WebRequest::Progress() const {
 std::string WebRequest::Error() const {
   std::lock_guard lock(state_->mutex);
   return state_->error;
+}
+
+std::string WebRequest::FinalUrl() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->finalUrl.empty() ? url_ : state_->finalUrl;
 }
 
 bool WebRequest::IsHttpError() const {

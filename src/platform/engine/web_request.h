@@ -48,6 +48,8 @@ class WebRequest {
   bool IsHttpError() const;
   int StatusCode() const;
   std::optional<std::string> Header(const std::string& name) const;
+  // The address that answered, after any redirects; `Url()` until then and for files.
+  std::string FinalUrl() const;
   std::vector<std::uint8_t> Bytes() const;
   std::string Text() const;
   std::uint64_t ReceivedBytes() const;

@@ -65,6 +65,14 @@ TEST_F(WebRequestTest, GetsOverHttpAndCountsAnErrorStatusAsAnError) {
   EXPECT_TRUE(missing->IsHttpError());
   EXPECT_EQ(missing->StatusCode(), 404);
 
+  // Callers that care where the bytes came from read the address after redirects.
+  server.Redirect("/moved", "/module.bin");
+  auto moved = WebRequest::Get(server.Url() + "/moved");
+  EXPECT_EQ(moved->FinalUrl(), server.Url() + "/moved");
+  moved->SendBlocking();
+  EXPECT_EQ(moved->Text(), "MODULE");
+  EXPECT_EQ(moved->FinalUrl(), server.Url() + "/module.bin");
+
   auto refused = WebRequest::Get("http://127.0.0.1:1/nothing");
   refused->SendBlocking();
   EXPECT_EQ(refused->Error(), "Cannot connect to destination host");
