@@ -1,0 +1,28 @@
+#include "launcher/framework/type_name.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace Builtin::Common::Framework {
+
+std::string DottedTypeName(const std::type_info& type) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> demangled(
+      abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+  std::string name = status == 0 && demangled ? std::string(demangled.get()) : type.name();
+  std::string dotted;
+  dotted.reserve(name.size());
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == ':' && i + 1 < name.size() && name[i + 1] == ':') {
+      dotted.push_back('.');
+      ++i;
+    } else {
+      dotted.push_back(name[i]);
+    }
+  }
+  return dotted;
+}
+
+}  // namespace Builtin::Common::Framework
