@@ -1,0 +1,83 @@
+#pragma once
+
+// What the hot-fix tests share: a phone of app version 1.2.3 (so packages live below
+// "/data/data/com.quillmarsh.sample/files/hotfix/123"), an engine on a stepped clock, the
+// sandbox's Java bridge and package manager, and helpers to write files and descriptions.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "launcher/framework/constants.h"
+#include "launcher/hotfix/global.h"
+#include "launcher/hotfix/hotfix_data.h"
+#include "platform/files/device_files.h"
+#include "platform/java/java_bridge.h"
+#include "platform/json/binder.h"
+#include "platform/settings/settings.h"
+#include "sandbox/android/package_manager_stand_in.h"
+#include "sandbox/java/fake_java_bridge.h"
+#include "support/engine_fixture.h"
+
+namespace Builtin::testing {
+
+namespace fs = std::filesystem;
+
+class HotfixTest : public ::testing::Test {
+ protected:
+  HotfixTest() {
+    auto& rt = runtime.Get();
+    qm::Settings::Install(rt, qm::Settings{});
+    bridge = &static_cast<qm::sandbox::FakeJavaBridge&>(rt.Set<qm::java::JavaBridge>(
+        std::make_unique<qm::sandbox::FakeJavaBridge>(qm::sandbox::FakeJavaBridge::Options{})));
+    packages = std::make_unique<qm::sandbox::PackageManagerStandIn>(
+        *bridge, qm::sandbox::PackageManagerStandIn::Options{.versionName = "1.2.3"});
+  }
+
+  // "/data/data/com.quillmarsh.sample/files/hotfix/123" and below.
+  static std::string Root() { return Common::Constants::RootVersioningPath(); }
+  static std::string Package(int versionCode) { return Root() + "/" + std::to_string(versionCode); }
+  static fs::path Host(const std::string& devicePath) {
+    return qm::files::DeviceFiles::Current().ToHost(devicePath);
+  }
+  static void Write(const std::string& devicePath, const std::string& text) {
+    const auto path = Host(devicePath);
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  static void Describe(const std::string& json) {
+    Runtime::Global::Current().hotfixData =
+        std::make_shared<Common::HotfixData>(qm::json::Read<Common::HotfixData>(json));
+  }
+
+  // Engine frames until `done`, giving pool and network threads real time between frames.
+  bool FramesUntil(const std::function<bool()>& done,
+                   std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      runtime.Frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+
+  int CountLogged(const std::string& fragment) const {
+    int count = 0;
+    for (const auto& line : runtime.Lines())
+      count += line.find(fragment) != std::string::npos ? 1 : 0;
+    return count;
+  }
+
+  qm::testing::EngineRuntime runtime;
+  qm::sandbox::FakeJavaBridge* bridge = nullptr;
+  std::unique_ptr<qm::sandbox::PackageManagerStandIn> packages;
+};
+
+}  // namespace Builtin::testing
