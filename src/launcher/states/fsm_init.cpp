@@ -1,0 +1,31 @@
+#include "launcher/states/fsm_init.h"
+
+#include <exception>
+
+#include "launcher/states/fsm_clean_cache.h"
+#include "launcher/states/init.h"
+#include "platform/base/console.h"
+
+namespace Builtin::Runtime::FsmNode {
+
+void FsmInit::OnEnter() {
+  SendProgress("Builtin/InitGame", 0.1f);
+  Util::Init::Util();
+  StartSdk(flags_).Detach("Builtin.Runtime.FsmNode.FsmInit");
+}
+
+void FsmInit::OnUpdate() {
+  if (flags_->_isDone && flags_->_isSdkInit) Go<FsmCleanCache>();
+}
+
+qm::Task<void> FsmInit::StartSdk(std::shared_ptr<Flags> flags) {
+  try {
+    flags->_isSdkInit = co_await Util::Init::Sdk();
+    flags->_isDone = true;
+  } catch (...) {
+    // Nothing retries: the start stays here, and the reason is in the log.
+    qm::Log::Exception(std::current_exception(), "The SDK start failed");
+  }
+}
+
+}  // namespace Builtin::Runtime::FsmNode
