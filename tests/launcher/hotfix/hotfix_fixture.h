@@ -24,6 +24,7 @@
 #include "sandbox/android/package_manager_stand_in.h"
 #include "sandbox/java/fake_java_bridge.h"
 #include "support/engine_fixture.h"
+#include "support/tls_server.h"
 
 namespace Builtin::testing {
 
@@ -75,6 +76,18 @@ class HotfixTest : public ::testing::Test {
     return count;
   }
 
+  // A plain loopback server, made by the tests that need one. It is declared before the
+  // runtime so that it stops after the runtime has closed its kept connections.
+  qm::testing::TestServer& Server() {
+    if (!server_) {
+      qm::testing::TestServer::Options options;
+      options.tls = false;
+      server_ = std::make_unique<qm::testing::TestServer>(options);
+    }
+    return *server_;
+  }
+
+  std::unique_ptr<qm::testing::TestServer> server_;
   qm::testing::EngineRuntime runtime;
   qm::sandbox::FakeJavaBridge* bridge = nullptr;
   std::unique_ptr<qm::sandbox::PackageManagerStandIn> packages;
