@@ -110,8 +110,7 @@ void QuillmarshHyperlinkText::OnPopulateMesh(qm::ui::VertexHelper& helper) {
 }
 
 void QuillmarshHyperlinkText::OnPointerClick(qm::ui::PointerEventData& data) {
-  // Areas come from the last mesh build, so bring it up to date first.
-  Mesh();
+  // The areas of the last mesh build: after a text change and before the next build, none.
   const auto local = Rect().ScreenToLocal(data.position);
   // A copy: a listener may change the text and with it the links.
   const auto links = hrefInfos;
