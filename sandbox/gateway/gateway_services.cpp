@@ -10,6 +10,7 @@ void AddGatewayServices(Gateway& gateway) {
   AddAgreementService(gateway);
   AddQuestionnaireService(gateway);
   AddAccessTokenService(gateway);
+  AddPaymentService(gateway);
 }
 
 }  // namespace qm::sandbox

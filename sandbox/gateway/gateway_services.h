@@ -20,5 +20,7 @@ void AddAgreementService(Gateway& gateway);  // GET and POST /Agreement/Agreemen
 // POST /Questionnaire/GetByUrl and /Questionnaire/AnswerStatus; the sandbox's answer page
 void AddQuestionnaireService(Gateway& gateway);
 void AddAccessTokenService(Gateway& gateway);  // GET /AccessToken/Get, PUT /AccessToken/Refresh
+// POST /v1/Pay/*: the catalogue and orders with their states; POST /sandbox/Pay/Complete
+void AddPaymentService(Gateway& gateway);
 
 }  // namespace qm::sandbox

@@ -126,3 +126,57 @@ TEST(PayNotificationTest, OnlyAnAlreadyClaimedOrderShowsTheOwnedToast) {
 
 }  // namespace
 }  // namespace payments_test
+
+namespace payments_test {
+namespace {
+
+using namespace Quillmarsh::Payment::V1;
+
+// The sandbox's payment service, through the client: states move as a store or a web page says.
+class PaymentServiceTest : public GatewayTestBase {
+ protected:
+  std::shared_ptr<PayClient> client = std::make_shared<PayClient>("", http);
+  Order Buy(PayType way) {
+    http->SetDefaultHeader("x-distro-id",
+                           way == PayType::GooglePlay ? "sample-global" : "sample-vietnam");
+    const auto skus = client->ListSKUAsync({}).Get().Skus;
+    const auto sku = std::find_if(skus.begin(), skus.end(),
+                                  [&](const SKU& each) { return each.Pay_type == way; });
+    EXPECT_NE(sku, skus.end());
+    return *client->PurchaseAsync({.Sku_id = sku->Id, .Qty = 2, .Extra = std::nullopt}).Get().Order;
+  }
+};
+
+TEST_F(PaymentServiceTest, AStoreOrderIsClaimedOnceAndAWebOrderOnlyAfterItsPage) {
+  const Order store = Buy(PayType::GooglePlay);
+  EXPECT_EQ(store.Status, OrderStatus::Placed);
+  EXPECT_EQ(store.Charged, 1200);
+  EXPECT_TRUE(store.Payload->find("productId") != std::string::npos);
+  const auto claimed = client->ClaimAsync({.Order_id = store.Id, .Claim_extra = "token"}).Get();
+  EXPECT_EQ(claimed.Order->Status, OrderStatus::Claimed);
+  ApiError storage("", 0, {}, {});
+  const auto* again = AsApiError(
+      FailureOf(client->ClaimAsync({.Order_id = store.Id, .Claim_extra = std::nullopt})), &storage);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->Result().Error, 20003);
+  EXPECT_EQ(again->Result().Errordetails->at("third_party_order_id"),
+            claimed.Order->Third_party_order_id);
+
+  const Order web = Buy(PayType::PayerMax);
+  EXPECT_TRUE(web.Extra->find("redirectUrl") != std::string::npos);
+  EXPECT_EQ(
+      client->ClaimAsync({.Order_id = web.Id, .Claim_extra = std::nullopt}).Get().Order->Status,
+      OrderStatus::Placed);
+  EXPECT_EQ(client->QueryOrderAsync({.Order_id = web.Id}).Get().Order->Status, OrderStatus::Placed);
+  qm::http::HttpRequest page;
+  page.method = "POST";
+  page.url = "/sandbox/Pay/Complete";
+  page.body = R"({"order_id": ")" + std::to_string(web.Id) + R"("})";
+  EXPECT_EQ(http->Send(std::move(page)).statusCode, 200);
+  EXPECT_EQ(client->ListUnshippedOrdersAsync().Get().Orders.size(), 1u);
+  EXPECT_EQ(client->ClaimUnshippedOrdersAsync().Get().Orders.at(0).Status, OrderStatus::Claimed);
+  EXPECT_EQ(client->ListOrderAsync({}).Get().Orders.size(), 2u);
+}
+
+}  // namespace
+}  // namespace payments_test
