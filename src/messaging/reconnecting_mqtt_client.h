@@ -1,0 +1,77 @@
+#pragma once
+
+// Keeps one MQTT 5 connection alive for the messaging client: a connection loop on a thread of
+// its own (connect, check every `ConnectionCheckInterval`, wait `AutoReconnectDelay` after a
+// failed attempt, DISCONNECT when stopped), a FIFO of outgoing messages published one at a time
+// by a publisher thread while connected and kept across losses, and a table of one subscribe
+// request per topic, sent from the loop and sent again, one SUBSCRIBE each, after every
+// reconnection without a stored session, so that each topic keeps its subscription identifier.
+//
+// Threads. Any thread may call the operations. The loop and the publisher have a dedicated
+// thread each and raise this client's own events there, awaiting each raise; the inner client's
+// three events come on its own thread. Handlers of `ConnectingFailedAsync` and
+// `ConnectionStateChangedAsync` must not wait for `StopAsync`, which waits for the loop.
+// `Dispose` waits for both threads to end, except when it is called from one of them or from a
+// handler of the inner client's events: then it only cancels, and the threads keep the shared
+// state alive until they have ended.
+
+#include <memory>
+
+#include "messaging/disposable.h"
+#include "messaging/i_reconnecting_mqtt_client.h"
+#include "messaging/mqtt_net_logger.h"
+#include "platform/mqtt/mqtt_client.h"
+
+namespace Quillmarsh::Infra::Messaging::MQTTClient {
+
+namespace detail {
+struct ManagedCore;
+}
+
+class ReconnectingMqttClient final : public Disposable, public IReconnectingMqttClient {
+ public:
+  // `ArgumentError` naming "mqttClient" or "logger" when one is missing.
+  ReconnectingMqttClient(std::unique_ptr<qm::mqtt::MqttClient> mqttClient,
+                         std::shared_ptr<IMqttNetLogger> logger);
+  ~ReconnectingMqttClient() override;
+
+  void Dispose() override { Disposable::Dispose(); }
+  // Fails at once (throws) when disposed, for a request without exactly one filter, and for a
+  // filter that breaks MQTT's rules. Recorded for the loop's next wake-up.
+  qm::Task<void> SubscribeAsync(MqttClientSubscribeOptions options) override;
+
+  qm::AsyncEvent<ApplicationMessageProcessedEventArgs>& ApplicationMessageProcessedAsync() override;
+  IForwardedEvent<qm::mqtt::ReceivedMessage>& ApplicationMessageReceivedAsync() override;
+  qm::AsyncEvent<ApplicationMessageSkippedEventArgs>& ApplicationMessageSkippedAsync() override;
+  IForwardedEvent<>& ConnectedAsync() override;
+  qm::AsyncEvent<ConnectingFailedEventArgs>& ConnectingFailedAsync() override;
+  qm::AsyncEvent<>& ConnectionStateChangedAsync() override;
+  IForwardedEvent<qm::mqtt::DisconnectInfo>& DisconnectedAsync() override;
+  qm::AsyncEvent<ManagedProcessFailedEventArgs>& SynchronizingSubscriptionsFailedAsync() override;
+
+  qm::mqtt::MqttClient& InternalClient() const;
+  bool IsConnected() const override;
+  bool IsStarted() const override;
+  std::optional<ManagedMqttClientOptions> Options() const override;
+  int PendingApplicationMessagesCount() const override;
+
+  qm::Task<void> EnqueueAsync(qm::mqtt::ApplicationMessage applicationMessage) override;
+  qm::Task<void> EnqueueAsync(ManagedMqttApplicationMessage applicationMessage) override;
+  qm::Task<void> PingAsync(qm::CancellationToken cancel) override;
+  qm::Task<void> StartAsync(ManagedMqttClientOptions options) override;
+  // Completes after the loop's final step: DISCONNECT when `cleanDisconnect`, then the
+  // subscription tables are cleared. Queued messages are dropped at once.
+  qm::Task<void> StopAsync(bool cleanDisconnect = true) override;
+  // One request per filter, without an identifier.
+  qm::Task<void> SubscribeAsync(std::vector<qm::mqtt::TopicFilter> topicFilters) override;
+  // Fails at once (throws) when disposed.
+  qm::Task<void> UnsubscribeAsync(std::vector<std::string> topics) override;
+
+ protected:
+  void DisposeCore(bool disposing) override;
+
+ private:
+  std::shared_ptr<detail::ManagedCore> core_;
+};
+
+}  // namespace Quillmarsh::Infra::Messaging::MQTTClient

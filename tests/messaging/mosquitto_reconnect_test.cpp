@@ -1,0 +1,104 @@
+// The managed client against a real broker that is killed and started again while it publishes.
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "messaging/reconnecting_mqtt_client.h"
+#include "messaging_test_support.h"
+#include "support/mqtt_brokers.h"
+#include "support/test_runtime.h"
+
+namespace Quillmarsh::Infra::Messaging::MQTTClient {
+namespace {
+
+using testing::FailureText;
+using testing::StepUntil;
+
+TEST(MosquittoReconnectTest, ThousandQos1MessagesGoOutInOrderAcrossBrokerRestarts) {
+  if (!qm::testing::MosquittoBroker::Available()) GTEST_SKIP() << "mosquitto is not installed";
+  qm::testing::TestRuntime runtime;
+  qm::testing::MosquittoBroker broker;
+  ReconnectingMqttClient client(std::make_unique<qm::mqtt::MqttClient>(),
+                                std::make_shared<MqttNetNullLogger>());
+
+  std::mutex mutex;
+  std::vector<int> acknowledged;
+  std::vector<int> received;
+  int failedAttempts = 0;
+  qm::SubscriptionBag bag;
+  bag += client.ApplicationMessageProcessedAsync().Subscribe(
+      [&](ApplicationMessageProcessedEventArgs args) {
+        std::lock_guard lock(mutex);
+        if (!args.Exception) {
+          acknowledged.push_back(std::stoi(args.ApplicationMessage.ApplicationMessage.payload));
+        }
+        return qm::CompletedTask();
+      });
+  bag += client.ApplicationMessageReceivedAsync().Subscribe([&](qm::mqtt::ReceivedMessage message) {
+    std::lock_guard lock(mutex);
+    if (message.subscriptionIdentifiers == std::vector<std::uint32_t>{5}) {
+      received.push_back(std::stoi(message.payload));
+    }
+    return qm::CompletedTask();
+  });
+  bag += client.ConnectingFailedAsync().Subscribe([&](ConnectingFailedEventArgs) {
+    std::lock_guard lock(mutex);
+    ++failedAttempts;
+    return qm::CompletedTask();
+  });
+  const auto count = [&](const std::vector<int>& list) {
+    std::lock_guard lock(mutex);
+    return list.size();
+  };
+
+  MqttClientSubscribeOptions request;
+  request.TopicFilters.push_back({.topic = "n/#", .qos = 1});
+  request.SubscriptionIdentifier = 5;
+  client.SubscribeAsync(request);
+
+  ManagedMqttClientOptions options;
+  options.ClientOptions.emplace();
+  options.ClientOptions->host = broker.Host();
+  options.ClientOptions->port = broker.Port();
+  options.ClientOptions->clientId = "numbered";
+  ASSERT_EQ(FailureText(client.StartAsync(options)), "");
+  for (int n = 0; n < 1000; ++n) {
+    qm::mqtt::ApplicationMessage message;
+    message.topic = "n/x";
+    message.payload = std::to_string(n);
+    message.qos = 1;
+    ASSERT_EQ(FailureText(client.EnqueueAsync(message)), "");
+  }
+
+  for (int restart = 1; restart <= 4; ++restart) {
+    ASSERT_TRUE(StepUntil(runtime.Clock(), [&] { return count(acknowledged) >= 200u * restart; }))
+        << restart;
+    const auto receivedBefore = count(received);
+    broker.Stop(/*kill=*/true);
+    ASSERT_TRUE(StepUntil(runtime.Clock(), [&] {
+      std::lock_guard lock(mutex);
+      return failedAttempts >= restart;
+    }));
+    broker.Start();
+    // The subscription comes back with its identifier.
+    ASSERT_TRUE(StepUntil(runtime.Clock(), [&] { return count(received) > receivedBefore + 10; }))
+        << restart;
+  }
+  ASSERT_TRUE(StepUntil(runtime.Clock(), [&] { return count(acknowledged) == 1000u; }));
+
+  std::lock_guard lock(mutex);
+  for (int n = 0; n < 1000; ++n)
+    ASSERT_EQ(acknowledged[n], n);
+  // At least once: a message whose acknowledgement was lost comes again, never out of order.
+  for (std::size_t i = 1; i < received.size(); ++i)
+    ASSERT_LE(received[i - 1], received[i]) << i;
+  EXPECT_EQ(received.back(), 999);
+  bag.Clear();
+}
+
+}  // namespace
+}  // namespace Quillmarsh::Infra::Messaging::MQTTClient

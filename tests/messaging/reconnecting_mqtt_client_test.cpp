@@ -1,0 +1,318 @@
+// The managed client against the scripted broker: the subscription table, the queue, the loop's
+// waits and its ends.
+
+#include "messaging/reconnecting_mqtt_client.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "messaging_test_support.h"
+#include "platform/mqtt/mqtt_errors.h"
+#include "support/mqtt_brokers.h"
+#include "support/test_runtime.h"
+
+namespace Quillmarsh::Infra::Messaging::MQTTClient {
+namespace {
+
+using qm::testing::ScriptedBroker;
+using testing::FailureText;
+using testing::Lines;
+using testing::StepUntil;
+using testing::WaitDone;
+using Record = ScriptedBroker::Record;
+
+class RecordingLogger final : public IMqttNetLogger {
+ public:
+  void Publish(MqttNetLogLevel level, std::string_view source, std::string_view message,
+               std::exception_ptr) override {
+    static constexpr const char* kLevels[] = {"verbose", "info", "warning", "error"};
+    lines.Add(std::string(kLevels[static_cast<int>(level)]) + " " + std::string(source) + ": " +
+              std::string(message));
+  }
+  Lines lines;
+};
+
+MqttClientSubscribeOptions Request(const std::string& topic, std::optional<std::uint32_t> id) {
+  MqttClientSubscribeOptions request;
+  qm::mqtt::TopicFilter filter;
+  filter.topic = topic;
+  filter.qos = 1;
+  request.TopicFilters.push_back(filter);
+  request.SubscriptionIdentifier = id;
+  return request;
+}
+
+qm::mqtt::ApplicationMessage Message(const std::string& payload, int qos = 1) {
+  qm::mqtt::ApplicationMessage message;
+  message.topic = "s/n";
+  message.payload = payload;
+  message.qos = qos;
+  return message;
+}
+
+std::vector<std::pair<std::string, std::optional<std::uint32_t>>> Subscribed(const Record& record) {
+  std::vector<std::pair<std::string, std::optional<std::uint32_t>>> out;
+  for (const auto& packet : record.subscribes) {
+    EXPECT_EQ(packet.filters.size(), 1u);
+    out.emplace_back(packet.filters.front().first, packet.subscriptionIdentifier);
+  }
+  return out;
+}
+
+class ReconnectingMqttClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    client =
+        std::make_unique<ReconnectingMqttClient>(std::make_unique<qm::mqtt::MqttClient>(), logger);
+    bag += client->ApplicationMessageProcessedAsync().Subscribe(
+        [this](ApplicationMessageProcessedEventArgs args) {
+          processed.Add(args.ApplicationMessage.ApplicationMessage.payload +
+                        (args.Exception ? " failed" : " ok"));
+          return qm::CompletedTask();
+        });
+  }
+  void TearDown() override {
+    bag.Clear();
+    client.reset();
+  }
+
+  ManagedMqttClientOptions Options() const {
+    ManagedMqttClientOptions options;
+    qm::mqtt::ConnectOptions connect;
+    connect.host = broker.Host();
+    connect.clientId = "managed";
+    options.ClientOptions = connect;
+    return options;
+  }
+
+  void Start() { ASSERT_EQ(FailureText(client->StartAsync(Options())), ""); }
+
+  bool BrokerSees(const std::function<bool(const Record&)>& done) {
+    return StepUntil(runtime.Clock(), [&] { return done(broker.Snapshot()); });
+  }
+
+  qm::testing::TestRuntime runtime;
+  ScriptedBroker broker;
+  std::shared_ptr<RecordingLogger> logger = std::make_shared<RecordingLogger>();
+  std::unique_ptr<ReconnectingMqttClient> client;
+  Lines processed;
+  qm::SubscriptionBag bag;
+};
+
+TEST_F(ReconnectingMqttClientTest, RefusesBadArgumentsAndPublishingBeforeTheFirstStart) {
+  EXPECT_THROW(ReconnectingMqttClient(nullptr, logger), qm::ArgumentError);
+  EXPECT_THROW(ReconnectingMqttClient(std::make_unique<qm::mqtt::MqttClient>(), nullptr),
+               qm::ArgumentError);
+
+  EXPECT_EQ(FailureText(client->EnqueueAsync(Message("early"))),
+            "call StartAsync before publishing messages");
+  EXPECT_EQ(FailureText(client->StartAsync(ManagedMqttClientOptions{})),
+            "The client options are not set. (Parameter 'options')");
+
+  auto two = Request("c/a", 1);
+  two.TopicFilters.push_back(two.TopicFilters.front());
+  try {
+    client->SubscribeAsync(two);
+    ADD_FAILURE() << "two filters were taken";
+  } catch (const qm::ArgumentError& error) {
+    EXPECT_STREQ(error.what(), "subscribe to a single topic");
+  }
+  EXPECT_THROW(client->SubscribeAsync(Request("c/#/x", 1)), qm::mqtt::ProtocolError);
+  EXPECT_THROW(client->SubscribeAsync(Request("", 1)), qm::mqtt::ProtocolError);
+}
+
+TEST_F(ReconnectingMqttClientTest, CoalescesChangesPerTopicAndTheLastCallWins) {
+  // All before the loop runs: one wake-up drains them together.
+  client->SubscribeAsync(Request("c/gone", 1));
+  client->UnsubscribeAsync({"c/gone"});
+  client->UnsubscribeAsync({"c/back"});
+  client->SubscribeAsync(Request("c/back", 2));
+  client->SubscribeAsync(Request("c/twice", 3));
+  client->SubscribeAsync(Request("c/twice", 4));
+  Start();
+
+  ASSERT_TRUE(BrokerSees(
+      [](const Record& r) { return r.subscribes.size() >= 2 && !r.unsubscribes.empty(); }));
+  const auto record = broker.Snapshot();
+  using Entry = std::pair<std::string, std::optional<std::uint32_t>>;
+  EXPECT_EQ(Subscribed(record), (std::vector<Entry>{{"c/back", 2u}, {"c/twice", 4u}}));
+  ASSERT_EQ(record.unsubscribes.size(), 1u);
+  EXPECT_EQ(record.unsubscribes[0].topics, std::vector<std::string>{"c/gone"});
+  EXPECT_EQ(record.subscribes[0].filters[0].second, 1);  // QoS 1, no flags
+  EXPECT_TRUE(logger->lines.WaitFor(
+      "verbose ReconnectingMqttClient: Publishing 2 added and 1 removed subscriptions"));
+}
+
+TEST_F(ReconnectingMqttClientTest, EveryRememberedTopicGetsItsOwnSubscribeAgainAfterAReconnect) {
+  for (std::uint32_t id : {5u, 6u, 7u})
+    client->SubscribeAsync(Request("c/t" + std::to_string(id), id));
+  Start();
+  ASSERT_TRUE(BrokerSees([](const Record& r) { return r.subscribes.size() == 3; }));
+
+  ASSERT_TRUE(broker.SendDisconnect(128, "bye"));
+  ASSERT_TRUE(BrokerSees([](const Record& r) { return r.subscribes.size() == 6; }));
+  const auto record = broker.Snapshot();
+  EXPECT_EQ(record.connections, 2);
+  using Entry = std::pair<std::string, std::optional<std::uint32_t>>;
+  const std::vector<Entry> each{{"c/t5", 5u}, {"c/t6", 6u}, {"c/t7", 7u}};
+  const auto all = Subscribed(record);
+  EXPECT_EQ(std::vector<Entry>(all.begin(), all.begin() + 3), each);
+  EXPECT_EQ(std::vector<Entry>(all.begin() + 3, all.end()), each);
+  EXPECT_TRUE(logger->lines.WaitFor(
+      "info ReconnectingMqttClient: Publishing subscriptions at reconnect", 2));
+
+  // A removal of three topics is one packet.
+  client->UnsubscribeAsync({"c/t5", "c/t6", "c/t7"});
+  ASSERT_TRUE(BrokerSees([](const Record& r) { return r.unsubscribes.size() == 1; }));
+  EXPECT_EQ(broker.Snapshot().unsubscribes[0].topics,
+            (std::vector<std::string>{"c/t5", "c/t6", "c/t7"}));
+}
+
+TEST_F(ReconnectingMqttClientTest, AFailedQos1PublishStaysFirstAndGoesOutAgainAfterReconnecting) {
+  broker.WithholdPubAck(true);
+  Start();
+  ASSERT_EQ(FailureText(client->EnqueueAsync(Message("m1"))), "");
+  ASSERT_EQ(FailureText(client->EnqueueAsync(Message("m2"))), "");
+  ASSERT_TRUE(BrokerSees([](const Record& r) { return r.publishes.size() == 1; }));
+  // One in flight: m2 waits for m1's acknowledgement.
+  EXPECT_EQ(client->PendingApplicationMessagesCount(), 2);
+
+  broker.WithholdPubAck(false);
+  ASSERT_TRUE(broker.SendDisconnect(128, ""));
+  ASSERT_TRUE(StepUntil(runtime.Clock(), [&] { return processed.Count("m2 ok") == 1; }));
+  EXPECT_EQ(processed.Get(), (std::vector<std::string>{"m1 failed", "m1 ok", "m2 ok"}));
+  std::vector<std::string> payloads;
+  for (const auto& packet : broker.Snapshot().publishes)
+    payloads.push_back(packet.payload);
+  EXPECT_EQ(payloads, (std::vector<std::string>{"m1", "m1", "m2"}));
+  EXPECT_EQ(client->PendingApplicationMessagesCount(), 0);
+  EXPECT_EQ(logger->lines.Count("info ReconnectingMqttClient: Started"), 1u);
+}
+
+TEST_F(ReconnectingMqttClientTest, AMessageThatCanNeverBeSentIsReportedAndDropped) {
+  Start();
+  ASSERT_EQ(FailureText(client->EnqueueAsync(Message("bad qos", 3))), "");
+  ASSERT_EQ(FailureText(client->EnqueueAsync(Message("next"))), "");
+  ASSERT_TRUE(processed.WaitFor("next ok"));
+  EXPECT_EQ(processed.Get(), (std::vector<std::string>{"bad qos failed", "next ok"}));
+  ASSERT_EQ(broker.Snapshot().publishes.size(), 1u);
+  EXPECT_EQ(broker.Snapshot().publishes[0].payload, "next");
+}
+
+TEST_F(ReconnectingMqttClientTest, StartsOnceStopsCleanlyAndForgetsItsSubscriptions) {
+  client->SubscribeAsync(Request("c/kept", 1));
+  Start();
+  ASSERT_TRUE(BrokerSees([](const Record& r) { return r.subscribes.size() == 1; }));
+  EXPECT_TRUE(client->IsStarted());
+  EXPECT_EQ(FailureText(client->StartAsync(Options())), "The managed client is already started.");
+
+  ASSERT_EQ(FailureText(client->StopAsync(true)), "");
+  EXPECT_FALSE(client->IsStarted());
+  EXPECT_TRUE(BrokerSees([](const Record& r) { return r.disconnects == 1; }));
+  EXPECT_TRUE(logger->lines.WaitFor("info ReconnectingMqttClient: Stopped"));
+
+  // Options stay: a message queued now waits for the next start.
+  ASSERT_EQ(FailureText(client->EnqueueAsync(Message("later"))), "");
+  Start();
+  ASSERT_TRUE(processed.WaitFor("later ok"));
+  EXPECT_EQ(broker.Snapshot().connections, 2);
+  EXPECT_EQ(broker.Snapshot().subscribes.size(), 1u);
+}
+
+TEST_F(ReconnectingMqttClientTest, AStopBeforeAnyStartKeepsPendingSubscriptions) {
+  client->SubscribeAsync(Request("c/early", 9));
+  ASSERT_EQ(FailureText(client->StopAsync(true)), "");
+  Start();
+  ASSERT_TRUE(BrokerSees([](const Record& r) { return r.subscribes.size() == 1; }));
+  EXPECT_EQ(broker.Snapshot().subscribes[0].subscriptionIdentifier, 9u);
+}
+
+TEST_F(ReconnectingMqttClientTest, AThrowingConnectingFailedHandlerStillGetsTheReconnectDelay) {
+  broker.SetConnack(135);
+  std::atomic<qm::Clock::Duration::rep> failedAt{0};
+  Lines failures;
+  bag += client->ConnectingFailedAsync().Subscribe([&](ConnectingFailedEventArgs args) {
+    int code = -1;
+    try {
+      std::rethrow_exception(args.Exception);
+    } catch (const qm::mqtt::ConnectRefusedError& refused) {
+      code = refused.ResultCode();
+    } catch (...) {
+    }
+    failedAt = qm::Clock::Current().SinceStart().count();
+    failures.Add("refused " + std::to_string(code) + (args.ConnectResult ? " with result" : ""));
+    throw std::runtime_error("handler failed");
+    return qm::CompletedTask();
+  });
+  Start();
+  ASSERT_TRUE(failures.WaitFor("refused 135"));
+  const auto first = qm::Clock::Duration(failedAt.load());
+  ASSERT_TRUE(BrokerSees([](const Record& r) { return r.connections >= 2; }));
+  EXPECT_GE(runtime.Clock().SinceStart() - first, std::chrono::seconds(5));
+  client.reset();  // before the locals that its handler uses
+}
+
+TEST_F(ReconnectingMqttClientTest, ADisposeFromAHandlerTheLoopAwaitsEndsWithoutDeadlock) {
+  broker.SetConnack(136);
+  Lines seen;
+  bag += client->ConnectingFailedAsync().Subscribe([&](ConnectingFailedEventArgs) {
+    client->Dispose();
+    seen.Add("disposed");
+    return qm::CompletedTask();
+  });
+  Start();
+  ASSERT_TRUE(seen.WaitFor("disposed"));
+  EXPECT_TRUE(client->IsDisposed());
+  EXPECT_THROW(client->SubscribeAsync(Request("c/x", 1)), ObjectDisposedError);
+  EXPECT_NE(FailureText(client->StartAsync(Options())).find("disposed"), std::string::npos);
+  bag.Clear();
+  client.reset();  // the loop's thread keeps what it needs until it ends
+}
+
+TEST_F(ReconnectingMqttClientTest, ADisposeFromAReceiveHandlerEndsWithoutDeadlock) {
+  client->SubscribeAsync(Request("c/r", 3));
+  Lines seen;
+  bag += client->ApplicationMessageReceivedAsync().Subscribe([&](qm::mqtt::ReceivedMessage) {
+    client->Dispose();
+    seen.Add("disposed");
+    return qm::CompletedTask();
+  });
+  Start();
+  ASSERT_TRUE(BrokerSees([](const Record& r) { return r.subscribes.size() == 1; }));
+  ASSERT_TRUE(broker.SendPublish("c/r", "x", {3}));
+  ASSERT_TRUE(seen.WaitFor("disposed"));
+  bag.Clear();
+  client.reset();
+}
+
+TEST_F(ReconnectingMqttClientTest, TheQueueLimitDropsTheNewOrTheOldestMessage) {
+  broker.SetConnack(136);  // never connected: everything stays queued
+  for (const auto strategy : {MqttPendingMessagesOverflowStrategy::DropNewMessage,
+                              MqttPendingMessagesOverflowStrategy::DropOldestQueuedMessage}) {
+    Lines skipped;
+    auto token = client->ApplicationMessageSkippedAsync().Subscribe(
+        [&](ApplicationMessageSkippedEventArgs args) {
+          skipped.Add(args.ApplicationMessage.ApplicationMessage.payload);
+          return qm::CompletedTask();
+        });
+    auto options = Options();
+    options.MaxPendingMessages = 1;
+    options.PendingMessagesOverflowStrategy = strategy;
+    ASSERT_EQ(FailureText(client->StartAsync(options)), "");
+    ASSERT_EQ(FailureText(client->EnqueueAsync(Message("first"))), "");
+    ASSERT_EQ(FailureText(client->EnqueueAsync(Message("second"))), "");
+    EXPECT_EQ(client->PendingApplicationMessagesCount(), 1);
+    const bool dropNew = strategy == MqttPendingMessagesOverflowStrategy::DropNewMessage;
+    EXPECT_EQ(skipped.Get(), std::vector<std::string>{dropNew ? "second" : "first"});
+    ASSERT_EQ(FailureText(client->StopAsync(false)), "");
+    EXPECT_EQ(client->PendingApplicationMessagesCount(), 0);
+  }
+  EXPECT_EQ(broker.Snapshot().publishes.size(), 0u);
+}
+
+}  // namespace
+}  // namespace Quillmarsh::Infra::Messaging::MQTTClient
