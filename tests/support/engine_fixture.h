@@ -14,6 +14,7 @@ namespace qm::testing {
 
 class EngineRuntime : public TestRuntime {
  public:
+  using TestRuntime::TestRuntime;
   static constexpr std::chrono::nanoseconds kFrame{16'666'667};
 
   // On the same device folder as an earlier runtime, to restart the app.
