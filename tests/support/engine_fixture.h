@@ -17,9 +17,6 @@ class EngineRuntime : public TestRuntime {
   using TestRuntime::TestRuntime;
   static constexpr std::chrono::nanoseconds kFrame{16'666'667};
 
-  // On the same device folder as an earlier runtime, to restart the app.
-  using TestRuntime::TestRuntime;
-
   engine::Engine& Engine() { return Get().Get<engine::Engine>(); }
   // The device stand-in: the default desktop phone, whose values a test sets.
   engine::DesktopDevicePort& Device() {
