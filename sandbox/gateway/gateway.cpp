@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -48,6 +49,28 @@ void SetBody(httplib::Response& response, std::string body, const std::string& c
   response.set_content_provider(shared->size(), contentType,
                                 [shared](size_t offset, size_t length, httplib::DataSink& sink) {
                                   return sink.write(shared->data() + offset, length);
+                                });
+}
+
+// A file sent in pieces as the client reads it; never held whole.
+void SetFileBody(httplib::Response& response, const std::filesystem::path& file,
+                 const std::string& contentType) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(file, error);
+  auto in = std::make_shared<std::ifstream>(file, std::ios::binary);
+  if (error || !*in) {
+    response.status = 404;
+    response.set_content("no such file", "text/plain");
+    return;
+  }
+  response.set_content_provider(static_cast<size_t>(size), contentType,
+                                [in](size_t offset, size_t length, httplib::DataSink& sink) {
+                                  char piece[64 * 1024];
+                                  in->seekg(static_cast<std::streamoff>(offset));
+                                  const auto want = std::min(length, sizeof piece);
+                                  in->read(piece, static_cast<std::streamsize>(want));
+                                  const auto got = in->gcount();
+                                  return got > 0 && sink.write(piece, static_cast<size_t>(got));
                                 });
 }
 
@@ -281,6 +304,10 @@ void Gateway::Dispatch(const httplib::Request& request, httplib::Response& respo
   if (reply.gzip) {
     response.set_header("Content-Encoding", "gzip");
     reply.body = Gzip(reply.body);
+  }
+  if (!reply.file.empty()) {
+    SetFileBody(response, reply.file, reply.contentType);
+    return;
   }
   SetBody(response, std::move(reply.body), reply.contentType);
 }

@@ -64,6 +64,8 @@ struct GatewayReply {
   std::string contentType = "application/json; charset=utf-8";
   std::vector<std::pair<std::string, std::string>> headers;
   bool gzip = false;  // send the body gzip-compressed with "Content-Encoding: gzip"
+  // When set, the body is this file's bytes, streamed in pieces (package downloads).
+  std::filesystem::path file;
 
   static GatewayReply Json(std::string body, int status = 200) {
     GatewayReply reply;
@@ -89,6 +91,9 @@ class Gateway {
     std::function<std::int64_t()> nowMilliseconds;
     // Register the services of gateway_services.h; off for a bare server.
     bool services = true;
+    // Hot-fix packages to publish: "<versionCode>/<name>.zip" below it, as the packager writes
+    // them. The configurator describes each and the gateway serves them under "/cdn/".
+    std::filesystem::path packageFolder;
   };
 
   // Makes the CA and the leaf, binds a free port on 127.0.0.1 and starts serving.
@@ -101,6 +106,7 @@ class Gateway {
   void Stop();
 
   const std::string& Host() const { return options_.host; }
+  const std::filesystem::path& PackageFolder() const { return options_.packageFolder; }
   std::uint16_t Port() const { return port_; }
   // "https://<host>": the URL a client is given; the address map takes it to the port.
   std::string BaseUrl() const { return "https://" + options_.host; }

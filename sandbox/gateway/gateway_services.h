@@ -13,7 +13,9 @@ void AddGatewayServices(Gateway& gateway);
 
 void AddTimeService(Gateway& gateway);          // GET /Time/UtcNow
 void AddAnnouncementService(Gateway& gateway);  // GET /Announcement/Announcements
-void AddConfiguratorService(Gateway& gateway);  // GET and POST /Configurator/Configurations
+// GET and POST /Configurator/Configurations; with a package folder, the hot-fix packages in it
+// are described under "Hotfix" and served from GET /cdn/<versionCode>/<name>.zip
+void AddConfiguratorService(Gateway& gateway);
 // POST /v1/GiftCode/Exchange; GET and POST /v1/Schedule/RefreshStockInfo
 void AddGiftCodeService(Gateway& gateway);
 void AddAgreementService(Gateway& gateway);  // GET and POST /Agreement/Agreements
