@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -42,16 +43,19 @@ inline constexpr const char* kConfigKey = "qmtest";
 
 class ConsentTest : public ::testing::Test {
  protected:
-  ConsentTest()
+  // `prepare` supplies ports before anything uses them (a text shaper, say).
+  explicit ConsentTest(const std::function<void(qm::Runtime&)>& prepare = {})
       : bridge_(static_cast<qm::sandbox::FakeJavaBridge&>(runtime_.Get().Set<qm::java::JavaBridge>(
             std::make_unique<qm::sandbox::FakeJavaBridge>()))),
         phone_(bridge_, {}),
         consent_(bridge_) {
     auto& runtime = runtime_.Get();
+    if (prepare) prepare(runtime);
     qm::Settings settings;
     settings.cipherIv = "12345678";
     settings.configKey = kConfigKey;
     settings.messageKey = "k7Qm2xWv9pLr4sTb";
+    settings.captivePortalUrl = "https://127.0.0.1:9/";  // refused at once
     qm::Settings::Install(runtime, settings);
     auto port = std::make_unique<qm::sandbox::WebViewStandIn>();
     port_ = port.get();

@@ -8,10 +8,12 @@
 #include "consent/agreement_consent.h"
 #include "consent/localize_manager.h"
 #include "consent_fixture.h"
+#include "platform/http/http_client.h"
 #include "platform/java/java_exception.h"
 #include "platform/text/culture.h"
 #include "sdk_foundation/ui/loading_manager.h"
 #include "sdk_foundation/ui/qm_pop_window_view.h"
+#include "service_core/clients/agreement_client.h"
 
 namespace Quillmarsh::Privacy::testing {
 namespace {
@@ -215,6 +217,52 @@ TEST_F(ConsentTest, TheErrorTextsFollowTheDeviceLanguageWithEnglishForOthers) {
   EXPECT_TRUE(runtime_.Logged("字体ID9不存在！"));
   qm::text::DeviceCulture::Current().Set("en-US");
   EXPECT_EQ(texts.GetLocalTextById(1), "Network Error！");
+}
+
+// The host lookup is started and not waited for; one that finds nothing changes nothing.
+TEST_F(ConsentTest, WithHttpDnsTheGatewayLookupRunsBesideTheStep) {
+  PutDistro(true, true);
+  consent_.SetDocument(kDocument);
+  qm::http::HttpClientOptions options;
+  options.baseAddress = "https://gw.corp.test/";
+  Manager().SetCommonHttpClient(std::make_shared<Agreement::V1::AgreementClient>(
+      "https://gw.corp.test", qm::http::HttpClient::Create(options)));
+  EXPECT_EQ(RunSetup(), (PrivacyResult{true, "安卓原生"}));
+  const auto& lookup = Manager().PdnsIP();
+  ASSERT_TRUE(lookup);
+  ASSERT_TRUE(qm::testing::PumpUntilDone(*lookup));
+  EXPECT_EQ(lookup->Get(), std::nullopt);
+  EXPECT_FALSE(runtime_.Logged("GetIpByPdns"));  // looked up, not failed before asking
+  EXPECT_TRUE(Agreement::V1::GetPrivacyJson());
+}
+
+// Without internet access the check probes every 500 ms, for 10 s of focused waiting or 30 s in
+// all, and then gives up.
+TEST_F(ConsentTest, TheNetworkCheckGivesUpAfterTenFocusedOrThirtySeconds) {
+  runtime_.Device().SetReachability(qm::engine::NetworkReachability::NotReachable);
+  for (const auto& [focused, probes] : {std::pair{true, 20}, std::pair{false, 60}}) {
+    runtime_.Engine().SetFocus(focused);
+    runtime_.ClearLines();
+    auto check = Manager().NetworkCheck();
+    for (int step = 0; step < 100 && !check.IsDone(); ++step) {
+      const int before = CountLogged("Internet Reachable: False");
+      runtime_.Clock().Advance(std::chrono::milliseconds(500));
+      ASSERT_TRUE(qm::testing::PumpUntil(
+          [&] { return check.IsDone() || CountLogged("Internet Reachable: False") > before; }));
+    }
+    ASSERT_TRUE(check.IsDone());
+    EXPECT_FALSE(check.Get());
+    EXPECT_EQ(CountLogged("Internet Reachable: False"), probes) << focused;
+    EXPECT_TRUE(runtime_.Logged("Network error: "));
+  }
+  // Reachable: the first probe's round ends the wait.
+  runtime_.Device().SetReachability(qm::engine::NetworkReachability::LocalNetwork);
+  runtime_.ClearLines();
+  auto check = Manager().NetworkCheck();
+  runtime_.Clock().Advance(std::chrono::milliseconds(500));
+  ASSERT_TRUE(qm::testing::PumpUntilDone(check));
+  EXPECT_TRUE(check.Get());
+  EXPECT_EQ(CountLogged("Internet Reachable: "), 1);
 }
 
 TEST_F(ConsentTest, RetryTimesAreStoredOnly) {
