@@ -8,26 +8,22 @@
 #include <functional>
 #include <thread>
 
+#include "app/app.h"
 #include "host/cairo_frame_painter.h"
 #include "host/cairo_painter.h"
 #include "host/pango_text_shaper.h"
+#include "host/sandbox_phone.h"
 #include "host/sdl_clipboard.h"
 #include "host/sdl_window.h"
 #include "platform/base/console.h"
 #include "platform/base/runtime.h"
 #include "platform/engine/device_port.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/templates.h"
-#include "platform/ui/button.h"
-#include "platform/ui/dropdown.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/input_field.h"
-#include "platform/ui/scroll_rect.h"
 #include "platform/ui/slider.h"
-#include "platform/ui/template_loader.h"
 #include "platform/ui/text.h"
-#include "platform/ui/texture.h"
 #include "platform/ui/ui_system.h"
 
 namespace qm::host {
@@ -38,8 +34,10 @@ constexpr int kTourWidth = 720;
 constexpr int kTourHeight = 1280;
 const ui::Color kBackdrop = ui::Color::Rgba(0xEE, 0xF1, 0xF6);
 
+// The app's resources as the build packs them: the project's resources and the build's
+// "buildInfo".
 std::filesystem::path ResourceFolder() {
-  return QM_RESOURCE_DIR;
+  return std::filesystem::path(QM_APP_DIR) / "resources";
 }
 
 // SIGINT and SIGTERM end the host in good order; they are read between frames, not handled.
@@ -68,9 +66,23 @@ class TourDriver {
   TourDriver(engine::Engine& engine, CairoPainter& painter, const HostOptions& options)
       : engine_(engine), painter_(painter), options_(options) {}
 
+  // Frames at 60 Hz: the app's downloads and timers run on real time.
   void Frames(int count) {
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
       engine_.Frame();
+      next_ += kFrame;
+      std::this_thread::sleep_until(next_);
+    }
+  }
+
+  // Frames until `done` answers true; false after `limit`.
+  bool RunUntil(std::chrono::seconds limit, const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() >= end || engine_.QuitRequested()) return false;
+      Frames(1);
+    }
+    return true;
   }
 
   engine::GameObject& Find(const std::string& path) {
@@ -148,104 +160,57 @@ class TourDriver {
   CairoPainter& painter_;
   const HostOptions& options_;
   int number_ = 0;
+  std::chrono::steady_clock::time_point next_ = std::chrono::steady_clock::now();
 };
 
 void Expect(bool condition, const std::string& what) {
   if (!condition) throw std::runtime_error(what);
 }
 
+const std::string kLoading = "Loading(Clone)";
+const std::string kMenu = "Orvane(Clone)";
+
+std::string TextAt(TourDriver& tour, const std::string& path) {
+  auto* text = tour.Find(path).GetComponent<ui::Text>();
+  if (!text) throw MissingObjectError("\"" + path + "\" has no text");
+  return text->GetText();
+}
+
+// The simulated player: watches the loading screen until the game's menu replaces it, then uses
+// the menu.
 int RunTour(engine::Engine& engine, CairoPainter& painter, const HostOptions& options) {
   ui::UiSystem::Current().SetScreenSize(kTourWidth, kTourHeight);
   TourDriver tour(engine, painter, options);
   bool ok = true;
-  const std::string root = "Fixture(Clone)/Card/";
-  ok &= tour.Step("the fixture screen shows every widget", [&] {
-    // The raw image shows a texture made by code: a code-like pattern of 21 x 21 cells.
-    auto texture = std::make_shared<ui::Texture>(21, 21);
-    for (int y = 0; y < 21; ++y) {
-      for (int x = 0; x < 21; ++x) {
-        const bool finder = (x < 7 && y > 13) || (x > 13 && y > 13) || (x < 7 && y < 7);
-        const bool ring =
-            finder && ((x % 14) % 6 == 0 || (y % 14) % 6 == 0 ||
-                       ((x % 14) >= 2 && (x % 14) <= 4 && (y % 14) >= 2 && (y % 14) <= 4));
-        const bool on = finder ? ring : ((x * 7 + y * 13 + x * y) % 3 == 0);
-        texture->SetPixel(x, y,
-                          on ? ui::Color32{27, 34, 48, 255} : ui::Color32{255, 255, 255, 255});
-      }
+  ok &= tour.Step("the loading screen shows the start-up's progress", [&] {
+    const auto* bar = tour.Find(kLoading + "/Progress/Bar").GetComponent<ui::Slider>();
+    const bool moved = tour.RunUntil(std::chrono::seconds(60),
+                                     [&] { return !engine.Find(kLoading) || bar->Value() > 0.2f; });
+    Expect(moved, "the bar stayed at " + std::to_string(bar->Value()));
+    if (engine.Find(kLoading)) {
+      Expect(!TextAt(tour, kLoading + "/Progress/Tips").empty(), "the loading screen has no text");
+      tour.Screenshot("01-loading");
     }
-    texture->Apply();
-    tour.Find(root + "Codes/Qr").GetComponent<ui::RawImage>()->SetTexture(texture);
+  });
+  ok &= tour.Step("the sample game's menu replaces the loading screen", [&] {
+    const bool shown =
+        tour.RunUntil(std::chrono::seconds(60), [&] { return engine.Find(kMenu) != nullptr; });
+    Expect(shown, "no menu after a minute");
     tour.Frames(2);
-    tour.Screenshot("01-fixture");
+    Expect(!engine.Find(kLoading), "the loading screen is still there");
+    std::printf("  running: %s\n", TextAt(tour, kMenu + "/Card/Build").c_str());
+    tour.Screenshot("02-menu");
   });
-  ok &= tour.Step("typing a phone number into the account field", [&] {
-    tour.Click(root + "Account");
-    tour.Type("138a0013");
-    const auto& text = tour.Find(root + "Account").GetComponent<ui::InputField>()->GetText();
-    Expect(text == "1380013", "the field holds \"" + text + "\"");
-    tour.Screenshot("02-typing");
+  ok &= tour.Step("pressing Play", [&] {
+    tour.Click(kMenu + "/Card/Items/Play");
+    const auto status = TextAt(tour, kMenu + "/Card/Status");
+    Expect(status.starts_with("The adventure begins"), "the status reads \"" + status + "\"");
+    tour.Screenshot("03-play");
   });
-  ok &= tour.Step("choosing Tiếng Việt in the language drop-down", [&] {
-    tour.Click(root + "Language");
-    auto* dropdown = tour.Find(root + "Language").GetComponent<ui::Dropdown>();
-    Expect(dropdown->IsExpanded(), "the list did not open");
-    tour.Screenshot("03-dropdown");
-    tour.Click(root + "Language/Dropdown List/Viewport/Content/Item 2: Tiếng Việt");
-    Expect(dropdown->Value() == 2, "the value is " + std::to_string(dropdown->Value()));
-    tour.Frames(1);
-    Expect(!dropdown->IsExpanded(), "the list stayed open");
-  });
-  ok &= tour.Step("dragging the slider and scrolling the news", [&] {
-    auto* slider = tour.Find(root + "Volume").GetComponent<ui::Slider>();
-    const auto track = ui::RectOf(tour.Find(root + "Volume/Fill Area"))->ScreenRect();
-    const float y = track.y + track.height / 2;
-    tour.Drag({track.x + track.width * 0.6f, y}, {track.x + track.width * 0.9f, y});
-    Expect(slider->Value() == 90, "the slider shows " + std::to_string(slider->Value()));
-    auto* news = tour.Find(root + "News").GetComponent<ui::ScrollRect>();
-    const auto centre = tour.Centre(root + "News");
-    tour.Drag(centre, {centre.x, centre.y - 300});
-    tour.Frames(30);
-    Expect(news->VerticalNormalizedPosition() < 0.5f, "the news did not scroll");
-    tour.Screenshot("04-scrolled");
-  });
-  ok &= tour.Step("pressing the login button", [&] {
-    int clicks = 0;
-    auto token =
-        tour.Find(root + "Buttons/Login").GetComponent<ui::Button>()->OnClick().AddListener([&] {
-          ++clicks;
-        });
-    tour.Click(root + "Buttons/Login");
-    Expect(clicks == 1, "the button ran " + std::to_string(clicks) + " times");
-    tour.Screenshot("05-after");
-  });
-  ok &= tour.Step("a dialog whose button closes it", [&] {
-    auto& dialog = engine::Templates::Current().Instantiate("ui/dialog");
-    dialog.Find("Panel/Title")->GetComponent<ui::Text>()->SetText("实名认证 · Xác minh danh tính");
-    dialog.Find("Panel/Message")
-        ->GetComponent<ui::Text>()
-        ->SetText(
-            "根据国家规定，游戏用户需要进行实名认证。 Players must verify their identity before "
-            "playing. "
-            "Người chơi cần xác minh danh tính trước khi chơi.");
-    dialog.Find("Panel/Buttons/Cancel/Text")->GetComponent<ui::Text>()->SetText("稍后 · Để sau");
-    dialog.Find("Panel/Buttons/Confirm/Text")
-        ->GetComponent<ui::Text>()
-        ->SetText("去认证 · Xác minh");
-    const engine::Handle<engine::GameObject> handle(dialog);
-    // The button destroys its own window inside its click.
-    dialog.Find("Panel/Buttons/Confirm")
-        ->GetComponent<ui::Button>()
-        ->OnClick()
-        .AddListener([handle] {
-          if (auto* window = handle.TryGet()) window->Destroy();
-        })
-        .Detach();
-    tour.Frames(2);
-    tour.Screenshot("06-dialog");
-    const std::string path = dialog.Name() + "/Panel/Buttons/Confirm";
-    tour.Click(path);
-    tour.Frames(1);
-    Expect(!handle.IsAlive(), "the dialog is still there");
+  ok &= tour.Step("pressing About", [&] {
+    tour.Click(kMenu + "/Card/Items/About");
+    const auto status = TextAt(tour, kMenu + "/Card/Status");
+    Expect(status.find("SDK ready") != std::string::npos, "the status reads \"" + status + "\"");
   });
   return ok ? 0 : 1;
 }
@@ -336,6 +301,9 @@ int RunHost(const HostOptions& options) {
   std::filesystem::create_directories(device, code);
   int status = 0;
   try {
+    // The gateway starts first and stops last: requests of the runtime may still be under way
+    // while it ends.
+    SandboxPhone phone(options);
     Runtime runtime({device});
     auto shaperOwner = std::make_unique<PangoTextShaper>();
     PangoTextShaper& shaper = *shaperOwner;
@@ -343,11 +311,12 @@ int RunHost(const HostOptions& options) {
     CairoPainter painter(ResourceFolder(), shaper);
     runtime.Set<ui::FramePainterPort>(
         std::make_unique<ui::FramePainterPort>(std::make_unique<CairoFramePainter>(painter)));
+    phone.SupplyPorts(runtime);
+    app::Install(runtime, {.settings = phone.AppSettings(), .resources = ResourceFolder()});
+    phone.InstallPackage();
     auto& engine = runtime.Get<engine::Engine>();
-    ui::InstallUi(ResourceFolder());
-    engine.RegisterScene(
-        "Fixture", [](engine::Scene&) { engine::Templates::Current().Instantiate("ui/fixture"); });
-    engine.Start("Fixture");
+    app::Start(runtime);
+    phone.AfterStart();
 
     const bool window = !options.headless && !options.tour && SdlWindow::DisplayAvailable();
     if (options.tour || (!options.headless && !window)) {

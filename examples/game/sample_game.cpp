@@ -1,0 +1,41 @@
+#include "examples/game/sample_game.h"
+
+#include "examples/game/sample_menu.h"
+#include "launcher/hotfix/global.h"
+#include "platform/base/console.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/handle.h"
+
+namespace orvane {
+namespace {
+
+// Which build of the module this is; the build sets it (built-in copy or published update).
+constexpr const char* kRelease = QM_SAMPLE_GAME_RELEASE;
+
+void BuildMenu() {
+  auto& menu = SampleMenu::Show();
+  menu.SetBuild(kRelease);
+  menu.SetStatus("Welcome to Orvane");
+  const qm::engine::Handle<SampleMenu> handle(menu);
+  menu.AddItem("Play", "Play", [handle] {
+    if (auto* shown = handle.TryGet()) shown->SetStatus("The adventure begins…");
+  });
+  menu.AddItem("About", "About", [handle] {
+    auto* shown = handle.TryGet();
+    if (!shown) return;
+    const bool sdk = Builtin::Runtime::Global::Current().sdk != nullptr;
+    shown->SetStatus(std::string(kRelease) + (sdk ? " · SDK ready" : " · no SDK"));
+  });
+  menu.AddItem("Quit", "Quit", [] { qm::engine::Engine::Current().RequestQuit(); });
+}
+
+}  // namespace
+
+void SampleGame::Start(const std::string& mode) {
+  qm::Log::Info("[Orvane] Main(" + mode + "): " + kRelease);
+  auto& engine = qm::engine::Engine::Current();
+  engine.RegisterScene(kScene, [](qm::engine::Scene&) { BuildMenu(); });
+  engine.LoadScene(kScene);
+}
+
+}  // namespace orvane

@@ -1,0 +1,106 @@
+#include "host/sandbox_phone.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+#include "platform/base/console.h"
+#include "platform/base/runtime.h"
+#include "platform/engine/device_port.h"
+#include "platform/files/device_files.h"
+#include "platform/java/java_bridge.h"
+#include "platform/ports/web_view_port.h"
+#include "sandbox/android/agent_stand_in.h"
+#include "sandbox/android/consent_stand_in.h"
+#include "sandbox/android/device_stand_in.h"
+#include "sandbox/android/package_manager_stand_in.h"
+#include "sandbox/distributions/sample_distributions.h"
+#include "sandbox/gateway/gateway.h"
+#include "sandbox/java/fake_java_bridge.h"
+#include "sandbox/web_view/web_view_stand_in.h"
+
+namespace qm::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The desk's own key texts. They protect nothing: the sandbox's files stay on this machine.
+Settings DeskSettings() {
+  Settings settings;
+  settings.configKey = "qmdesk";
+  settings.cipherIv = "qmdeskiv";
+  settings.messageKey = "quillmarsh-desk1";
+  settings.orderCacheKey = "qmorders";
+  settings.realNameCacheKey = "qmrealname-desk";
+  settings.webViewMessageScheme = "quillmarsh";
+  return settings;
+}
+
+// The app's packed files, as the build lays them out beside the host.
+fs::path BuiltStreamingAssets() {
+  return fs::path(QM_APP_DIR) / "StreamingAssets";
+}
+
+// The Java agent classes that the distribution's configuration names.
+std::vector<std::string> JavaAgentsOf(const HostOptions& options) {
+  if (options.distroFile) return {};
+  if (options.distro == "china") return {"PingXXPay"};
+  return {"GoogleAccount", "GooglePlayPay", "GooglePlaySpecial"};
+}
+
+}  // namespace
+
+SandboxPhone::SandboxPhone(const HostOptions& options) : options_(options) {
+  settings_ = DeskSettings();
+  std::vector<std::string> named;
+  if (options.settings) named = Settings(settings_).ApplyFile(*options.settings);
+  const bool ownGateway = std::find(named.begin(), named.end(), "releaseUrl") == named.end();
+  if (ownGateway) {
+    gateway_ = sandbox::Gateway::Start();
+    gateway_->FillSettings(settings_);
+    settings_.releaseUrl = gateway_->BaseUrl();
+    settings_.consoleUrl = gateway_->BaseUrl();
+  }
+  if (options.settings) settings_.ApplyFile(*options.settings);
+}
+
+SandboxPhone::~SandboxPhone() {
+  if (gateway_) gateway_->Stop();
+}
+
+void SandboxPhone::SupplyPorts(Runtime& runtime) {
+  bridge_ = &static_cast<sandbox::FakeJavaBridge&>(
+      runtime.Set<java::JavaBridge>(std::make_unique<sandbox::FakeJavaBridge>()));
+  activity_ = std::make_unique<sandbox::AgentStandIn>(
+      *bridge_, sandbox::AgentStandIn::Options{.agentTypes = JavaAgentsOf(options_)});
+  device_ = std::make_unique<sandbox::DeviceStandIn>(
+      *bridge_, sandbox::DeviceStandIn::Options{.makeActivity = false,
+                                                .packageName = settings_.packageId,
+                                                .googlePlay = options_.distro != "china"});
+  packages_ = std::make_unique<sandbox::PackageManagerStandIn>(
+      *bridge_, sandbox::PackageManagerStandIn::Options{.packageName = settings_.packageId,
+                                                        .versionName = settings_.versionName});
+  consent_ = std::make_unique<sandbox::ConsentStandIn>(*bridge_);
+  runtime.Set<ports::WebViewPort>(std::make_unique<sandbox::WebViewStandIn>());
+  auto& device = runtime.Get<engine::DevicePort>();
+  if (auto* desk = dynamic_cast<engine::DesktopDevicePort*>(&device)) {
+    desk->SetLanguage(options_.distro == "china" ? engine::SystemLanguage::Chinese
+                                                 : engine::SystemLanguage::English);
+  }
+}
+
+void SandboxPhone::InstallPackage() {
+  // What installing the app puts on the phone: its packed files.
+  const auto assets = files::DeviceFiles::Current().StreamingAssetsFolder();
+  fs::create_directories(assets);
+  fs::copy(BuiltStreamingAssets(), assets,
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  sandbox::InstallDistribution(options_.distroFile ? options_.distroFile->string()
+                                                   : options_.distro);
+}
+
+void SandboxPhone::AfterStart() {
+  activity_->AnnounceAgents();
+}
+
+}  // namespace qm::host

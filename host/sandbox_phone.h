@@ -1,0 +1,58 @@
+#pragma once
+
+// The simulated phone around the app: the sandbox's settings (keys for the desk, and the local
+// gateway's address and pins unless the `--settings` file names a `releaseUrl`), the Android
+// side's stand-ins on the sandbox's Java bridge, the web view's stand-in, and the app's streaming
+// assets (the built-in game module and the enciphered distribution). Main thread.
+
+#include <memory>
+#include <optional>
+
+#include "host/host_options.h"
+#include "platform/settings/settings.h"
+
+namespace qm {
+class Runtime;
+}
+namespace qm::sandbox {
+class AgentStandIn;
+class ConsentStandIn;
+class DeviceStandIn;
+class FakeJavaBridge;
+class Gateway;
+class PackageManagerStandIn;
+}  // namespace qm::sandbox
+
+namespace qm::host {
+
+class SandboxPhone {
+ public:
+  // Starts the gateway (when the settings do not name another) before any runtime exists, so
+  // that it outlives the runtime's requests. Throws with one line on a bad settings file.
+  explicit SandboxPhone(const HostOptions& options);
+  ~SandboxPhone();
+
+  // The settings that the app is to install.
+  const Settings& AppSettings() const { return settings_; }
+  sandbox::Gateway* LocalGateway() const { return gateway_.get(); }
+
+  // Supplies the ports of the stand-ins to `runtime`; before the app is installed.
+  void SupplyPorts(Runtime& runtime);
+  // Puts the app's packed files in place and publishes the newer game package; after the app
+  // installed its settings.
+  void InstallPackage();
+  // The Java side reports its agents, as the activity does once the game has started.
+  void AfterStart();
+
+ private:
+  const HostOptions& options_;
+  Settings settings_;
+  std::shared_ptr<sandbox::Gateway> gateway_;
+  sandbox::FakeJavaBridge* bridge_ = nullptr;
+  std::unique_ptr<sandbox::AgentStandIn> activity_;
+  std::unique_ptr<sandbox::DeviceStandIn> device_;
+  std::unique_ptr<sandbox::PackageManagerStandIn> packages_;
+  std::unique_ptr<sandbox::ConsentStandIn> consent_;
+};
+
+}  // namespace qm::host

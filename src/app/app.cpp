@@ -1,0 +1,79 @@
+#include "app/app.h"
+
+#include <utility>
+
+#include "consent/consent_types.h"
+#include "launcher/framework/constants.h"
+#include "launcher/loading/loading_types.h"
+#include "launcher/states/builtin_entry.h"
+#include "platform/base/runtime.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/localization.h"
+#include "platform/engine/templates.h"
+#include "platform/engine/type_registry.h"
+#include "platform/files/resources.h"
+#include "platform/http/http_environment.h"
+#include "platform/java/java_bridge.h"
+#include "platform/ui/template_loader.h"
+#include "sdk_foundation/agent/agent_hub.h"
+#include "sdk_foundation/agent/agent_registry.h"
+#include "sdk_foundation/ui/adapt_manager.h"
+#include "sdk_foundation/ui/sdk_ui_types.h"
+
+namespace qm::app {
+namespace {
+
+void InstallHttp(const Settings& settings) {
+  auto& environment = Runtime::Current().Get<http::HttpEnvironment>();
+  environment.SetAddressMap(settings.addressMap);
+  environment.SetCaFile(settings.caFile.empty()
+                            ? std::nullopt
+                            : std::optional<std::filesystem::path>(settings.caFile));
+}
+
+// The launcher's texts come in these two; the device's language picks one.
+void InstallLanguages() {
+  auto& localization = engine::Localization::Current();
+  if (!localization.HasLanguage("Chinese")) localization.AddLanguage("Chinese", "zh");
+  if (!localization.HasLanguage("English")) localization.AddLanguage("English", "en");
+}
+
+void RegisterTypes(engine::TypeRegistry& registry) {
+  ZaraDuz::Agent::RegisterAgentTypes(registry);
+  ZaraDuz::RegisterSdkUiTypes(registry);
+  Quillmarsh::Privacy::RegisterConsentTypes(registry);
+  Builtin::Runtime::RegisterLoadingTypes(registry);
+  Builtin::Runtime::RegisterLauncherTypes(registry);
+}
+
+void BuildFirstScene(engine::Scene&) {
+  auto& templates = engine::Templates::Current();
+  for (const char* path : kFirstSceneTemplates)
+    templates.Instantiate(path);
+}
+
+}  // namespace
+
+void Install(Runtime& runtime, AppSetup setup) {
+  const auto& settings = Settings::Install(runtime, std::move(setup.settings));
+  InstallHttp(settings);
+  runtime.Get<files::Resources>().SetRoot(setup.resources);
+  ui::InstallUi(setup.resources);
+  InstallLanguages();
+  RegisterTypes(engine::TypeRegistry::Current());
+  Builtin::Runtime::InstallLoadingProgress();
+  if (auto* bridge = runtime.TryGet<java::JavaBridge>())
+    ZaraDuz::Agent::AgentHub::RouteJavaMessages(*bridge);
+
+  auto& engine = runtime.Get<engine::Engine>();
+  engine.OnBeforeSplash([] { Builtin::Common::Constants::BeforeSplashScreenInitialization(); });
+  engine.OnBeforeFirstScene([] { ZaraDuz::Agent::AgentHub::CreateHubOnStart(); });
+  Quillmarsh::ScreenAdapt::AdaptManager::InstallSetUp(engine);
+  engine.RegisterScene(kFirstScene, &BuildFirstScene);
+}
+
+void Start(Runtime& runtime) {
+  runtime.Get<engine::Engine>().Start(kFirstScene);
+}
+
+}  // namespace qm::app
