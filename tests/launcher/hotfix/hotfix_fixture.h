@@ -18,10 +18,12 @@
 #include "launcher/hotfix/global.h"
 #include "launcher/hotfix/hotfix_data.h"
 #include "platform/files/device_files.h"
+#include "platform/http/http_environment.h"
 #include "platform/java/java_bridge.h"
 #include "platform/json/binder.h"
 #include "platform/settings/settings.h"
 #include "sandbox/android/package_manager_stand_in.h"
+#include "sandbox/gateway/gateway.h"
 #include "sandbox/java/fake_java_bridge.h"
 #include "support/engine_fixture.h"
 #include "support/tls_server.h"
@@ -32,9 +34,13 @@ namespace fs = std::filesystem;
 
 class HotfixTest : public ::testing::Test {
  protected:
-  HotfixTest() {
+  // After construction, so that a derived fixture may fill `settings` first.
+  void SetUp() override {
     auto& rt = runtime.Get();
-    qm::Settings::Install(rt, qm::Settings{});
+    qm::Settings::Install(rt, settings);
+    auto& environment = rt.Get<qm::http::HttpEnvironment>();
+    environment.SetAddressMap(settings.addressMap);
+    if (!settings.caFile.empty()) environment.SetCaFile(settings.caFile);
     bridge = &static_cast<qm::sandbox::FakeJavaBridge&>(rt.Set<qm::java::JavaBridge>(
         std::make_unique<qm::sandbox::FakeJavaBridge>(qm::sandbox::FakeJavaBridge::Options{})));
     packages = std::make_unique<qm::sandbox::PackageManagerStandIn>(
@@ -88,7 +94,10 @@ class HotfixTest : public ::testing::Test {
   }
 
   std::unique_ptr<qm::testing::TestServer> server_;
+  // Likewise for a gateway that a test starts.
+  std::shared_ptr<qm::sandbox::Gateway> gateway;
   qm::testing::EngineRuntime runtime;
+  qm::Settings settings;
   qm::sandbox::FakeJavaBridge* bridge = nullptr;
   std::unique_ptr<qm::sandbox::PackageManagerStandIn> packages;
 };
