@@ -38,7 +38,10 @@ void Canvas::ForceUpdateCanvases() {
 
 void Canvas::Fit(float screenWidth, float screenHeight) {
   auto* rect = RectOf(Owner());
-  if (!rect || !IsRootCanvas() || Owner().Parent()) return;
+  if (!rect || !IsRootCanvas()) return;
+  // Under plain objects (a keeper kept across scene loads, say) it covers the screen all the same;
+  // under a UI rectangle it keeps the placement it was given.
+  if (const auto* parent = Owner().Parent(); parent && RectOf(*parent)) return;
   if (auto* scaler = Owner().GetComponent<CanvasScaler>(); scaler && scaler->Enabled()) {
     scaleFactor_ = scaler->FactorFor(screenWidth, screenHeight);
   }
