@@ -8,6 +8,7 @@
 #include "consent/privacy_sum_window.h"
 #include "consent_fixture.h"
 #include "platform/engine/templates.h"
+#include "platform/ui/rect_transform.h"
 #include "sdk_foundation/agent/agent_hub.h"
 #include "sdk_foundation/ui/qm_pop_window_view.h"
 
@@ -74,6 +75,13 @@ TEST_F(ConsentWindowsTest, TheSummaryListsTheGrantEntryThenOneEntryPerOtherAgree
   auto& window = OpenSummary([&] { ++closed; });
   EXPECT_EQ(window.Owner().Parent(), &Manager().Owner());
   EXPECT_EQ(window.Owner().GetComponent<qm::ui::Canvas>()->SortingOrder(), 5);
+  // Kept under the manager's object, it still covers the screen.
+  const auto card = qm::ui::RectOf(*window.Owner().Find("bg"))->ScreenRect();
+  EXPECT_GE(card.x, 0);
+  EXPECT_GE(card.y, 0);
+  EXPECT_LE(card.Right(), 800);
+  EXPECT_LE(card.Bottom(), 480);
+  EXPECT_GT(card.width, 200);
   EXPECT_EQ(Labels(window), (std::vector<std::string>{"A", "B", "C"}));
 
   Click(window.Entries()[0]);
