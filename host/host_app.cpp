@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <thread>
 
 #include "app/app.h"
@@ -15,6 +16,7 @@
 #include "host/sandbox_phone.h"
 #include "host/sdl_clipboard.h"
 #include "host/sdl_window.h"
+#include "launcher/loading/progress_listener.h"
 #include "platform/base/console.h"
 #include "platform/base/runtime.h"
 #include "platform/engine/device_port.h"
@@ -178,29 +180,49 @@ std::string TextAt(TourDriver& tour, const std::string& path) {
 
 // The simulated player: watches the loading screen until the game's menu replaces it, then uses
 // the menu.
-int RunTour(engine::Engine& engine, CairoPainter& painter, const HostOptions& options) {
+int RunTour(engine::Engine& engine, CairoPainter& painter, const HostOptions& options,
+            const SandboxPhone& phone) {
   ui::UiSystem::Current().SetScreenSize(kTourWidth, kTourHeight);
   TourDriver tour(engine, painter, options);
   bool ok = true;
   ok &= tour.Step("the loading screen shows the start-up's progress", [&] {
-    const auto* bar = tour.Find(kLoading + "/Progress/Bar").GetComponent<ui::Slider>();
-    const bool moved = tour.RunUntil(std::chrono::seconds(60),
-                                     [&] { return !engine.Find(kLoading) || bar->Value() > 0.2f; });
-    Expect(moved, "the bar stayed at " + std::to_string(bar->Value()));
-    if (engine.Find(kLoading)) {
-      Expect(!TextAt(tour, kLoading + "/Progress/Tips").empty(), "the loading screen has no text");
-      tour.Screenshot("01-loading");
-    }
+    // Watched frame by frame until the game replaces it; the picture is taken while a download
+    // or unpack line shows, else once the last line is up.
+    std::set<int> steps;
+    bool shot = false;
+    tour.RunUntil(std::chrono::seconds(60), [&] {
+      if (!engine.Find(kLoading)) return true;
+      const auto* bar = tour.Find(kLoading + "/Progress/Bar").GetComponent<ui::Slider>();
+      steps.insert(static_cast<int>(bar->Value() * 100));
+      const auto* listener =
+          tour.Find(kLoading + "/Progress").GetComponent<Builtin::Runtime::ProgressListener>();
+      const bool counting =
+          TextAt(tour, kLoading + "/Progress/Tips").find('%') != std::string::npos;
+      if (!shot && (counting || listener->toValue >= 1)) {
+        tour.Screenshot("01-loading");
+        shot = true;
+      }
+      return false;
+    });
+    Expect(steps.size() >= 3, "the bar took " + std::to_string(steps.size()) + " positions");
   });
   ok &= tour.Step("the sample game's menu replaces the loading screen", [&] {
     const bool shown =
         tour.RunUntil(std::chrono::seconds(60), [&] { return engine.Find(kMenu) != nullptr; });
     Expect(shown, "no menu after a minute");
     tour.Frames(2);
-    Expect(!engine.Find(kLoading), "the loading screen is still there");
     std::printf("  running: %s\n", TextAt(tour, kMenu + "/Card/Build").c_str());
     tour.Screenshot("02-menu");
   });
+  if (const auto downloads = phone.PackageDownloads()) {
+    ok &= tour.Step(phone.HadPackage() ? "a kept package is not downloaded again"
+                                       : "the newer package is downloaded once",
+                    [&] {
+                      const std::size_t expected = phone.HadPackage() ? 0 : 1;
+                      Expect(*downloads == expected,
+                             "the gateway served " + std::to_string(*downloads) + " downloads");
+                    });
+  }
   ok &= tour.Step("pressing Play", [&] {
     tour.Click(kMenu + "/Card/Items/Play");
     const auto status = TextAt(tour, kMenu + "/Card/Status");
@@ -320,7 +342,7 @@ int RunHost(const HostOptions& options) {
 
     const bool window = !options.headless && !options.tour && SdlWindow::DisplayAvailable();
     if (options.tour || (!options.headless && !window)) {
-      status = RunTour(engine, painter, options);
+      status = RunTour(engine, painter, options, phone);
     } else if (window) {
       status = RunWindow(engine, painter, options, stop);
     } else {

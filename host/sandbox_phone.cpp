@@ -56,7 +56,10 @@ SandboxPhone::SandboxPhone(const HostOptions& options) : options_(options) {
   if (options.settings) named = Settings(settings_).ApplyFile(*options.settings);
   const bool ownGateway = std::find(named.begin(), named.end(), "releaseUrl") == named.end();
   if (ownGateway) {
-    gateway_ = sandbox::Gateway::Start();
+    // It publishes the newer game package that the build packed.
+    sandbox::Gateway::Options gateway;
+    gateway.packageFolder = fs::path(QM_APP_DIR) / "cdn";
+    gateway_ = sandbox::Gateway::Start(std::move(gateway));
     gateway_->FillSettings(settings_);
     settings_.releaseUrl = gateway_->BaseUrl();
     settings_.consoleUrl = gateway_->BaseUrl();
@@ -90,6 +93,14 @@ void SandboxPhone::SupplyPorts(Runtime& runtime) {
 }
 
 void SandboxPhone::InstallPackage() {
+  const auto hotfix =
+      files::DeviceFiles::Current().ToHost(files::DeviceFiles::Current().FilesPath() + "/hotfix");
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(hotfix, error), end; !error && it != end;
+       it.increment(error)) {
+    hadPackage_ = hadPackage_ || (it->is_directory() && it->path().filename() == "all");
+  }
+
   // What installing the app puts on the phone: its packed files.
   const auto assets = files::DeviceFiles::Current().StreamingAssetsFolder();
   fs::create_directories(assets);
@@ -97,6 +108,14 @@ void SandboxPhone::InstallPackage() {
            fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   sandbox::InstallDistribution(options_.distroFile ? options_.distroFile->string()
                                                    : options_.distro);
+}
+
+std::optional<std::size_t> SandboxPhone::PackageDownloads() const {
+  if (!gateway_) return std::nullopt;
+  std::size_t count = 0;
+  for (const auto& request : gateway_->Requests())
+    count += request.path.starts_with("/cdn/") ? 1 : 0;
+  return count;
 }
 
 void SandboxPhone::AfterStart() {

@@ -44,10 +44,16 @@ class SandboxPhone {
   // The Java side reports its agents, as the activity does once the game has started.
   void AfterStart();
 
+  // Whether the phone held an unpacked package before this start.
+  bool HadPackage() const { return hadPackage_; }
+  // The package downloads that the local gateway served; none without it.
+  std::optional<std::size_t> PackageDownloads() const;
+
  private:
   const HostOptions& options_;
   Settings settings_;
   std::shared_ptr<sandbox::Gateway> gateway_;
+  bool hadPackage_ = false;
   sandbox::FakeJavaBridge* bridge_ = nullptr;
   std::unique_ptr<sandbox::AgentStandIn> activity_;
   std::unique_ptr<sandbox::DeviceStandIn> device_;
