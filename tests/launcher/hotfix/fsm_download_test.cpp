@@ -1,12 +1,16 @@
 #include "launcher/hotfix/fsm_download.h"
 
 #include <set>
+#include <tuple>
 
 #include "hotfix_fixture.h"
+#include "launcher/framework/singleton_creator.h"
 #include "launcher/framework/state_machine.h"
 #include "launcher/hotfix/file_helper.h"
 #include "launcher/hotfix/fsm_unzip.h"
+#include "launcher/hotfix/hotfix_helper.h"
 #include "launcher/hotfix/loading_progress.h"
+#include "launcher/hotfix/system_helper.h"
 #include "launcher/hotfix/zip_helper.h"
 #include "platform/archive/zip_writer.h"
 #include "platform/files/file_reader.h"
@@ -303,6 +307,53 @@ TEST_F(FsmDownloadTest, TheUnpackWorkerAlwaysReportsDone) {
   lone.Update();
   EXPECT_TRUE(runtime.Logged("[FsmUnZip] FsmUnZip: zipPath, outputPath, idPath 不能为空"));
   EXPECT_EQ(lone.currentNode(), "Builtin.Runtime.FsmNode.FsmUnZip");
+}
+
+}  // namespace
+}  // namespace Builtin::testing
+
+namespace Builtin::testing {
+namespace {
+
+TEST_F(FsmDownloadTest, TheGameModulesRoutinesDownloadAPackageQuietly) {
+  const std::string zip = MakePackage();
+  Publish(zip, "code.zip", "00000000000000000000000000000000");
+  auto config = Common::HotfixHelper::GetLatestConfig("all");
+  ASSERT_TRUE(config);
+  auto results = std::make_shared<std::vector<std::tuple<int, bool, bool>>>();
+  auto run = [&] {
+    auto routine = Common::HotfixHelper::DownloadFile(
+        config->files[0], config, 0, [results](int index, bool existed, bool downloaded) {
+          results->emplace_back(index, existed, downloaded);
+        });
+    const auto count = results->size();
+    Common::Framework::SingletonCreator::StartRoutine(std::move(routine));
+    return FramesUntil([&] { return results->size() > count; });
+  };
+  ASSERT_TRUE(run());
+  EXPECT_EQ(results->back(), std::make_tuple(0, false, false));
+  EXPECT_FALSE(runtime.Logged("MD5校验失败"));  // quiet, unlike the download state
+  EXPECT_TRUE(fs::exists(Host(Package124() + "/code.zip.temp")));
+
+  config->files[0].md5 = Md5Of(zip);
+  ASSERT_TRUE(run());
+  EXPECT_EQ(results->back(), std::make_tuple(0, false, true));
+  ASSERT_TRUE(run());
+  EXPECT_EQ(results->back(), std::make_tuple(0, true, false));
+
+  // The whole package, with no callback to give.
+  fs::remove(Host(Package124() + "/code.zip"));
+  auto whole = Common::Framework::SingletonCreator::StartRoutine(
+      Common::HotfixHelper::DownloadLatestFile(config));
+  ASSERT_TRUE(FramesUntil([&] { return whole.IsDone(); }));
+  EXPECT_TRUE(runtime.Logged("[I] 需要更新的数量:1, 已经存在的数量:0 下载完成的数量: 1"));
+  EXPECT_TRUE(Common::HotfixFileInfo(config->files[0]).IsValidFile(Package124() + "/code.zip"));
+}
+
+TEST_F(FsmDownloadTest, QuittingAsksTheEngine) {
+  EXPECT_FALSE(runtime.Engine().QuitRequested());
+  Common::Util::SystemHelper::QuitApplication();
+  EXPECT_TRUE(runtime.Engine().QuitRequested());
 }
 
 }  // namespace
