@@ -38,7 +38,9 @@ qm::Task<void> FsmGetConfig::Fetch(std::shared_ptr<bool> done, std::weak_ptr<con
     try {
       const auto sdk = Global::Current().sdk;
       if (!sdk) throw qm::MissingObjectError("Builtin.Runtime.Global.sdk");
-      const auto configurations = co_await sdk->FetchServerDynamicConfig<Configurations>();
+      // Completes on the main thread: resuming there at once saves a frame.
+      const auto configurations =
+          co_await sdk->FetchServerDynamicConfig<Configurations>().ResumeAnywhere();
       if (!configurations) {
         co_await qm::Delay(kRetryDelay);
         Debugger::Info("Fetch hotfix config failed", kTag, kEnableLog);

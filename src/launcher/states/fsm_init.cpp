@@ -20,7 +20,8 @@ void FsmInit::OnUpdate() {
 
 qm::Task<void> FsmInit::StartSdk(std::shared_ptr<Flags> flags) {
   try {
-    flags->_isSdkInit = co_await Util::Init::Sdk();
+    // The start completes on the main thread: resuming there at once saves a frame.
+    flags->_isSdkInit = co_await Util::Init::Sdk().ResumeAnywhere();
     flags->_isDone = true;
   } catch (...) {
     // Nothing retries: the start stays here, and the reason is in the log.

@@ -25,13 +25,16 @@ class ISdk {
   // The consent step's verdict: true lets start-up go on.
   virtual qm::Task<bool> AgreementSetup() = 0;
   // The remote configuration as read JSON; none for a failed fetch or a configuration of null.
+  // Completes on the main thread when called there.
   virtual qm::Task<std::optional<qm::json::Value>> FetchServerDynamicConfigValue() = 0;
 
   // The remote configuration read as T; none for a failed fetch, a configuration of null or one
-  // that does not have T's shape. An error of the fetch itself passes on.
+  // that does not have T's shape. An error of the fetch itself passes on. Completes on the main
+  // thread when called there.
   template <class T>
   qm::Task<std::optional<T>> FetchServerDynamicConfig() {
-    auto value = co_await FetchServerDynamicConfigValue();
+    // Completes where it was called, so resuming at once stays on the caller's thread.
+    auto value = co_await FetchServerDynamicConfigValue().ResumeAnywhere();
     if (!value || value->IsNull()) co_return std::nullopt;
     try {
       co_return qm::json::FromValue<T>(*value);

@@ -39,10 +39,12 @@ qm::Task<bool> Init::Sdk() {
   const auto language = qm::engine::Localization::Current().CurrentLanguage() == "Chinese"
                             ? qm::engine::SystemLanguage::Chinese
                             : qm::engine::SystemLanguage::English;
-  auto sdk = co_await Common::MorvelSdk::Bootstrap(baseUrl, language);
+  // Each step below completes on the main thread, so resuming where it completes saves a frame
+  // per step.
+  auto sdk = co_await Common::MorvelSdk::Bootstrap(baseUrl, language).ResumeAnywhere();
   Global::Current().sdk = sdk;
   sdk->AddAgreementIntegration(baseUrl);
-  if (!co_await sdk->AgreementSetup()) {
+  if (!co_await sdk->AgreementSetup().ResumeAnywhere()) {
     Log::Debugger::Error("Sdk AgreementSetup 失败", "Sdk");
     Common::Util::SystemHelper::QuitApplication();
     // Cleaning, download and the game's entry must not go on while the app ends.

@@ -14,8 +14,10 @@ constexpr const char* kAgreement = "Agreement";
 
 qm::Task<std::shared_ptr<Interface::ISdk>> MorvelSdk::Bootstrap(
     std::string baseUrl, qm::engine::SystemLanguage language) {
+  // The facade completes on the main thread: resuming there at once saves a frame.
   auto service = co_await Generated::QuillmarshSdkClient::QuillmarshService::Bootstrap(
-      std::move(baseUrl), language);
+                     std::move(baseUrl), language)
+                     .ResumeAnywhere();
   co_return std::make_shared<MorvelSdk>(std::move(service));
 }
 
@@ -35,7 +37,8 @@ qm::Task<bool> MorvelSdk::AgreementSetup() {
       !std::dynamic_pointer_cast<Quillmarsh::Agreement::V1::AgreementClient>(found->second)) {
     co_return false;
   }
-  const auto result = co_await Quillmarsh::Agreement::V1::Setup();
+  // The consent step completes where it was awaited from, the main thread.
+  const auto result = co_await Quillmarsh::Agreement::V1::Setup().ResumeAnywhere();
   co_return result.isOK;
 }
 

@@ -60,7 +60,8 @@ qm::Task<std::shared_ptr<QuillmarshService>> QuillmarshService::_Bootstrap(
                                                          std::move(language));
     service = slot._instance;
   }
-  co_await service->core->EnsureInitialized();
+  // The wait completes on the main thread: resuming there at once saves a frame.
+  co_await service->core->EnsureInitialized().ResumeAnywhere();
   co_return service;
 }
 

@@ -30,8 +30,8 @@ class SdkBootstrapTest : public LauncherTest {
  protected:
   void SetUp() override {
     InstallPhone();
-    runtime.Engine().RegisterScene("boot", [](qm::engine::Scene&) {});
-    runtime.Engine().Start("boot");
+    runtime().Engine().RegisterScene("boot", [](qm::engine::Scene&) {});
+    runtime().Engine().Start("boot");
   }
 
   std::shared_ptr<QuillmarshService> Boot(SystemLanguage language = SystemLanguage::English) {
@@ -47,7 +47,7 @@ TEST_F(SdkBootstrapTest, TheFirstBootstrapStoresTheFacadeBeforeItWaitsAndLaterOn
       {"universalType": "GooglePlay", "nuvraAgent": "AndroidPayAgent",
        "androidAgentInfo": {"androidAgent": "GooglePlayPay"}}]}}})");
   EXPECT_THROW(QuillmarshService::GetSdk(), std::runtime_error);
-  EXPECT_TRUE(runtime.Logged("Error: 先调用初始化"));
+  EXPECT_TRUE(runtime().Logged("Error: 先调用初始化"));
 
   auto first = QuillmarshService::Bootstrap(gateway->BaseUrl(), SystemLanguage::English);
   qm::testing::DrainMainThread();
@@ -95,7 +95,7 @@ TEST_F(SdkBootstrapTest, TheBootstrapInstallsTheStrictCompanyCheckForEveryClient
   options.chain = {qm::testing::TestPki::MakeLeaf(otherCa, leaf), otherCa};
   qm::testing::TestServer server(options);
   server.Reply("GET", "/probe", 200, "ok");
-  const auto caFile = runtime.Get().DeviceFolder() / "other-ca.pem";
+  const auto caFile = runtime().Get().DeviceFolder() / "other-ca.pem";
   otherCa.WritePem(caFile);
   const auto get = [&] {
     qm::http::HttpClientOptions clientOptions;

@@ -1,0 +1,212 @@
+#pragma once
+
+// Whole start-ups of the launcher: the first scene with the loading screen's listener and the
+// entry object, a record of every loading-screen update and of every call of a game module's
+// entry, real game modules and real packages served by the gateway as the content host, and the
+// frame loop with real time between frames for the work of other threads.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "launcher/framework/constants.h"
+#include "launcher/framework/event_listener.h"
+#include "launcher/framework/event_sender.h"
+#include "launcher/hotfix/zip_helper.h"
+#include "launcher/loading/events.h"
+#include "launcher/loading/loading_types.h"
+#include "launcher/loading/progress_listener.h"
+#include "launcher/states/builtin_entry.h"
+#include "launcher_fixture.h"
+#include "platform/async/main_thread.h"
+#include "platform/crypto/digest.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/handle.h"
+
+namespace Builtin::testing {
+
+// One call of a module's entry, as the module reported it.
+struct EntryCall {
+  std::string module;  // "builtin", "package" or "throwing"
+  std::string mode;
+  bool hasSdk = false;
+  std::string scriptVersionCode;
+  std::int64_t frame = 0;
+};
+
+// The calls of the current runtime; a runtime slot.
+struct EntryCalls {
+  std::vector<EntryCall> calls;
+};
+
+struct Progress {
+  std::string tips;
+  float progress = 0;
+};
+
+inline std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The image of one of the test's modules.
+inline std::string ModuleImage(const std::string& module) {
+  if (module == "builtin") return ReadBytes(QM_STATES_MODULE_BUILTIN);
+  if (module == "package") return ReadBytes(QM_STATES_MODULE_PACKAGE);
+  return ReadBytes(QM_STATES_MODULE_THROWING);
+}
+
+class StartUpTest : public LauncherTest {
+ protected:
+  static constexpr const char* kModuleFile = "Assembly-Orvane.dll.bytes";
+  static constexpr const char* kCdnPath = "/packages/code.zip";
+  static constexpr auto kStep = std::chrono::nanoseconds(15'625'000);  // 1/64 s, exact in binary
+
+  struct Package {
+    std::string zip;  // the archive's bytes
+    std::string md5;  // upper-case hexadecimal
+  };
+
+  // A package archive holding `module`'s image at its root.
+  Package MakePackage(const std::string& module) {
+    qm::testing::TempFolder folder;
+    std::ofstream(folder / kModuleFile, std::ios::binary) << ModuleImage(module);
+    const auto zip = folder / "code.zip";
+    EXPECT_TRUE(Common::ZipHelper::Zip({folder / kModuleFile}, zip));
+    Package package;
+    package.zip = ReadBytes(zip);
+    package.md5 =
+        qm::crypto::HashHex(qm::crypto::DigestKind::Md5, package.zip, qm::crypto::HexCase::Upper);
+    return package;
+  }
+
+  // The content host serves `package` at `kCdnPath`, and the remote configuration describes it
+  // as package `versionCode` of type "all" with the one file "code.zip".
+  void Publish(const Package& package, int versionCode = 124) {
+    gateway->Override("GET", kCdnPath, [zip = package.zip](const GatewayRequest&) {
+      GatewayReply reply;
+      reply.body = zip;
+      reply.contentType = "application/zip";
+      return reply;
+    });
+    gateway->SetDocument("configurations", Description(package, versionCode));
+  }
+
+  static std::string Description(const Package& package, int versionCode = 124,
+                                 const std::string& originName = "code.zip") {
+    return R"({"Hotfix": {"configs": [{"type": "all", "versionCode": )" +
+           std::to_string(versionCode) + R"(, "files": [{"cdn": "https://cdn.corp.test)" +
+           kCdnPath + R"(", "md5": ")" + package.md5 + R"(", "size": )" +
+           std::to_string(package.zip.size()) + R"(, "originName": ")" + originName + R"("}]}]}})";
+  }
+
+  // The fallback module of the streaming assets.
+  void ShipBuiltinModule() {
+    const auto folder = qm::files::DeviceFiles::Current().StreamingAssetsFolder();
+    fs::create_directories(folder);
+    std::ofstream(folder / kModuleFile, std::ios::binary) << ModuleImage("builtin");
+  }
+
+  // The first scene: the loading screen's listener, then the entry. Records every loading-screen
+  // update from the start on.
+  void StartApp() {
+    ShipBuiltinModule();
+    // As the composition root does: the download and unpack report to the loading screen.
+    Runtime::InstallLoadingProgress();
+    progress_ = std::make_shared<std::vector<Progress>>();
+    Common::Framework::EventSender::AddListener<Runtime::Events::UpdateProgress>(
+        Common::Framework::Listener<Runtime::Events::UpdateProgress>(std::function(
+            [record = progress_](const std::shared_ptr<Runtime::Events::UpdateProgress>& message) {
+              record->push_back({message->tips, message->progress});
+            })));
+    runtime().Engine().RegisterScene("launcher", [this](qm::engine::Scene&) {
+      qm::engine::GameObject::Create("Loading").AddComponent<Runtime::ProgressListener>();
+      entry_ = qm::engine::Handle<Runtime::BuiltinEntry>(
+          qm::engine::GameObject::Create("BuiltinEntry").AddComponent<Runtime::BuiltinEntry>());
+    });
+    runtime().Engine().Start("launcher");
+  }
+
+  // Frames of `step` until `done`, each followed by up to `quiet` of real time for the work of
+  // other threads to reach the main thread. False when `maxFrames` pass first.
+  bool FramesUntil(const std::function<bool()>& done, int maxFrames = 2000,
+                   std::chrono::nanoseconds step = kStep,
+                   std::chrono::milliseconds quiet = std::chrono::milliseconds(20)) {
+    for (int frame = 0; frame < maxFrames; ++frame) {
+      if (done()) return true;
+      runtime().Frame(step);
+      WaitForOutsideWork(quiet);
+    }
+    return done();
+  }
+
+  static void WaitForOutsideWork(std::chrono::milliseconds quiet) {
+    const auto deadline = std::chrono::steady_clock::now() + quiet;
+    auto& queue = qm::MainThreadQueue::Current();
+    while (queue.PendingCount() == 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+
+  std::string CurrentState() const {
+    auto* entry = entry_.TryGet();
+    return entry && entry->machine() ? entry->machine()->currentNode() : std::string();
+  }
+  bool In(const std::string& state) const {
+    return CurrentState() == "Builtin.Runtime.FsmNode." + state;
+  }
+  bool Done() const { return In("FsmHotfixDone"); }
+
+  std::vector<EntryCall> Entries() { return runtime().Get().Get<EntryCalls>().calls; }
+  const std::vector<Progress>& ProgressSent() const { return *progress_; }
+
+  // The state changes logged so far, "FsmPrepare -> FsmInit" and so on.
+  std::vector<std::string> Changes() const {
+    std::vector<std::string> changes;
+    const std::string prefix = "Log: [I] Builtin.Runtime.FsmNode.";
+    for (const auto& line : runtime().Lines()) {
+      if (!line.starts_with(prefix)) continue;
+      auto text = line.substr(prefix.size());
+      const auto arrow = text.find(" --> Builtin.Runtime.FsmNode.");
+      if (arrow == std::string::npos) continue;
+      changes.push_back(text.substr(0, arrow) + " -> " +
+                        text.substr(arrow + std::string(" --> Builtin.Runtime.FsmNode.").size()));
+    }
+    return changes;
+  }
+
+  // The app's files directory F, on the host.
+  static fs::path Files() {
+    return qm::files::DeviceFiles::Current().ToHost(Common::Constants::persistentDataPath());
+  }
+  // Every file below F, relative to it.
+  static std::set<std::string> FilesBelowF() {
+    std::set<std::string> files;
+    if (!fs::exists(Files())) return files;
+    for (const auto& entry : fs::recursive_directory_iterator(Files())) {
+      if (entry.is_regular_file()) files.insert(fs::relative(entry.path(), Files()).string());
+    }
+    return files;
+  }
+
+  std::size_t CdnGets() const { return gateway->RequestsTo(kCdnPath).size(); }
+  std::size_t ConfigurationGets() const {
+    return gateway->RequestsTo("/Configurator/Configurations").size();
+  }
+
+ private:
+  qm::engine::Handle<Runtime::BuiltinEntry> entry_;
+  std::shared_ptr<std::vector<Progress>> progress_ = std::make_shared<std::vector<Progress>>();
+};
+
+}  // namespace Builtin::testing
