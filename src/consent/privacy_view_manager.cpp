@@ -199,6 +199,8 @@ void PrivacyViewManager::FetchDataSyncAndroid() {
   bool isOK = false;
   if (m_privacyJson.empty()) {
     qm::Log::Info("[中台] 获取到安卓的隐私配置为空,请检查是否没有设置安卓的隐私启动Activity");
+    // No document now: the game module must not get an earlier one.
+    m_privacyJObject.reset();
     parsed = true;
   } else {
     try {
@@ -208,7 +210,7 @@ void PrivacyViewManager::FetchDataSyncAndroid() {
       parsed = true;
       isOK = true;
     } catch (const std::exception&) {
-      qm::Log::Error("[中台] 从安卓原生解析隐私数据错误！");
+      qm::Log::Info("[中台] 从安卓原生解析隐私数据错误！");
     }
   }
   auto& state = State();

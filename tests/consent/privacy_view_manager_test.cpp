@@ -72,7 +72,7 @@ TEST_F(ConsentTest, SwitchedOnTheStepSucceedsWhateverTheActivityAnswers) {
   }
 }
 
-TEST_F(ConsentTest, ADocumentThatDoesNotParseKeepsThePreviousOne) {
+TEST_F(ConsentTest, ADocumentThatDoesNotParseKeepsThePreviousOneAnEmptyOneDoesNot) {
   Ready(kDocument);
   consent_.SetDocument("{broken");
   EXPECT_TRUE(RunSetup().isOK);
@@ -81,6 +81,12 @@ TEST_F(ConsentTest, ADocumentThatDoesNotParseKeepsThePreviousOne) {
   EXPECT_TRUE(json->Contains("agreements"));
   EXPECT_EQ(PrivacyViewManager::fetchData().extra, "{broken");
   EXPECT_TRUE(PrivacyViewManager::fetchData().isOK);
+
+  // An empty answer, though, leaves no document.
+  consent_.SetDocument("");
+  EXPECT_TRUE(RunSetup().isOK);
+  EXPECT_FALSE(Agreement::V1::GetPrivacyJson());
+  EXPECT_FALSE(PrivacyViewManager::fetchData().isOK);
 }
 
 TEST_F(ConsentTest, SwitchedOffTheStepSucceedsWithoutAskingTheActivity) {
