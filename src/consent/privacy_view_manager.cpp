@@ -167,7 +167,7 @@ qm::Task<PrivacyResult> PrivacyViewManager::Begin(bool guarded) {
   }
 
   if (switchOn) {
-    if (guarded && ReadUsePDns()) pdnsIP = GetIpByPdns();
+    if (guarded && ReadUsePDns()) pdnsIP = GetIpByPdns(agreementClient);
     qm::Log::Info(
         "隐私V2功能 在当前渠道配置已开启！如需关闭请前往中台配置面板取消勾选 ShowPrivacyPolicy "
         "开关！");
@@ -253,13 +253,14 @@ void PrivacyViewManager::DoLoading(bool state) {
   }
 }
 
-qm::Task<std::optional<std::vector<std::string>>> PrivacyViewManager::GetIpByPdns() {
+qm::Task<std::optional<std::vector<std::string>>> PrivacyViewManager::GetIpByPdns(
+    std::shared_ptr<Agreement::V1::AgreementClient> agreementClient) {
   // Reached directly: the resolver is linked in, so neither of its lookups by name can fail.
   try {
     if (!agreementClient) throw qm::MissingObjectError("agreementClient is null");
-    const auto& client = agreementClient->HttpClient();
-    if (!client) throw qm::MissingObjectError("the agreement client has no HTTP client");
-    const auto base = client->BaseAddress();
+    const auto& http = agreementClient->HttpClient();
+    if (!http) throw qm::MissingObjectError("the agreement client has no HTTP client");
+    const auto base = http->BaseAddress();
     if (!base) throw qm::MissingObjectError("the agreement client has no base address");
     auto addresses = co_await RPC::SafeDNSResolver::Resolve(base->Host());
     if (!addresses || addresses->empty()) co_return std::nullopt;
@@ -362,8 +363,10 @@ std::string PrivacyViewManager::GetLocalArea() const {
 // ---- Network check
 
 qm::Task<bool> PrivacyViewManager::NetworkCheck() {
-  // The loop outlives no one: it reads the focus through a handle to this component.
-  const qm::engine::Handle<PrivacyViewManager> self(*this);
+  return NetworkCheckLoop(qm::engine::Handle<PrivacyViewManager>(*this));
+}
+
+qm::Task<bool> PrivacyViewManager::NetworkCheckLoop(qm::engine::Handle<PrivacyViewManager> self) {
   double focused = 0;
   double total = 0;
   const auto reachable = [] {
@@ -373,6 +376,7 @@ qm::Task<bool> PrivacyViewManager::NetworkCheck() {
   while (focused < 10 && total < 30) {
     co_await qm::Delay(std::chrono::milliseconds(500));
     total += 0.5;
+    // A manager that has gone counts as focused, so the wait ends the sooner.
     const auto* manager = self.TryGet();
     if (!manager || manager->_hasFocus) focused += 0.5;
     const bool probed = co_await Probe();

@@ -20,6 +20,7 @@
 #include "consent/privacy_result.h"
 #include "platform/async/task.h"
 #include "platform/engine/component.h"
+#include "platform/engine/handle.h"
 #include "platform/json/value.h"
 #include "platform/ui/color.h"
 
@@ -116,8 +117,11 @@ class PrivacyViewManager : public qm::engine::Component {
   void CompleteGrantTask(bool isagree, std::string extra);
   void DoLoading(bool state);
   void SaveLocalGrantState(bool isAgree);
-  qm::Task<std::optional<std::vector<std::string>>> GetIpByPdns();
-  qm::Task<bool> Probe();
+  // Coroutines that outlive a call hold no `this`.
+  static qm::Task<std::optional<std::vector<std::string>>> GetIpByPdns(
+      std::shared_ptr<Agreement::V1::AgreementClient> client);
+  static qm::Task<bool> NetworkCheckLoop(qm::engine::Handle<PrivacyViewManager> self);
+  static qm::Task<bool> Probe();
 
   std::shared_ptr<GrantTask> m_task;
   std::string m_privacyJson;
