@@ -1,6 +1,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -54,6 +55,9 @@ bool IsVersionFolder(const fs::path& folder) {
 // key the client misreads shows.
 void PublishPackages(Gateway& gateway) {
   const fs::path root = gateway.PackageFolder();
+  // A build without the sample's package publishes none, and the gateway still starts.
+  std::error_code missing;
+  if (!fs::is_directory(root, missing)) return;
   std::vector<fs::path> folders;
   for (const auto& item : fs::directory_iterator(root)) {
     if (item.is_directory() && IsVersionFolder(item.path())) folders.push_back(item.path());

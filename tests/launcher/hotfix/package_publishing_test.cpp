@@ -85,3 +85,16 @@ TEST_F(PackagePublishingTest, ThePackersDescriptionMatchesWhatTheGatewayPublishe
 
 }  // namespace
 }  // namespace Builtin::testing
+
+namespace Builtin::testing {
+namespace {
+
+TEST(PackagePublishing, AMissingPackageFolderPublishesNothing) {
+  qm::sandbox::Gateway::Options options;
+  options.packageFolder = "/nonexistent/packages";
+  const auto gateway = qm::sandbox::Gateway::Start(options);
+  EXPECT_EQ(gateway->Document("configurations", "{}"), "{}");
+}
+
+}  // namespace
+}  // namespace Builtin::testing
