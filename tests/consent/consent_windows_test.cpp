@@ -111,6 +111,15 @@ TEST_F(ConsentWindowsTest, TheSummaryListsTheGrantEntryThenOneEntryPerOtherAgree
   EXPECT_NE(PrivacySumWindow::Instance(), &window);
 }
 
+TEST_F(ConsentWindowsTest, AnEmptyAddressIsLoggedAndStillPassedOn) {
+  Ready(Document({Agreement("A", true), Agreement("B", false, R"(\"\")")}));
+  auto& window = OpenSummary();
+  Click(window.Entries().at(1));
+  EXPECT_TRUE(runtime_.Logged("错误，链接为空"));
+  EXPECT_TRUE(runtime_.Logged("The url you want open with webview IsNullOrEmpty"));
+  EXPECT_FALSE(webView_->IsShowing());
+}
+
 TEST_F(ConsentWindowsTest, TheGrantEntryNamesTheAgreementsToGrant) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{Agreement("X", true)}, "X"},
