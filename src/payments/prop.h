@@ -1,0 +1,37 @@
+#pragma once
+
+// Hands a claimed order's payload to the game module's transaction. Until the game module calls
+// the commit action it was given, the order stays listed under the empty tag of the per-game
+// cache, so an item granted halfway is not forgotten. Main thread.
+
+#include <functional>
+#include <string>
+
+#include "payments/clients/pay_records.h"
+#include "platform/base/console.h"
+#include "platform/json/binder.h"
+
+namespace Quillmarsh::Services::Accounts::Features {
+
+class Prop {
+ public:
+  static constexpr const char* CacheTag = "";
+
+  // `T` is the game's record of the payload (a record with a field table). A payload that does
+  // not read as `T` throws to the caller; the order then stays stored.
+  template <class T>
+  void Receive(
+      const Payment::V1::Order& order,
+      const std::function<void(const T& payload, std::function<void()> commit)>& transaction) {
+    if (!Keep(order)) return;
+    const T payload = qm::json::Read<T>(order.Payload.value_or(""));
+    transaction(payload, [id = order.Id] { Commit(id); });
+  }
+
+ private:
+  // False, after a log line, for an order that is not claimed.
+  static bool Keep(const Payment::V1::Order& order);
+  static void Commit(std::int64_t orderId);
+};
+
+}  // namespace Quillmarsh::Services::Accounts::Features

@@ -1,0 +1,336 @@
+#include "payments/payment.h"
+
+#include "payment_fixture.h"
+#include "payments/real_name_state_manager.h"
+#include "scripted_pay_agent.h"
+
+namespace payments_test {
+namespace {
+
+constexpr const char* kAndroidPay = R"([{"universalType": "GooglePlay",
+    "nuvraAgent": "AndroidPayAgent", "androidAgentInfo": {"androidAgent": "GooglePlayPay"}}])";
+constexpr const char* kScriptedPay = R"([{"universalType": "GooglePlay",
+    "nuvraAgent": "SteamPayAgent", "androidAgentInfo": {"androidAgent": "GooglePlayPay"}}])";
+
+std::string OrderJson(std::int64_t id, int status, const std::string& more = "") {
+  return R"({"id": ")" + std::to_string(id) +
+         R"(", "created_at": "2026-12-29T10:00:00+00:00", "player_id": "10001",
+             "currency": "USD", "charged": 600, "status": )" +
+         std::to_string(status) + more + "}";
+}
+
+class PurchaseTest : public PaymentTest {
+ protected:
+  explicit PurchaseTest(const char* agents = kAndroidPay) {
+    ScriptedPayAgent::Register();
+    StartHub(PayDistro("GooglePlay", agents));
+    payment = std::make_unique<Payment>(http, false);
+    payment->OnPurchaseResolved = [this](const Order& order) { resolved.push_back(order); };
+  }
+
+  std::vector<SKU> List() {
+    auto list = Collect(payment->ListSku(true));
+    EXPECT_TRUE(Until([&] { return list->Ended(); }));
+    EXPECT_EQ(list->items.size(), 1u);
+    return list->items.at(0).IsOk() ? list->items[0].Data() : std::vector<SKU>{};
+  }
+  std::shared_ptr<Collected<Payment::PurchaseOutcome>> Buy(const SKU& sku) {
+    auto bought = Collect(payment->Purchase(sku.Id, 1, sku.Price));
+    EXPECT_TRUE(Until([&] { return bought->Ended(); }));
+    return bought;
+  }
+  ScriptedPayAgent& Scripted() { return dynamic_cast<ScriptedPayAgent&>(*Hub().Pay()); }
+
+  std::unique_ptr<Payment> payment;
+  std::vector<Order> resolved;
+};
+
+TEST_F(PurchaseTest, APlainPurchaseGoesFromCatalogueToClaimAndIsCachedWithItsNumber) {
+  const auto skus = List();
+  ASSERT_EQ(skus.size(), 3u);
+  EXPECT_EQ(ArgsOf("callRequestProductInfo"),
+            (std::vector<std::vector<std::string>>{
+                {"0", "com.quillmarsh.sample.gems60,com.quillmarsh.sample.gems300"},
+                {"1", "com.quillmarsh.sample.reedhat"}}));
+
+  const auto bought = Buy(skus[0]);
+  ASSERT_EQ(bought->items.size(), 1u);
+  ASSERT_TRUE(bought->items[0].IsOk()) << bought->items[0].Error().ToString();
+  const Order order = bought->items[0].Data();
+  EXPECT_EQ(order.Status, OrderStatus::Claimed);
+  EXPECT_TRUE(bought->completed);
+  ASSERT_EQ(resolved.size(), 1u);
+  EXPECT_EQ(resolved[0].Id, order.Id);
+
+  EXPECT_EQ(gateway->RequestsTo("/v1/Pay/Purchase").at(0).body,
+            R"({"sku_id":")" + skus[0].Id.ToString() + R"(","qty":1})");
+  EXPECT_EQ(ArgsOf("callPay"),
+            (std::vector<std::vector<std::string>>{
+                {std::to_string(order.Id), "com.quillmarsh.sample.gems60", "60 Gems", "600", ""}}));
+  EXPECT_EQ(gateway->RequestsTo("/v1/Pay/Claim").at(0).body,
+            R"({"order_id":")" + std::to_string(order.Id) + R"(","claim_extra":""})");
+  EXPECT_EQ(ArgsOf("callConfirmPaySuccess"),
+            (std::vector<std::vector<std::string>>{{*order.Third_party_order_id}}));
+  EXPECT_EQ(ui->shown, (std::vector<std::string>{"overlay 30", "hide"}));
+  EXPECT_TRUE(runtime_.Logged("has not found any anti-addiction library"));
+
+  const auto cached = CachedOrders();
+  ASSERT_EQ(cached.size(), 1u);
+  EXPECT_EQ(cached[0].Status, OrderStatus::Claimed);
+  EXPECT_NE(cache->GetString("Orders").find("\"id\": " + std::to_string(order.Id)),
+            std::string::npos);
+}
+
+TEST_F(PurchaseTest, EarlyEndingsEachGiveTheirOneResult) {
+  const auto sku = List().at(0);
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    PurchaseErrorKind kind;
+    std::vector<std::string> ui;
+  };
+  const std::vector<Case> cases = {
+      {"refused by the gate",
+       [] {
+         RealNameStateManager::Instance().SetCanPurchaseFunc([](double) {
+           return qm::Observables::Return(CanPurchaseOutcome::Err(
+               {.StatusCode = 1, .RawMessage = "limit", .LocalizationMessage = "已达上限"}));
+         });
+       },
+       PurchaseErrorKind::AntiaddictionLimit,
+       {}},
+      {"store failure",
+       [this] { phone_.Get().payOutcome = "fail"; },
+       PurchaseErrorKind::NativePayFailure,
+       {"overlay 30", "hide"}},
+      {"store cancel",
+       [this] { phone_.Get().payOutcome = "cancel"; },
+       PurchaseErrorKind::Cancelled,
+       {"overlay 30", "hide"}},
+      {"store unknown",
+       [this] { phone_.Get().payOutcome = "unknown"; },
+       PurchaseErrorKind::UnKnowError,
+       {"overlay 30", "hide"}},
+      {"order already claimed",
+       [this] {
+         gateway->Override("POST", "/v1/Pay/Purchase", [](const GatewayRequest&) {
+           return GatewayReply::Error(400, 3, "exists");
+         });
+       },
+       PurchaseErrorKind::OrderAlreadyClaimed,
+       {"overlay 30", "toast  4", "hide"}},
+      {"unknown sku",
+       [this] {
+         gateway->Override("POST", "/v1/Pay/Purchase", [](const GatewayRequest&) {
+           return GatewayReply::Error(400, 2, "no sku");
+         });
+       },
+       PurchaseErrorKind::SkuNotFound,
+       {"overlay 30", "hide"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui->shown.clear();
+    phone_.Get().payOutcome = "success";
+    RealNameStateManager::Instance().SetCanPurchaseFunc({});
+    gateway->ClearOverrides();
+    c.arrange();
+    const auto claimsBefore = Requests("/v1/Pay/Claim");
+    const auto bought = Buy(sku);
+    ASSERT_EQ(bought->items.size(), 1u);
+    ASSERT_FALSE(bought->items[0].IsOk());
+    EXPECT_EQ(bought->items[0].Error().Error, c.kind);
+    EXPECT_EQ(ui->shown, c.ui);
+    EXPECT_EQ(Requests("/v1/Pay/Claim"), claimsBefore);
+  }
+  EXPECT_TRUE(resolved.empty());
+}
+
+TEST_F(PurchaseTest, TheGatesRefusalCarriesItsTextAndSendsNothing) {
+  const auto sku = List().at(0);
+  RealNameStateManager::Instance().SetCanPurchaseFunc([](double price) {
+    EXPECT_EQ(price, 600);
+    return qm::Observables::Return(CanPurchaseOutcome::Err(
+        {.StatusCode = 2, .RawMessage = "x", .LocalizationMessage = "未成年"}));
+  });
+  const auto bought = Buy(sku);
+  EXPECT_EQ(bought->items.at(0).Error().Description, "未成年");
+  EXPECT_EQ(Requests("/v1/Pay/Purchase"), 0u);
+}
+
+TEST_F(PurchaseTest, OfflineTheToastShowsTheOrderIsStillCreatedAndTheClaimWaits) {
+  const auto sku = List().at(0);
+  runtime_.Device().SetReachability(qm::engine::NetworkReachability::NotReachable);
+  auto bought = Collect(payment->Purchase(sku.Id, 1));
+  ASSERT_TRUE(Until([&] { return CountLogged("claimOrder retrying") == 1; }));
+  EXPECT_EQ(ui->shown, (std::vector<std::string>{"toast 网络异常，请稍后尝试 4"}));
+  EXPECT_EQ(Requests("/v1/Pay/Purchase"), 1u);
+  EXPECT_EQ(Requests("/v1/Pay/Claim"), 0u);
+  // The paid order waits in the cache for a later claim.
+  ASSERT_EQ(CachedOrders().size(), 1u);
+  EXPECT_EQ(CachedOrders()[0].Status, OrderStatus::Placed);
+  runtime_.Device().SetReachability(qm::engine::NetworkReachability::LocalNetwork);
+  runtime_.Clock().Advance(std::chrono::seconds(2));
+  ASSERT_TRUE(Until([&] { return bought->Ended(); }));
+  EXPECT_TRUE(bought->items.at(0).IsOk());
+}
+
+class ClaimLoopTest : public PurchaseTest {
+ protected:
+  explicit ClaimLoopTest(const char* agents = kAndroidPay) : PurchaseTest(agents) {}
+  // The claim route answers with these statuses in turn (the last one repeats).
+  void ClaimAnswers(std::vector<int> statuses) {
+    auto count = std::make_shared<std::size_t>(0);
+    gateway->Override("POST", "/v1/Pay/Claim", [count, statuses](const GatewayRequest& request) {
+      const auto at = std::min((*count)++, statuses.size() - 1);
+      const auto id = request.body.substr(request.body.find(':') + 2, 17);
+      return GatewayReply::Json(
+          R"({"order": )" +
+          OrderJson(std::stoll(id), statuses[at], R"(, "third_party_order_id": "GPA.9")") + "}");
+    });
+  }
+  // Runs the purchase, stepping the clock over each 2 s wait, until it ends; counts the waits.
+  std::shared_ptr<Collected<Payment::PurchaseOutcome>> BuyStepping(const SKU& sku, int& waits) {
+    runtime_.ClearLines();
+    auto bought = Collect(payment->Purchase(sku.Id, 1));
+    for (waits = 0;;) {
+      EXPECT_TRUE(Until(
+          [&] { return bought->Ended() || CountLogged("claimOrder retrying") == waits + 1; }));
+      if (bought->Ended()) return bought;
+      runtime_.Clock().Advance(std::chrono::seconds(2));
+      ++waits;
+    }
+  }
+};
+
+std::string ErrorText(const std::exception_ptr& error) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return {};
+}
+
+TEST_F(ClaimLoopTest, EachClaimAnswerEndsOrRetriesAsItShould) {
+  const auto sku = List().at(0);
+  struct Case {
+    const char* name;
+    std::vector<int> statuses;
+    std::optional<PurchaseErrorKind> kind;  // none: Ok, or a stream error
+    std::string streamError;
+    int waits;
+  };
+  std::vector<int> paidThenClaimed(14, 2);
+  paidThenClaimed.push_back(3);
+  const std::vector<Case> cases = {
+      {"14 paid, then claimed", paidThenClaimed, std::nullopt, "", 14},
+      {"15 paid", std::vector<int>(15, 2), std::nullopt, "OrderNotClaimable", 14},
+      {"expired", {4}, PurchaseErrorKind::OrderHasBeenExpired, "", 0},
+      {"refunded", {6}, std::nullopt, "order status Refunded", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClaimAnswers(c.statuses);
+    resolved.clear();
+    bridge_.ClearCalls();
+    int waits = 0;
+    const auto bought = BuyStepping(sku, waits);
+    EXPECT_EQ(waits, c.waits);
+    EXPECT_EQ(bridge_.CountCalls("callConfirmPaySuccess"), static_cast<std::size_t>(waits + 1));
+    if (!c.streamError.empty()) {
+      EXPECT_TRUE(bought->items.empty());
+      EXPECT_EQ(ErrorText(bought->error), c.streamError);
+      continue;
+    }
+    ASSERT_EQ(bought->items.size(), 1u);
+    if (c.kind) {
+      EXPECT_EQ(bought->items[0].Error().Error, *c.kind);
+      EXPECT_TRUE(resolved.empty());
+    } else {
+      EXPECT_TRUE(bought->items[0].IsOk());
+      EXPECT_EQ(resolved.size(), 1u);
+    }
+  }
+}
+
+TEST_F(ClaimLoopTest, AnOrderClaimedElsewhereConfirmsItsStoreIdAndEnds) {
+  const auto sku = List().at(0);
+  gateway->Override("POST", "/v1/Pay/Claim", [](const GatewayRequest&) {
+    return GatewayReply::Json(
+        R"({"error": 20003, "errordetails": {"third_party_order_id": "GPA.77"}})", 400);
+  });
+  int waits = 0;
+  const auto bought = BuyStepping(sku, waits);
+  EXPECT_EQ(bought->items.at(0).Error().Error, PurchaseErrorKind::OrderAlreadyClaimed);
+  EXPECT_EQ(bought->items[0].Error().Details->at("third_party_order_id"), "GPA.77");
+  EXPECT_EQ(ArgsOf("callConfirmPaySuccess"), (std::vector<std::vector<std::string>>{{"GPA.77"}}));
+  EXPECT_TRUE(resolved.empty());
+}
+
+class ScriptedPurchaseTest : public ClaimLoopTest {
+ protected:
+  ScriptedPurchaseTest() : ClaimLoopTest(kScriptedPay) {}
+};
+
+TEST_F(ScriptedPurchaseTest, APrePayThatCarriesAPaidOrderIsClaimedWithoutANewOrder) {
+  const auto sku = List().at(0);
+  Scripted().prePay.Extra = R"({"ParamPay": "{\"orderId\": \"123\", \"extra\": \"receipt\"}"})";
+  ClaimAnswers({3});
+  const auto bought = Buy(sku);
+  ASSERT_TRUE(bought->items.at(0).IsOk());
+  EXPECT_EQ(Requests("/v1/Pay/Purchase"), 0u);
+  EXPECT_EQ(gateway->RequestsTo("/v1/Pay/Claim").at(0).body,
+            R"({"order_id":"123","claim_extra":"receipt"})");
+  EXPECT_EQ(bridge_.CountCalls("callPay"), 0u);
+
+  for (const char* unusable :
+       {R"({"ParamPay": "{\"orderId\": \"abc\"}"})", R"({"ParamPay": "not json"})"}) {
+    Scripted().prePay.Extra = unusable;
+    EXPECT_EQ(Buy(sku)->items.at(0).Error().Error, PurchaseErrorKind::NativePayFailure) << unusable;
+  }
+}
+
+TEST_F(ScriptedPurchaseTest, APrePayCancelEndsAsCancelledAndASkuIdReplacesTheProduct) {
+  const auto skus = List();
+  Scripted().prePay = {.Extra = "no way", .PayWayOptionType = Agents::PayWayOptionType::Cancel};
+  EXPECT_EQ(Buy(skus[0])->items.at(0).Error().Error, PurchaseErrorKind::Cancelled);
+  EXPECT_EQ(Requests("/v1/Pay/Purchase"), 0u);
+
+  Scripted().prePay = {.Extra = R"({"sku_id": ")" + skus[1].Id.ToString() + R"(", "x": 1})",
+                       .PayWayOptionType = Agents::PayWayOptionType::Select};
+  EXPECT_TRUE(Buy(skus[0])->items.at(0).IsOk());
+  const auto body = gateway->RequestsTo("/v1/Pay/Purchase").at(0).body;
+  EXPECT_NE(body.find(skus[1].Id.ToString()), std::string::npos);
+  // The pre-pay text goes with the order exactly as the agent gave it.
+  EXPECT_NE(body.find(R"(\"x\": 1)"), std::string::npos);
+}
+
+TEST_F(ScriptedPurchaseTest, StorePricesRoundHalfToEvenUnlessTheStoreGivesItsOwnText) {
+  Scripted().meta = Agents::IResult<std::vector<Agents::MetaProductInfo>>{
+      .isOk = true,
+      .extra = "",
+      .Data = std::vector<Agents::MetaProductInfo>{
+          {"com.quillmarsh.sample.gems60", "0.99", "USD", ""},
+          {"com.quillmarsh.sample.gems300", "2.345", "USD", ""},
+          {"com.quillmarsh.sample.reedhat", "2.5", "USD", "$2.50"}}};
+  const auto skus = List();
+  ASSERT_EQ(skus.size(), 3u);
+  EXPECT_EQ(skus[0].Loc_price, "USD 0.99");
+  EXPECT_EQ(skus[1].Loc_price, "USD 2.34");
+  EXPECT_EQ(skus[2].Loc_price, "$2.50");
+
+  Scripted().meta = Agents::IResult<std::vector<Agents::MetaProductInfo>>{};
+  runtime_.ClearLines();
+  auto list = Collect(payment->ListSku(true));
+  // Three failed attempts, each followed by 3 s.
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    ASSERT_TRUE(Until([&] { return CountLogged("获取原生商品信息失败") == attempt; }));
+    runtime_.Clock().Advance(std::chrono::seconds(3));
+  }
+  ASSERT_TRUE(Until([&] { return list->Ended(); }));
+  EXPECT_EQ(list->items.at(0).Error().Error, ListSkuErrorKind::PaymentModuleNotReady);
+}
+
+}  // namespace
+}  // namespace payments_test

@@ -1,0 +1,56 @@
+#pragma once
+
+// A pay agent whose store-side answers a test scripts: pre-pay, store history and store
+// prices; pay calls still go to the Java stand-in. Registered under a class name that the
+// product never uses, so a distribution can name it.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/type_registry.h"
+#include "sdk_foundation/agent/agent_registry.h"
+#include "sdk_foundation/agent/android_agents.h"
+
+namespace payments_test {
+
+namespace Agents = ZaraDuz::Agent;
+
+class ScriptedPayAgent : public Agents::AndroidPayAgent {
+ public:
+  static constexpr const char* kClassName = "SteamPayAgent";
+
+  Agents::PrePayResult prePay{};
+  std::vector<Agents::ParamPay> history;
+  std::optional<Agents::IResult<std::vector<Agents::MetaProductInfo>>> meta;
+  std::vector<std::string> log;  // "confirm <id>", "consume <id>", "save <n>"
+
+  qm::Task<Agents::PrePayResult> callPrePayInfo(Agents::PrePayExtraInfo) override {
+    return qm::Task<Agents::PrePayResult>::FromResult(prePay);
+  }
+  qm::Task<std::vector<Agents::ParamPay>> callGetHistoryOrders(std::string extra) override {
+    log.push_back("history " + extra);
+    return qm::Task<std::vector<Agents::ParamPay>>::FromResult(history);
+  }
+  qm::Task<Agents::IResult<std::vector<Agents::MetaProductInfo>>> callGetMetaProductsInfo()
+      override {
+    if (meta)
+      return qm::Task<Agents::IResult<std::vector<Agents::MetaProductInfo>>>::FromResult(*meta);
+    return Agents::AndroidPayAgent::callGetMetaProductsInfo();
+  }
+  void callConfirmPaySuccess(const std::string& id) override {
+    log.push_back("confirm " + id);
+    Agents::AndroidPayAgent::callConfirmPaySuccess(id);
+  }
+  void callConsumeChannelOrder(const std::string& id) override { log.push_back("consume " + id); }
+  void callSaveOrder2KeyChain(const std::vector<Agents::CacheOrderInfo>& orders) override {
+    log.push_back("save " + std::to_string(orders.size()));
+  }
+
+  static void Register() {
+    Agents::RegisterAgent<ScriptedPayAgent, Agents::BasePayAgent>(
+        qm::engine::TypeRegistry::Current(), kClassName);
+  }
+};
+
+}  // namespace payments_test
