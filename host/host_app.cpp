@@ -12,6 +12,7 @@
 #include "app/app.h"
 #include "host/cairo_frame_painter.h"
 #include "host/cairo_painter.h"
+#include "host/developer_console.h"
 #include "host/pango_text_shaper.h"
 #include "host/sandbox_phone.h"
 #include "host/sdl_clipboard.h"
@@ -339,6 +340,9 @@ int RunHost(const HostOptions& options) {
     auto& engine = runtime.Get<engine::Engine>();
     app::Start(runtime);
     phone.AfterStart();
+    // Developer commands typed on standard input; they run once the distribution allows remote
+    // debugging.
+    StartDeveloperConsole(runtime);
 
     const bool window = !options.headless && !options.tour && SdlWindow::DisplayAvailable();
     if (options.tour || (!options.headless && !window)) {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <stdexcept>
 
 #include "platform/base/console.h"
@@ -41,11 +44,37 @@ fs::path BuiltStreamingAssets() {
   return fs::path(QM_APP_DIR) / "StreamingAssets";
 }
 
-// The Java agent classes that the distribution's configuration names.
+void CollectJavaAgents(const nlohmann::json& node, std::vector<std::string>& agents) {
+  if (node.is_object()) {
+    for (const auto& [key, value] : node.items()) {
+      if (key == "androidAgent" && value.is_string()) {
+        const auto name = value.get<std::string>();
+        if (std::find(agents.begin(), agents.end(), name) == agents.end()) agents.push_back(name);
+      } else {
+        CollectJavaAgents(value, agents);
+      }
+    }
+  } else if (node.is_array()) {
+    for (const auto& item : node)
+      CollectJavaAgents(item, agents);
+  }
+}
+
+// The Java agent classes that the distribution's configuration names: the phone's Java layer
+// has exactly those.
 std::vector<std::string> JavaAgentsOf(const HostOptions& options) {
-  if (options.distroFile) return {};
-  if (options.distro == "china") return {"PingXXPay"};
-  return {"GoogleAccount", "GooglePlayPay", "GooglePlaySpecial"};
+  std::string text;
+  if (options.distroFile) {
+    std::ifstream in(*options.distroFile, std::ios::binary);
+    std::stringstream read;
+    read << in.rdbuf();
+    text = read.str();
+  } else if (const auto sample = sandbox::SampleDistributionText(options.distro)) {
+    text = std::string(*sample);
+  }
+  std::vector<std::string> agents;
+  CollectJavaAgents(nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false), agents);
+  return agents;
 }
 
 }  // namespace
