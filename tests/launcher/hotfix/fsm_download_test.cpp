@@ -358,3 +358,50 @@ TEST_F(FsmDownloadTest, QuittingAsksTheEngine) {
 
 }  // namespace
 }  // namespace Builtin::testing
+
+namespace Builtin::testing {
+namespace {
+
+TEST_F(FsmDownloadTest, AnUpdateKilledAtAnyStepIsPutRightAtTheNextStart) {
+  const std::string zip = MakePackage();
+  Publish(zip);
+  const std::string md5 = Md5Of(zip);
+  struct Case {
+    const char* name;
+    std::function<void()> leave;  // what the killed process left on disk
+  };
+  const Case cases[] = {
+      {"during the download",
+       [&] { Write(Package124() + "/code.zip.temp", zip.substr(0, zip.size() / 2)); }},
+      {"during the unpack",
+       [&] {
+         Write(Package124() + "/code.zip", zip);
+         Write(Package124() + "/.all.staging-0123456789ab/" + kModule, "half");
+       }},
+      {"before the marker",
+       [&] {
+         Write(Package124() + "/code.zip", zip);
+         Write(Package124() + "/all/" + kModule, "module image");
+       }},
+      {"before the archive was deleted",
+       [&] {
+         Write(Package124() + "/code.zip", zip);
+         Write(Package124() + "/all/" + kModule, "module image");
+         Write(Package124() + "/" + md5, "");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Host(Common::Constants::persistentDataPath()));
+    c.leave();
+    Start();
+    EXPECT_EQ(ReadAll(Host(Package124() + "/all/" + kModule)), "module image");
+    EXPECT_TRUE(fs::exists(Host(Package124() + "/" + md5)));
+    for (const auto& item : fs::directory_iterator(Host(Package124()))) {
+      EXPECT_FALSE(item.path().filename().string().starts_with(".all.")) << item.path();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace Builtin::testing
