@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -122,6 +123,11 @@ class LauncherTest : public ::testing::Test {
   // The engine text resource "buildInfo" that the build would make.
   void SetBuildInfo(const std::string& json) {
     std::ofstream(resources / "buildInfo.json", std::ios::binary) << json;
+  }
+
+  static std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
   // A test's reply for every method on `path`.

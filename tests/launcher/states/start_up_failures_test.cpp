@@ -1,0 +1,275 @@
+// The start-up road when something is missing or wrong: outages, the consent step, the gateway
+// choice, bad packages, the developer's load paths and a desktop without a phone's storage.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "launcher/framework/constants.h"
+#include "launcher/loading/easy_language.h"
+#include "launcher/states/quillmarsh_service.h"
+#include "platform/engine/engine.h"
+#include "platform/loader/module_loader.h"
+#include "start_up_fixture.h"
+#include "support/tls_server.h"
+
+namespace Builtin::testing {
+namespace {
+
+using Common::Constants;
+
+TEST_F(StartUpTest, OutagesAreWaitedOutAndWithoutADescriptionTheBuiltinModuleRuns) {
+  // A pay agent whose Java side stays silent, and a configuration that fails twice.
+  InstallPhone(R"({"id": "g1", "distro": {"id": "d1",
+      "additionalRules": {"showPrivacyPolicy": false}, "buildConfig": {"payAgentConfigs": [
+      {"universalType": "GooglePlay", "nuvraAgent": "AndroidPayAgent",
+       "androidAgentInfo": {"androidAgent": "GooglePlayPay"}}]}}})");
+  std::atomic<int> answered{0};
+  std::vector<std::int64_t> sentAt;  // clock time of each fetch, in ms; read after the run
+  std::mutex sentMutex;
+  gateway->Override("GET", "/Configurator/Configurations", [&](const GatewayRequest&) {
+    {
+      std::lock_guard lock(sentMutex);
+      sentAt.push_back(runtime().Clock().UtcNow().time_since_epoch().count() / 1'000'000);
+    }
+    switch (answered++) {
+      case 0:
+        return GatewayReply::Error(500, 500, "down");
+      case 1:
+        return GatewayReply::Json(R"({"configurations": "null"})");
+      default:
+        return GatewayReply::Json(R"({"configurations": "{}"})");
+    }
+  });
+  StartApp();
+  ASSERT_TRUE(FramesUntil([&] { return Done(); }, 3000, std::chrono::milliseconds(100)))
+      << CurrentState();
+
+  EXPECT_EQ(CountLogged("agentHub not ready"), 30);
+  ASSERT_EQ(sentAt.size(), 3u);
+  EXPECT_GE(sentAt[1] - sentAt[0], 1000);
+  EXPECT_GE(sentAt[2] - sentAt[1], 1000);
+  EXPECT_EQ(CountLogged("Log: [FsmGetConfig] Fetch hotfix config failed"), 2);
+  EXPECT_TRUE(runtime().Logged("[FsmGetConfig] Fetch hotfix config done, no hotfix config"));
+  EXPECT_TRUE(runtime().Logged("[FsmOnlinePlay] latest config is null"));
+  ASSERT_EQ(Entries().size(), 1u);
+  EXPECT_EQ(Entries()[0].module, "builtin");
+  EXPECT_EQ(Entries()[0].scriptVersionCode, "123");
+  EXPECT_EQ(CdnGets(), 0u);
+}
+
+TEST_F(StartUpTest, AFailedConsentStepQuitsAndTheStartGoesNoFurther) {
+  // A distribution without its rules: the consent step cannot read its switch.
+  InstallPhone(R"({"id": "g1", "distro": {"id": "d1"}})");
+  StartApp();
+  FramesUntil([&] { return runtime().Engine().QuitRequested(); });
+  ASSERT_TRUE(runtime().Engine().QuitRequested());
+  EXPECT_TRUE(runtime().Logged("Error: [Sdk] Sdk AgreementSetup 失败"));
+  // The app is ending: no cleaning, no fetch, no download and no entry meanwhile.
+  runtime().Frames(60);
+  EXPECT_TRUE(In("FsmInit")) << CurrentState();
+  EXPECT_EQ(ConfigurationGets(), 0u);
+  EXPECT_FALSE(fs::exists(Files() / "buildInfo.json"));
+  EXPECT_TRUE(Entries().empty());
+}
+
+TEST_F(StartUpTest, WithThePrivacySwitchOnTheActivityIsAskedOnceAndTheStartGoesOn) {
+  InstallPhone(R"({"id": "g1", "distro": {"id": "d1",
+      "additionalRules": {"showPrivacyPolicy": true}}})");
+  StartApp();
+  ASSERT_TRUE(FramesUntil([&] { return Done(); })) << CurrentState();
+  EXPECT_EQ(bridge->CountCalls("callGetProtocolsJson"), 1u);
+  EXPECT_FALSE(runtime().Engine().QuitRequested());
+  ASSERT_EQ(Entries().size(), 1u);
+  EXPECT_EQ(Entries()[0].module, "builtin");
+}
+
+TEST_F(StartUpTest, TheAppParameterIsConsoleOnlyEverSwitchesTheTestGatewayOn) {
+  struct Case {
+    std::string value;
+    bool overridden;  // a developer override set it before
+    bool console;     // the test gateway is used
+    bool starts;      // the SDK start completes
+  };
+  const std::vector<Case> cases = {
+      {"TRUE", false, true, true}, {" true ", false, true, true}, {"false", false, false, true},
+      {"false", true, true, true}, {"yes", false, false, false},
+  };
+  for (const auto& c : cases) {
+    Restart();
+    InstallPhone(R"({"id": "g1", "distro": {"id": "d1", "additionalRules": {},
+        "buildConfig": {"appParams": {"isConsole": ")" +
+                 c.value + R"("}}}})");
+    if (c.overridden) Constants::isConsole() = true;
+    StartApp();
+    FramesUntil([&] { return In("FsmGetConfig"); }, 30);
+    EXPECT_EQ(In("FsmGetConfig"), c.starts) << c.value << " " << CurrentState();
+    EXPECT_EQ(Constants::isConsole(), c.console) << c.value;
+    if (!c.starts) {
+      EXPECT_TRUE(runtime().Logged("The SDK start failed")) << c.value;
+      continue;
+    }
+    EXPECT_EQ(Generated::QuillmarshSdkClient::QuillmarshService::GetSdk()->core->Endpoint(),
+              c.console ? settings.consoleUrl : settings.releaseUrl)
+        << c.value;
+  }
+}
+
+TEST_F(StartUpTest, ABadPackageEndsWithTheBuiltinModuleAndNothingWrittenOutsideItsFolder) {
+  InstallPhone();
+  const auto files = Files();
+  const auto good = MakePackage("package");
+  struct Case {
+    std::string what;
+    std::string description;
+    std::function<void()> serve;
+    std::string logged;
+  };
+  Package wrongMd5 = good;
+  wrongMd5.md5 = std::string(32, '0');
+  const auto serveGood = [&] { Publish(good); };
+  const std::vector<Case> cases = {
+      {"a wrong MD5", Description(wrongMd5), serveGood, "MD5校验失败"},
+      {"an HTTP error", Description(good), [&] { Reply(kCdnPath, 404, "{}"); },
+       "downloadFilePath is not exists"},
+      {"a climbing file name", Description(good, 124, "../x.zip"), serveGood, "Download error"},
+      {"no files", R"({"Hotfix": {"configs": [{"type": "all", "versionCode": 124}]}})", serveGood,
+       "Download error"},
+  };
+  for (const auto& c : cases) {
+    Restart();
+    fs::remove_all(files);
+    InstallPhone();
+    gateway->ClearOverrides();
+    c.serve();
+    gateway->SetDocument("configurations", c.description);
+    StartApp();
+    ASSERT_TRUE(FramesUntil([&] { return Done(); })) << c.what << " " << CurrentState();
+    EXPECT_TRUE(runtime().Logged(c.logged)) << c.what;
+    ASSERT_EQ(Entries().size(), 1u) << c.what;
+    EXPECT_EQ(Entries()[0].module, "builtin") << c.what;
+    for (const auto& file : FilesBelowF()) {
+      EXPECT_TRUE(file == "buildInfo.json" || file.starts_with("hotfix/123/124/"))
+          << c.what << ": " << file;
+    }
+    EXPECT_FALSE(fs::exists(Files() / "hotfix/123/x.zip")) << c.what;
+  }
+}
+
+class DeveloperRoadTest : public StartUpTest {
+ protected:
+  void SetUp() override {
+    qm::testing::TestServer::Options options;
+    options.tls = false;
+    server = std::make_unique<qm::testing::TestServer>(options);
+    InstallPhone();
+  }
+  void TearDown() override {
+    Restart();
+    server.reset();
+  }
+
+  std::string ModulePath() const { return "/StreamingAssets/" + std::string(kModuleFile); }
+  std::unique_ptr<qm::testing::TestServer> server;
+};
+
+TEST_F(DeveloperRoadTest, AStoredDeveloperUrlIsLoadedAtTheNextStart) {
+  server->Reply("GET", ModulePath(), 200, ModuleImage("package"), "application/octet-stream");
+  // What the developer console's "seturl" stores.
+  Constants::SetValue("localLoadUrl", server->Url() + "/StreamingAssets/");
+  Constants::SetValue("scriptHotfixMode", "3");
+  Restart();
+  InstallPhone();
+  Constants::BeforeSplashScreenInitialization();
+  StartApp();
+  ASSERT_TRUE(FramesUntil([&] { return Done(); })) << CurrentState();
+  EXPECT_EQ(Changes()[4], "FsmLoadHotfix -> FsmHostPlay");
+  ASSERT_EQ(server->Requests().size(), 1u);
+  EXPECT_EQ(server->Requests()[0].path, ModulePath());
+  ASSERT_EQ(Entries().size(), 1u);
+  EXPECT_EQ(Entries()[0].module, "package");
+  EXPECT_EQ(Entries()[0].mode, "EditorSimulateMode");
+  EXPECT_EQ(ProgressSent().back().progress, 1.0f);
+}
+
+TEST_F(DeveloperRoadTest, AModuleThatCannotBeFetchedOrMayNotRunFallsBackToOfflinePlay) {
+  struct Case {
+    std::string what;
+    std::string url;  // the developer URL
+    int status;
+    std::string body;
+  };
+  const std::vector<Case> cases = {
+      {"garbage bytes", server->Url() + "/StreamingAssets", 200, "not a module at all"},
+      {"not found", server->Url() + "/StreamingAssets/", 404, "no"},
+      // Plain HTTP to another host may not supply code: nothing is even requested.
+      {"plain HTTP elsewhere", "http://files.example.test/StreamingAssets/", 200, "unused"},
+  };
+  for (const auto& c : cases) {
+    Restart();
+    InstallPhone();
+    server->Reply("GET", ModulePath(), c.status, c.body, "application/octet-stream");
+    const auto before = server->Requests().size();
+    Constants::scriptHotfixMode() = 3;
+    Constants::localLoadUrl() = c.url;
+    StartApp();
+    ASSERT_TRUE(FramesUntil([&] { return Done(); })) << c.what << " " << CurrentState();
+    EXPECT_TRUE(runtime().Logged("[BuiltinEntry] LoadFromPath request url: ")) << c.what;
+    const auto changes = Changes();
+    EXPECT_NE(std::find(changes.begin(), changes.end(), "FsmHostPlay -> FsmOfflinePlay"),
+              changes.end())
+        << c.what;
+    ASSERT_EQ(Entries().size(), 1u) << c.what;
+    EXPECT_EQ(Entries()[0].module, "builtin") << c.what;
+    if (c.what == "plain HTTP elsewhere") EXPECT_EQ(server->Requests().size(), before);
+  }
+}
+
+TEST_F(DeveloperRoadTest, AnUnknownModeStopsTheLauncherWithTheModeInTheLog) {
+  Constants::scriptHotfixMode() = 5;
+  StartApp();
+  FramesUntil([&] { return In("FsmLoadHotfix"); });
+  runtime().Frames(30);
+  EXPECT_TRUE(In("FsmLoadHotfix")) << CurrentState();
+  EXPECT_TRUE(runtime().Logged("Log: [FsmLoadHotfix] ScriptHotfixMode: WebPlayMode"));
+  EXPECT_TRUE(runtime().Logged(
+      "Error: [E] [BuiltinEntry] LoadHotfix Constants.scriptHotfixMode: 5 value is error"));
+  EXPECT_TRUE(Entries().empty());
+}
+
+TEST_F(DeveloperRoadTest, AThrowingEntryIsCalledOnceAndTheLauncherStillEnds) {
+  server->Reply("GET", ModulePath(), 200, ModuleImage("throwing"), "application/octet-stream");
+  Constants::scriptHotfixMode() = 3;
+  Constants::localLoadUrl() = server->Url() + "/StreamingAssets/";
+  StartApp();
+  ASSERT_TRUE(FramesUntil([&] { return Done(); })) << CurrentState();
+  runtime().Frames(10);
+  ASSERT_EQ(Entries().size(), 1u);
+  EXPECT_EQ(Entries()[0].module, "throwing");
+  EXPECT_TRUE(runtime().Logged("the game failed to start"));
+}
+
+TEST_F(StartUpTest, OnADesktopOfflinePlayRunsTheModuleAlreadyInTheProcess) {
+  InstallPhone();
+  runtime().Device().SetIsMobilePlatform(false);
+  const auto image = ModuleImage("builtin");
+  qm::loader::ModuleLoader::Current().LoadFromBytes(
+      std::as_bytes(std::span(image.data(), image.size())), "Assembly-Orvane.dll.bytes");
+  Constants::scriptHotfixMode() = 1;
+  StartApp();
+  ASSERT_TRUE(FramesUntil([&] { return Done(); })) << CurrentState();
+  const auto changes = Changes();
+  EXPECT_EQ(std::vector<std::string>(changes.begin() + 4, changes.end()),
+            (std::vector<std::string>{
+                "FsmLoadHotfix -> FsmOfflinePlay", "FsmOfflinePlay -> FsmEditorSimulate",
+                "FsmEditorSimulate -> FsmHotfixEntry", "FsmHotfixEntry -> FsmHotfixDone"}));
+  for (const auto& sent : ProgressSent())
+    EXPECT_NE(sent.tips, Runtime::EasyLanguage::EasyTranslate("Builtin/UpdateDone"));
+  ASSERT_EQ(Entries().size(), 1u);
+  EXPECT_EQ(Entries()[0].module, "builtin");
+}
+
+}  // namespace
+}  // namespace Builtin::testing
