@@ -61,9 +61,10 @@ TEST_F(LoaderTest, FailuresLogTheLoadersLineAndCallTheFailureCallback) {
   };
   const Case cases[] = {
       {"missing file", Package(124) + "/all/none.dll.bytes", "no such file"},
-      {"cut image", Package(124) + "/all/cut.dll.bytes", "cut.dll.bytes"},
-      {"bytes that are no module", server.Url() + "/StreamingAssets/garbage", "garbage"},
-      {"404 on loopback", server.Url() + "/StreamingAssets/none", "404"},
+      {"cut image", Package(124) + "/all/cut.dll.bytes", "is cut: segment"},
+      {"bytes that are no module", server.Url() + "/StreamingAssets/garbage",
+       "is not an ELF image"},
+      {"404 on loopback", server.Url() + "/StreamingAssets/none", "fail: HTTP/1.1 404 Not Found"},
       {"plain HTTP elsewhere", "http://dev.example.test/StreamingAssets/m.dll.bytes",
        "code is loaded only from"},
   };
