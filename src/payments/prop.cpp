@@ -6,10 +6,10 @@ namespace Quillmarsh::Services::Accounts::Features {
 
 namespace {
 
-std::vector<Payment::V1::Order> Stored(Core::Libs::SdkCache& cache) {
+std::vector<::Quillmarsh::Payment::V1::Order> Stored(Core::Libs::SdkCache& cache) {
   try {
-    return cache.GetObject<std::vector<Payment::V1::Order>>(Prop::CacheTag)
-        .value_or(std::vector<Payment::V1::Order>{});
+    return cache.GetObject<std::vector<::Quillmarsh::Payment::V1::Order>>(Prop::CacheTag)
+        .value_or(std::vector<::Quillmarsh::Payment::V1::Order>{});
   } catch (...) {
     qm::Log::Exception(std::current_exception(), "received orders");
     return {};
@@ -18,8 +18,8 @@ std::vector<Payment::V1::Order> Stored(Core::Libs::SdkCache& cache) {
 
 }  // namespace
 
-bool Prop::Keep(const Payment::V1::Order& order) {
-  if (order.Status != Payment::V1::OrderStatus::Claimed) {
+bool Prop::Keep(const ::Quillmarsh::Payment::V1::Order& order) {
+  if (order.Status != ::Quillmarsh::Payment::V1::OrderStatus::Claimed) {
     qm::Log::Info("Receive: " + std::to_string(order.Id) + " " +
                   std::string(qm::EnumName(order.Status)));
     return false;

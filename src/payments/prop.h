@@ -21,7 +21,7 @@ class Prop {
   // not read as `T` throws to the caller; the order then stays stored.
   template <class T>
   void Receive(
-      const Payment::V1::Order& order,
+      const ::Quillmarsh::Payment::V1::Order& order,
       const std::function<void(const T& payload, std::function<void()> commit)>& transaction) {
     if (!Keep(order)) return;
     const T payload = qm::json::Read<T>(order.Payload.value_or(""));
@@ -30,7 +30,7 @@ class Prop {
 
  private:
   // False, after a log line, for an order that is not claimed.
-  static bool Keep(const Payment::V1::Order& order);
+  static bool Keep(const ::Quillmarsh::Payment::V1::Order& order);
   static void Commit(std::int64_t orderId);
 };
 
