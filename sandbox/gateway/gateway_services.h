@@ -24,5 +24,7 @@ void AddQuestionnaireService(Gateway& gateway);
 void AddAccessTokenService(Gateway& gateway);  // GET /AccessToken/Get, PUT /AccessToken/Refresh
 // POST /v1/Pay/*: the catalogue and orders with their states; POST /sandbox/Pay/Complete
 void AddPaymentService(Gateway& gateway);
+// POST /Mail/*: each player's mailbox, with read, claim, delete and tag states
+void AddMailService(Gateway& gateway);
 
 }  // namespace qm::sandbox
