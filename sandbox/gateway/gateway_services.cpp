@@ -11,6 +11,7 @@ void AddGatewayServices(Gateway& gateway) {
   AddQuestionnaireService(gateway);
   AddAccessTokenService(gateway);
   AddPaymentService(gateway);
+  AddAccountService(gateway);
   AddMailService(gateway);
 }
 
