@@ -71,8 +71,10 @@ class EventGroup {
   }
 
   void Dispose() {
-    // A group that outlives the runtime has nobody left to unregister from.
-    if (qm::Runtime::TryCurrent()) RemoveAllListener();
+    // A group that outlives the runtime, or goes while it ends, has nobody left to unregister
+    // from.
+    auto* runtime = qm::Runtime::TryCurrent();
+    if (runtime && !runtime->Ending()) RemoveAllListener();
   }
 
  private:

@@ -38,6 +38,7 @@ void Relay::EnsureInstance() {
   if (!State().creationAsked.exchange(true)) {
     qm::PostToMainThread([] {
       if (!TryInstance()) instance();
+      State().creationAsked = false;
     });
   }
 }
