@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "consent/agreement_consent.h"
 #include "consent/consent_types.h"
@@ -24,7 +25,10 @@
 #include "platform/ports/web_view_port.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/button.h"
+#include "platform/ui/input_event.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/template_loader.h"
+#include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 #include "sandbox/android/agent_stand_in.h"
 #include "sandbox/android/consent_stand_in.h"
@@ -128,6 +132,35 @@ class ConsentTest : public ::testing::Test {
   static void Click(qm::ui::Button* button) {
     ASSERT_NE(button, nullptr);
     button->OnClick().Invoke(&button->Owner());
+  }
+
+  // The screen point at the middle of each drawn glyph of `part` (found in the drawn text).
+  static std::vector<qm::ui::Point> GlyphCentres(qm::ui::Text& widget, const std::string& part) {
+    const auto& run = widget.DrawnRun();
+    const auto at = run.text.find(part);
+    EXPECT_NE(at, std::string::npos) << part;
+    const auto rect = widget.Rect().Rect();
+    const auto screen = widget.Rect().ScreenRect();
+    std::vector<qm::ui::Point> centres;
+    for (const auto& glyph : widget.DrawnLayout().glyphs) {
+      if (glyph.byteOffset < at || glyph.byteOffset >= at + part.size()) continue;
+      const float x = glyph.box.x + glyph.box.width / 2;
+      const float y = glyph.box.y + glyph.box.height / 2;
+      centres.push_back(
+          {screen.x + x * screen.width / rect.width, screen.y + y * screen.height / rect.height});
+    }
+    return centres;
+  }
+
+  // A press and release at `point`, as the player's finger makes them.
+  static void Tap(qm::ui::Point point) {
+    auto& ui = qm::ui::UiSystem::Current();
+    qm::ui::PointerInput input;
+    input.position = point;
+    input.phase = qm::ui::PointerPhase::Down;
+    ui.Dispatch(input);
+    input.phase = qm::ui::PointerPhase::Up;
+    ui.Dispatch(input);
   }
 
   int CountLogged(const std::string& fragment) const {

@@ -84,7 +84,9 @@ TEST_F(ConsentWindowsTest, TheSummaryListsTheGrantEntryThenOneEntryPerOtherAgree
   EXPECT_GT(card.width, 200);
   EXPECT_EQ(Labels(window), (std::vector<std::string>{"A", "B", "C"}));
 
-  Click(window.Entries()[0]);
+  // Tapped as the player does: nothing of the card covers the row.
+  const auto row = qm::ui::RectOf(window.Entries()[0]->Owner())->ScreenRect();
+  Tap({row.x + row.width / 2, row.y + row.height / 2});
   EXPECT_EQ(consent_.Shows(), 1);
   EXPECT_EQ(port_->Live()->Url(), "");
 
@@ -196,8 +198,10 @@ TEST_F(ConsentWindowsTest, TheConsentWindowLinksTheNamesInItsBody) {
   EXPECT_FALSE(Shown(window.CancelButton()));
   EXPECT_FALSE(Shown(window.ResetButton()));
 
-  // A link opens its page, with the distribution's HTTP-DNS switch (off here).
-  body.onHrefClick().Invoke(&body.Owner(), body.HrefInfos()[1]);
+  // A tap on a link opens its page, with the distribution's HTTP-DNS switch (off here).
+  runtime_.Frame();
+  body.Mesh();
+  Tap(GlyphCentres(body, "B").at(0));
   ASSERT_NE(port_->Live(), nullptr);
   EXPECT_EQ(port_->Live()->Url(), "https://B.test/");
   EXPECT_FALSE(port_->UseHttpDns());

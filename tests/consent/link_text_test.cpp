@@ -33,24 +33,6 @@ class LinkTextTest : public ConsentTest {
     return widget;
   }
 
-  // The screen point at the middle of each drawn glyph of `part` (found in the drawn text).
-  static std::vector<qm::ui::Point> GlyphCentres(qm::ui::Text& widget, const std::string& part) {
-    const auto& run = widget.DrawnRun();
-    const auto at = run.text.find(part);
-    EXPECT_NE(at, std::string::npos) << part;
-    const auto rect = widget.Rect().Rect();
-    const auto screen = widget.Rect().ScreenRect();
-    std::vector<qm::ui::Point> centres;
-    for (const auto& glyph : widget.DrawnLayout().glyphs) {
-      if (glyph.byteOffset < at || glyph.byteOffset >= at + part.size()) continue;
-      const float x = glyph.box.x + glyph.box.width / 2;
-      const float y = glyph.box.y + glyph.box.height / 2;
-      centres.push_back(
-          {screen.x + x * screen.width / rect.width, screen.y + y * screen.height / rect.height});
-    }
-    return centres;
-  }
-
   template <class T>
   static void ClickAt(T& widget, qm::ui::Point point) {
     qm::ui::PointerEventData data;
