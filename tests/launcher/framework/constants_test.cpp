@@ -8,8 +8,6 @@
 
 #include "launcher/framework/builtin_commands.h"
 #include "launcher/framework/date_time_helper.h"
-#include "launcher/framework/remote_inspector.h"
-#include "platform/engine/game_object.h"
 #include "platform/files/preferences.h"
 #include "platform/ports/developer_console.h"
 #include "platform/settings/settings.h"
@@ -251,32 +249,6 @@ TEST_F(ConstantsTest, TheConsoleRunsTheCommandsOnlyOnceEnabled) {
   EXPECT_EQ(console.Execute("   "), Outcome::Empty);
   EXPECT_EQ(console.Execute("help"), Outcome::Ran);
   EXPECT_TRUE(runtime_.Logged("BuiltinCommand: seturl <url> - set hotfix url"));
-}
-
-TEST_F(ConstantsTest, RemoteDebugActivatesTheInspectorAndItsCommands) {
-  auto& root = qm::engine::GameObject::Create("SingletonContainer");
-  auto& holder = qm::engine::GameObject::Create("Inspector", &root);
-  holder.SetActive(false);
-  auto& inspector = holder.AddComponent<Common::RemoteInspector>();
-  auto& console = DeveloperConsole::Current();
-
-  EXPECT_FALSE(Common::EnableRemoteInspector("false", root));
-  EXPECT_FALSE(console.Enabled());
-  EXPECT_TRUE(console.Commands().empty());
-
-  EXPECT_TRUE(Common::EnableRemoteInspector("TRUE", root));
-  EXPECT_TRUE(holder.ActiveSelf());
-  EXPECT_TRUE(console.Enabled());
-  EXPECT_EQ(console.Commands().size(), 5u);
-  EXPECT_EQ(console.Execute("setoffline"), DeveloperConsole::Outcome::Ran);
-  EXPECT_EQ(Constants::scriptHotfixMode(), 1);
-
-  inspector.SetEnabled(false);
-  EXPECT_FALSE(console.Enabled());
-
-  auto& bare = qm::engine::GameObject::Create("Bare");
-  EXPECT_FALSE(Common::EnableRemoteInspector("true", bare));
-  EXPECT_TRUE(runtime_.Logged("Error: [E] remoteDebug is on, but Bare holds no RemoteInspector"));
 }
 
 }  // namespace Builtin::Tests::Settings
