@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/app.h"
+#include "consent/privacy_sum_window.h"
 #include "host/cairo_frame_painter.h"
 #include "host/cairo_painter.h"
 #include "host/developer_console.h"
@@ -234,6 +235,23 @@ int RunTour(engine::Engine& engine, CairoPainter& painter, const HostOptions& op
     tour.Click(kMenu + "/Card/Items/About");
     const auto status = TextAt(tour, kMenu + "/Card/Status");
     Expect(status.find("SDK ready") != std::string::npos, "the status reads \"" + status + "\"");
+  });
+  ok &= tour.Step("the agreements, where the distribution asks for consent", [&] {
+    tour.Click(kMenu + "/Card/Items/Agreements");
+    tour.Frames(2);
+    auto* window = Quillmarsh::Privacy::PrivacySumWindow::TryInstance();
+    if (!window) {
+      const auto status = TextAt(tour, kMenu + "/Card/Status");
+      Expect(status == "No agreements to show here", "the status reads \"" + status + "\"");
+      return;
+    }
+    const engine::Handle<engine::GameObject> shown(window->Owner());
+    tour.Screenshot("04-agreements");
+    tour.Click(window->Owner().Path() + "/bg/close");
+    tour.Frames(2);
+    Expect(!shown.IsAlive(), "the window stayed open");
+    const auto status = TextAt(tour, kMenu + "/Card/Status");
+    Expect(status == "Agreements closed", "the status reads \"" + status + "\"");
   });
   return ok ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include "examples/game/sample_game.h"
 
+#include "consent/agreement_consent.h"
 #include "examples/game/sample_menu.h"
 #include "launcher/hotfix/global.h"
 #include "platform/base/console.h"
@@ -25,6 +26,16 @@ void BuildMenu() {
     if (!shown) return;
     const bool sdk = Builtin::Runtime::Global::Current().sdk != nullptr;
     shown->SetStatus(std::string(kRelease) + (sdk ? " · SDK ready" : " · no SDK"));
+  });
+  menu.AddItem("Agreements", "Agreements", [handle] {
+    // The agreements that the player granted at start-up, when the distribution asks for them.
+    if (!Quillmarsh::Agreement::V1::GetPrivacyJson()) {
+      if (auto* shown = handle.TryGet()) shown->SetStatus("No agreements to show here");
+      return;
+    }
+    Quillmarsh::Agreement::V1::ShowPrivacyPage(1000, [handle] {
+      if (auto* shown = handle.TryGet()) shown->SetStatus("Agreements closed");
+    });
   });
   menu.AddItem("Quit", "Quit", [] { qm::engine::Engine::Current().RequestQuit(); });
 }

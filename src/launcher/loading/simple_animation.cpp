@@ -1,6 +1,5 @@
 #include "launcher/loading/simple_animation.h"
 
-#include "platform/base/errors.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/type_registry.h"
@@ -31,17 +30,17 @@ void SimpleAnimation::SetSpritesText(const std::string& text) {
   sprites = std::move(list);
 }
 
+void SimpleAnimation::OnCreated() {
+  _image = Owner().GetOrAddComponent<qm::ui::Image>();
+}
+
 void SimpleAnimation::OnUpdate() {
   if (sprites.empty()) return;
   time += static_cast<float>(qm::engine::Engine::Current().DeltaTime());
   if (time < interval) return;
   time = 0;
   index = index + 1 >= static_cast<std::int32_t>(sprites.size()) ? 0 : index + 1;
-  if (!_image.TryGet()) {
-    auto* image = Owner().GetComponent<qm::ui::Image>();
-    if (!image) throw qm::MissingObjectError("SimpleAnimation needs an Image on its object");
-    _image = *image;
-  }
+  // A removed image is a missing object: reading through the handle throws.
   _image.Get().SetSprite(sprites[static_cast<std::size_t>(index)]);
 }
 

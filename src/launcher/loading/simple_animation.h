@@ -36,6 +36,8 @@ class SimpleAnimation : public qm::engine::Component {
   std::string SpritesText() const;
   void SetSpritesText(const std::string& text);
 
+  // Adds the image it needs when its object has none.
+  void OnCreated() override;
   void OnUpdate() override;
 
  private:

@@ -81,8 +81,8 @@ INSTANTIATE_TEST_SUITE_P(RemoteDebug, ContainerTest, ::testing::Values("TRUE", "
 
 TEST_F(SharedRootsTest, TheAnimationAdvancesEveryIntervalAndWraps) {
   auto& object = qm::engine::GameObject::Create("Quill");
-  auto& image = object.AddComponent<qm::ui::Image>();
   auto& animation = object.AddComponent<SimpleAnimation>();
+  auto& image = *object.GetComponent<qm::ui::Image>();  // added for it
   animation.SetSpritesText("a.svg|b.svg|c.svg");
   animation.interval = 0.1f;
   runtime.Frame(milliseconds(60));
