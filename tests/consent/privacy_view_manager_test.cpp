@@ -271,6 +271,20 @@ TEST_F(ConsentTest, TheNetworkCheckGivesUpAfterTenFocusedOrThirtySeconds) {
   EXPECT_EQ(CountLogged("Internet Reachable: "), 1);
 }
 
+// The older entry has no guard: a configuration that cannot be read throws to the caller.
+TEST_F(ConsentTest, TheOlderEntryThrowsOnAMissingConfigurationAndNamesTheSwitchWhenOff) {
+  EXPECT_THROW(Manager().Init(), qm::ArgumentError);
+  PutDistro(false);
+  auto task = Manager().Init();
+  ASSERT_TRUE(qm::testing::PumpUntilDone(task));
+  EXPECT_EQ(task.Get(),
+            (PrivacyResult{true,
+                           "隐私V2 在当前渠道配置已关闭！如需开启请前往中台配置面板勾选 "
+                           "ShowPrivacyPolicy 开关！"}));
+  EXPECT_FALSE(Manager().HasReady());
+  EXPECT_EQ(consent_.Fetches(), 0);
+}
+
 TEST_F(ConsentTest, RetryTimesAreStoredOnly) {
   int called = 0;
   Agreement::V1::SetRetryTimes(5, [&] { ++called; });
