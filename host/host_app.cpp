@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -340,11 +341,19 @@ int RunHost(const HostOptions& options) {
   }
   std::error_code code;
   std::filesystem::create_directories(device, code);
+  // The gateway starts first and stops last: requests of the runtime may still be under way
+  // while it ends.
+  std::unique_ptr<SandboxPhone> phoneOwner;
+  try {
+    phoneOwner = std::make_unique<SandboxPhone>(options);
+  } catch (const std::exception& error) {
+    // A settings file that the settings refuse is a bad option; the message names the file.
+    std::fprintf(stderr, "quillmarsh-host: %s\n", error.what());
+    return 2;
+  }
+  SandboxPhone& phone = *phoneOwner;
   int status = 0;
   try {
-    // The gateway starts first and stops last: requests of the runtime may still be under way
-    // while it ends.
-    SandboxPhone phone(options);
     Runtime runtime({device});
     auto shaperOwner = std::make_unique<PangoTextShaper>();
     PangoTextShaper& shaper = *shaperOwner;
