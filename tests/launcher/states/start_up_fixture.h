@@ -38,7 +38,7 @@ namespace Builtin::testing {
 
 // One call of a module's entry, as the module reported it.
 struct EntryCall {
-  std::string module;  // "builtin", "package" or "throwing"
+  std::string module;  // "builtin", "package", "throwing", ...
   std::string mode;
   bool hasSdk = false;
   std::string scriptVersionCode;
@@ -64,6 +64,8 @@ inline std::string ReadBytes(const fs::path& path) {
 inline std::string ModuleImage(const std::string& module) {
   if (module == "builtin") return ReadBytes(QM_STATES_MODULE_BUILTIN);
   if (module == "package") return ReadBytes(QM_STATES_MODULE_PACKAGE);
+  if (module == "nomethod") return ReadBytes(QM_STATES_MODULE_NOMETHOD);
+  if (module == "notype") return ReadBytes(QM_STATES_MODULE_NOTYPE);
   return ReadBytes(QM_STATES_MODULE_THROWING);
 }
 
@@ -120,9 +122,11 @@ class StartUpTest : public LauncherTest {
 
   // The first scene: the loading screen's listener, then the entry. Records every loading-screen
   // update from the start on.
-  void StartApp() {
+  void StartApp(bool withLoadingScreen = true) {
     ShipBuiltinModule();
-    // As the composition root does: the download and unpack report to the loading screen.
+    // As the composition root does: the launcher's types are known, and the download and unpack
+    // report to the loading screen.
+    Runtime::RegisterLauncherTypes(qm::engine::TypeRegistry::Current());
     Runtime::InstallLoadingProgress();
     progress_ = std::make_shared<std::vector<Progress>>();
     Common::Framework::EventSender::AddListener<Runtime::Events::UpdateProgress>(
@@ -130,8 +134,10 @@ class StartUpTest : public LauncherTest {
             [record = progress_](const std::shared_ptr<Runtime::Events::UpdateProgress>& message) {
               record->push_back({message->tips, message->progress});
             })));
-    runtime().Engine().RegisterScene("launcher", [this](qm::engine::Scene&) {
-      qm::engine::GameObject::Create("Loading").AddComponent<Runtime::ProgressListener>();
+    runtime().Engine().RegisterScene("launcher", [this, withLoadingScreen](qm::engine::Scene&) {
+      if (withLoadingScreen) {
+        qm::engine::GameObject::Create("Loading").AddComponent<Runtime::ProgressListener>();
+      }
       entry_ = qm::engine::Handle<Runtime::BuiltinEntry>(
           qm::engine::GameObject::Create("BuiltinEntry").AddComponent<Runtime::BuiltinEntry>());
     });

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "launcher/loading/easy_language.h"
 #include "platform/base/runtime.h"
 #include "platform/engine/engine.h"
+#include "platform/loader/module_loader.h"
 #include "start_up_fixture.h"
 
 extern "C" __attribute__((visibility("default"))) void QmStatesModuleEntered(
@@ -139,19 +141,36 @@ TEST_F(ColdStartTest, RestartsRunTheUnpackedPackageAndANewBuildFetchesItAgain) {
   EXPECT_EQ(Entries()[0].module, "package");
 }
 
-TEST_F(ColdStartTest, AWarmStartEntersTheModuleWithinTheFrameBudget) {
-  StartApp();
+TEST_F(ColdStartTest, TheModuleIsEnteredWithinTheFrameBudget) {
+  // Generous real time between frames, so that only the launcher's own waits count: the loading
+  // screen (frame 1), the SDK start (2), the configuration (3), then the 0.1 s delay, passed on the
+  // 7th frame of 1/64 s.
+  constexpr int kDelayFrames = 7;
+  const auto enter = [&](int maxFrames) {
+    StartApp();
+    EXPECT_TRUE(FramesUntil([&] { return !Entries().empty(); }, maxFrames, kStep,
+                            std::chrono::milliseconds(500)))
+        << CurrentState();
+    return Entries().empty() ? -1 : Entries()[0].frame;
+  };
+  // Cold, one file: the transfer, its hash on the pool, the unpack and the load.
+  EXPECT_LE(enter(40), 6 + 1 + kDelayFrames);
   ASSERT_TRUE(FramesUntil([&] { return Done(); })) << CurrentState();
+
+  // Warm: the load of the unpacked module (4).
   Restart();
   InstallPhone();
-  StartApp();
-  // Generous real time between frames, so that only the launcher's own waits count.
-  ASSERT_TRUE(
-      FramesUntil([&] { return !Entries().empty(); }, 40, kStep, std::chrono::milliseconds(500)))
-      << CurrentState();
-  // The fixed waits: listener (1), SDK start (2), configuration (3), module load (4), then the
-  // 0.1 s delay, passed on the 7th frame of 1/64 s.
-  EXPECT_EQ(Entries()[0].frame, 4 + 7);
+  EXPECT_EQ(enter(40), 4 + kDelayFrames);
+
+  // The module already in the process: no load at all.
+  Restart();
+  InstallPhone();
+  const auto image = ModuleImage("builtin");
+  qm::loader::ModuleLoader::Current().LoadFromBytes(
+      std::as_bytes(std::span(image.data(), image.size())), "Assembly-Orvane.dll.bytes");
+  Common::Constants::scriptHotfixMode() = 4;
+  EXPECT_EQ(enter(40), 3 + kDelayFrames);
+  EXPECT_EQ(Entries()[0].module, "builtin");
 }
 
 }  // namespace
