@@ -241,7 +241,8 @@ void AddAccountService(Gateway& gateway) {
       (*account)["native"] = Json{{"type", "Guest"}, {"id", (*account)["guestId"]}};
     } else {
       // A channel's credential names its user; the channel agent stand-in vouches for it.
-      const auto uid = Text(credential, "uid");
+      auto uid = Text(credential, "uid");
+      if (uid.empty()) uid = Text(credential, "UserId");
       if (uid.empty()) return Refuse(10001, "the channel did not vouch for a user");
       const auto key = type + ":" + uid;
       account = s.FindBy("channelKey", key);

@@ -1,0 +1,276 @@
+#include "accounts/account_sdk.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "accounts/account_sdk_controller.h"
+#include "accounts/account_ui.h"
+#include "accounts/cache.h"
+#include "accounts/event_system.h"
+#include "accounts_fixture.h"
+#include "sandbox/android/agent_stand_in.h"
+#include "sandbox/android/channel_accounts_stand_in.h"
+#include "sdk_foundation/agent/agent_hub.h"
+#include "sdk_foundation/util/encrypt_handler.h"
+
+namespace Quillmarsh::Services::Accounts::testing {
+namespace {
+
+using Sdk::SdkEvents;
+
+constexpr const char* kDistro = R"({"id": "g1", "version": "2.0", "distro": {"id": "d1",
+  "grantTypes": [{"type": "Guest"}, {"type": "TapTap"},
+                 {"type": "Password", "allowLogin": 2, "allowRegister": {"accountType": 2}}],
+  "buildConfig": {"accountAgentConfigs": [{"nuvraAgent": "AndroidAccountAgent",
+    "universalType": "TapTap", "androidAgentInfo": {"androidAgent": "TapTapAccount"}}]}}})";
+
+// A login window that records what it was asked.
+class RecordingWindow : public IAccountSdkUIFacade {
+ public:
+  void Show() override { calls.push_back("Show"); }
+  void Hide() override { calls.push_back("Hide"); }
+  void ShowPasswordLoginUI() override { calls.push_back("ShowPasswordLoginUI"); }
+  void ShowCommonPhoneVerifyView(std::function<void()>) override { calls.push_back("PhoneVerify"); }
+  void ClickInfoBtn() override { calls.push_back("Info"); }
+  void ClickDataBtn() override { calls.push_back("Data"); }
+  void ShowRightBottom() override {}
+  void HideRightBottom() override {}
+  void SetAccountInformationBtnActive(bool) override {}
+  std::vector<std::string> calls;
+};
+
+class RecordingUi : public IAccountUi {
+ public:
+  Utils::UiParent GetCloudSaveCanvas() override { return std::string("canvas"); }
+  std::shared_ptr<IAccountSdkUIFacade> GetAccountSdkUIFacade() override { return window; }
+  void SetCanvasSortingOrder(int) override {}
+  void ShowLoadingWindow(const Utils::UiParent&, float seconds) override {
+    shown.push_back("loading " + std::to_string(static_cast<int>(seconds)));
+  }
+  void HideLoadingWindow(const Utils::UiParent&) override { shown.push_back("loading gone"); }
+  void ShowDialogWindow(const Utils::UiParent&, const std::string& title, const std::string&,
+                        const Utils::UiAction&, const Utils::UiAction&,
+                        Utils::CommonUiUtil::DialogOption) override {
+    shown.push_back("dialog " + title);
+  }
+  void ShowDialogWindow(const Utils::UiParent&, const std::string& title, const std::string&,
+                        const Utils::CommonUiUtil::LabelledAction&,
+                        const Utils::CommonUiUtil::LabelledAction&) override {
+    shown.push_back("dialog " + title);
+  }
+  void ShowTmpMsg(const Utils::UiParent&, const std::string& message, float) override {
+    shown.push_back("toast " + message);
+  }
+  std::shared_ptr<RecordingWindow> window = std::make_shared<RecordingWindow>();
+  std::vector<std::string> shown;
+};
+
+class AccountSdkTest : public AccountsTest {
+ protected:
+  AccountSdkTest() : agents(*bridge, {.agentTypes = {"TapTapAccount"}}), channel(agents) {
+    const auto folder = qm::files::DeviceFiles::Current().StreamingAssetsFolder();
+    std::ofstream(folder / "distroConfig.bytes", std::ios::binary)
+        << ZaraDuz::Util::EncryptHandler::Encrypt(kDistro, "qmtest");
+    SetAccountUi(ui);
+    ZaraDuz::Agent::AgentHub::Instance();
+    agents.AnnounceAgents();
+    qm::testing::DrainMainThread();
+    Start();
+    // What each event carried, in order, beside the results.
+    SdkEvents::All().LoginResultAction.Add([this](const Sdk::AccountResult& r) {
+      events.push_back(r->IsOk() ? "login ok"
+                                 : "login " + std::to_string(r->Error().Error.ErrCode));
+    });
+    SdkEvents::All().RenewResultAction.Add([this](const Sdk::AccountResult& r) {
+      events.push_back(r->IsOk() ? "renew ok"
+                                 : "renew " + std::to_string(r->Error().Error.ErrCode));
+    });
+    SdkEvents::All().LogoutAction.Add([this](bool) { events.push_back("logout"); });
+  }
+  ~AccountSdkTest() override { sdk.reset(); }
+
+  void Start() {
+    if (!core) core = MakeCore(kDistro);
+    sdk = AccountSdk::Bootstrap({core, core->GameConfig()});
+    manager = sdk->StateManager;
+  }
+
+  StateResult Run(const qm::Observable<StateResult>& login) {
+    auto task = login.ToTask();
+    Await(task, std::chrono::milliseconds(0));
+    return task.Get();
+  }
+
+  std::shared_ptr<RecordingUi> ui = std::make_shared<RecordingUi>();
+  qm::sandbox::AgentStandIn agents;
+  qm::sandbox::ChannelAccountsStandIn channel;
+  std::shared_ptr<AccountSdk> sdk;
+  std::vector<std::string> events;
+};
+
+TEST_F(AccountSdkTest, AGuestSignsInSavesItsIdAndSignsInAsTheSameAccountAfterALogout) {
+  auto first = Run(sdk->Login(UniversalSdkType::Guest));
+  ASSERT_TRUE(first->IsOk()) << first->Error().Description.value_or("");
+  const auto id = manager->State->User->Id;
+  EXPECT_TRUE(manager->HasLoggedIn());
+  const auto logins = gateway->RequestsTo("/UserAuth/Login");
+  ASSERT_EQ(logins.size(), 1u);
+  EXPECT_EQ(logins[0].Header("Content-Type"), "application/json");
+  const auto body = nlohmann::json::parse(logins[0].body);
+  EXPECT_EQ(body["loginType"], "Guest");
+  EXPECT_EQ(body["credential"],
+            R"({"UniqueId":")" + core->Context()->UniqueId() + R"(","guestId":""})");
+  const auto guestId = Utils::Cache::GetGuestId(*core->Cache(), "d1");
+  EXPECT_FALSE(guestId.empty());
+  EXPECT_EQ(events, (std::vector<std::string>{"login ok"}));
+  EXPECT_EQ(ui->shown, (std::vector<std::string>{"loading 15", "toast 登录成功", "loading gone"}));
+
+  sdk->Logout(nullptr, false);
+  EXPECT_FALSE(manager->HasLoggedIn());
+  EXPECT_EQ(Bearer().value_or(""), "");
+  EXPECT_FALSE(Utils::Cache::GetSdkStateCache(*core->Cache()));
+  EXPECT_EQ(events.back(), "logout");
+
+  ASSERT_TRUE(Run(sdk->Login(UniversalSdkType::Guest, false))->IsOk());
+  EXPECT_EQ(manager->State->User->Id, id);
+  const auto again = nlohmann::json::parse(gateway->RequestsTo("/UserAuth/Login").at(1).body);
+  EXPECT_NE(again["credential"].get<std::string>().find(guestId), std::string::npos);
+}
+
+TEST_F(AccountSdkTest, AfterARestartTheCachedSessionRenewsWithoutAskingTheAgent) {
+  ASSERT_TRUE(Run(sdk->Login(UniversalSdkType::Guest))->IsOk());
+  Start();  // a second bootstrap reads the cache again
+  EXPECT_FALSE(manager->HasLoggedIn());
+  EXPECT_TRUE(sdk->HasSession());
+  events.clear();
+  std::vector<bool> afterRenew;
+  auto options = AccountSdk::GetDefaultLoginOptionsByLoginType(UniversalSdkType::Guest);
+  options.AfterRenew = [&](bool ok) {
+    afterRenew.push_back(ok);
+    events.push_back("after renew");
+  };
+  auto login = sdk->Login(options);
+  auto result = Run(login.Do([&](const StateResult&) { events.push_back("result"); }));
+  ASSERT_TRUE(result->IsOk());
+  EXPECT_EQ(events, (std::vector<std::string>{"renew ok", "login ok", "after renew", "result"}));
+  EXPECT_TRUE(manager->HasLoggedIn());
+  EXPECT_EQ(gateway->RequestsTo("/UserAuth/Login").size(), 1u);
+  const auto profile = gateway->RequestsTo("/UserProfile/GetUserProfile");
+  ASSERT_EQ(profile.size(), 1u);
+  EXPECT_EQ(profile[0].body, R"({"grantTypes":["Guest","TapTap","Email","Phone"]})");
+}
+
+TEST_F(AccountSdkTest, AChannelLoginGoesThroughTheAgentAndItsLogoutThroughTheWatch) {
+  channel.SignInAs("tap-7", "Reed");
+  auto result = Run(sdk->Login(UniversalSdkType::TapTap));
+  ASSERT_TRUE(result->IsOk()) << result->Error().Description.value_or("");
+  EXPECT_EQ(manager->State->User->NativeUserInfo->Id, "tap-7");
+  EXPECT_EQ(ZaraDuz::Agent::AgentHub::Instance().userInfo.UserId, "tap-7");
+  // Not renewing, the login first revoked the latest session.
+  EXPECT_EQ(gateway->RequestsTo("/UserProfile/Logout").size(), 1u);
+  EXPECT_EQ(bridge->CallsTo("callLogin").size(), 1u);
+
+  // A second login attaches the watch again, yet one agent logout logs out once.
+  ASSERT_TRUE(Run(sdk->Login(UniversalSdkType::TapTap))->IsOk());
+  events.clear();
+  AccountSdkController::LogoutAll();
+  qm::testing::DrainMainThread();
+  EXPECT_EQ(events, (std::vector<std::string>{"logout"}));
+  EXPECT_FALSE(manager->HasLoggedIn());
+  EXPECT_EQ(Bearer().value_or(""), "");
+}
+
+TEST_F(AccountSdkTest, AnAgentFailureIsANativeClientErrorAndItsEvent) {
+  channel.FailLogins("closed");
+  auto result = Run(sdk->Login(UniversalSdkType::TapTap));
+  ASSERT_FALSE(result->IsOk());
+  EXPECT_EQ(result->Error().Error, LoginErrorCode::NativeClientError);
+  EXPECT_EQ(events, (std::vector<std::string>{"login 10008"}));
+  EXPECT_NE(std::find(ui->shown.begin(), ui->shown.end(), "toast 登录失败: DefaultError"),
+            ui->shown.end());
+  EXPECT_FALSE(manager->HasLoggedIn());
+}
+
+TEST_F(AccountSdkTest, RefusalsBeforeAnyRequest) {
+  SetOffline();
+  auto offline = Run(sdk->Login(UniversalSdkType::Guest));
+  EXPECT_EQ(offline->Error().Error, LoginErrorCode::NetworkUnavailable);
+  EXPECT_TRUE(events.empty());
+  EXPECT_TRUE(ui->shown.empty());
+  static_cast<qm::engine::DesktopDevicePort&>(qm::engine::DevicePort::Current())
+      .SetReachability(qm::engine::NetworkReachability::LocalNetwork);
+  EXPECT_THROW(sdk->Login(UniversalSdkType::Unknown, false), qm::ArgumentError);
+  auto refused = Run(sdk->Login(UniversalSdkType::Steam, false));
+  EXPECT_EQ(refused->Error().Error, LoginErrorCode::InvalidArgument);
+  EXPECT_EQ(refused->Error().Description, "暂时不支持此账号类型进行登录");
+  EXPECT_TRUE(gateway->Requests().empty());
+}
+
+TEST_F(AccountSdkTest, ClosingThePasswordWindowCancelsWithoutAnAgentLogout) {
+  auto login = sdk->Login(UniversalSdkType::Phone, false);
+  EXPECT_TRUE(ui->window->calls.empty());  // opens on subscription
+  auto task = login.ToTask();
+  EXPECT_EQ(ui->window->calls, (std::vector<std::string>{"Show", "ShowPasswordLoginUI"}));
+  Utils::EventSystem::Broadcast(Sdk::UI::NewUIEventEnum::CloseLoginView);
+  ASSERT_TRUE(task.IsDone());
+  EXPECT_EQ(task.Get()->Error().Error, LoginErrorCode::Cancelled);
+  EXPECT_TRUE(bridge->CallsTo("callLogout").empty());
+  // The wait let go of its listeners.
+  EXPECT_THROW(Utils::EventSystem::RemoveListener(Sdk::UI::NewUIEventEnum::CloseLoginView, 1),
+               Utils::EventSystem::ListenerException);
+}
+
+TEST_F(AccountSdkTest, RetryableRenewRefusalsAreSentThreeTimesOthersOnce) {
+  ASSERT_TRUE(Run(sdk->Login(UniversalSdkType::Guest))->IsOk());
+  Reply("/UserProfile/GetUserProfile", 400, R"({"error":4,"msg":"busy"})");
+  events.clear();
+  auto task = sdk->Renew(UniversalSdkType::Guest).ToTask();
+  // Each failed attempt waits 1 s on the clock before the next is sent.
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    ASSERT_TRUE(qm::testing::PumpUntil(
+        [&] { return CountLogged("renew attempt failed") >= attempt; }, std::chrono::seconds(10)));
+    runtime.Clock().Advance(std::chrono::seconds(1));
+  }
+  Await(task);
+  EXPECT_EQ(task.Get()->Error().Error, LoginErrorCode::UnExpectError);
+  EXPECT_EQ(gateway->RequestsTo("/UserProfile/GetUserProfile").size(), 3u);
+  EXPECT_EQ(events, (std::vector<std::string>{"renew 0"}));
+
+  Reply("/UserProfile/GetUserProfile", 400, R"({"error":1,"msg":"bad"})");
+  events.clear();
+  auto once = Run(sdk->Renew(UniversalSdkType::Guest));
+  EXPECT_EQ(once->Error().Error, LoginErrorCode::InvalidArgument);
+  EXPECT_EQ(gateway->RequestsTo("/UserProfile/GetUserProfile").size(), 4u);
+  EXPECT_EQ(events, (std::vector<std::string>{"renew 10000"}));
+}
+
+TEST_F(AccountSdkTest, AUserSwitchSignsInTheNewUserAndTellsTheGame) {
+  channel.SignInAs("tap-1");
+  ASSERT_TRUE(Run(sdk->Login(UniversalSdkType::TapTap))->IsOk());
+  std::vector<bool> changes;
+  SdkEvents::All().OnAccountChange.Add(
+      [&](const Sdk::StateResult& r) { changes.push_back(r->IsOk()); });
+  ASSERT_TRUE(channel.SwitchUser("TapTapAccount", "tap-2"));
+  auto done = [&] { return !changes.empty(); };
+  ASSERT_TRUE(qm::testing::PumpUntil(done, std::chrono::seconds(10)));
+  EXPECT_EQ(changes, (std::vector<bool>{true}));
+  EXPECT_EQ(manager->State->User->NativeUserInfo->Id, "tap-2");
+}
+
+TEST_F(AccountSdkTest, NoTokenOrCredentialReachesTheLog) {
+  channel.SignInAs("tap-secret-uid");
+  ASSERT_TRUE(Run(sdk->Login(UniversalSdkType::TapTap))->IsOk());
+  ASSERT_TRUE(Run(sdk->Login(UniversalSdkType::Guest, false))->IsOk());
+  const auto token = manager->State->Session.Token;
+  const auto guestId = Utils::Cache::GetGuestId(*core->Cache(), "d1");
+  ASSERT_FALSE(token.empty());
+  for (const auto& line : runtime.Lines()) {
+    EXPECT_EQ(line.find(token), std::string::npos) << line;
+    EXPECT_EQ(line.find(guestId), std::string::npos) << line;
+    EXPECT_EQ(line.find("tap-secret-uid"), std::string::npos) << line;
+  }
+}
+
+}  // namespace
+}  // namespace Quillmarsh::Services::Accounts::testing
