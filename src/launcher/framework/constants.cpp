@@ -67,7 +67,9 @@ struct Derived {
 };
 
 struct SetUp {
-  std::once_flag once;
+  // Not a once-flag: a failed set-up throws, and must be tried again at the next access.
+  std::mutex mutex;
+  bool done = false;
   Values values;
   std::vector<ConstantField> table;
 };
@@ -136,7 +138,11 @@ void Fill(SetUp& setUp) {
 
 SetUp& Ready() {
   auto& setUp = qm::Slot<SetUp>();
-  std::call_once(setUp.once, [&setUp] { Fill(setUp); });
+  std::lock_guard lock(setUp.mutex);
+  if (!setUp.done) {
+    Fill(setUp);
+    setUp.done = true;
+  }
   return setUp;
 }
 

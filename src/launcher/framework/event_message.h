@@ -38,7 +38,8 @@ class EventMessage : public std::enable_shared_from_this<T> {
   // The shared instance of T.
   static std::shared_ptr<T> instance() {
     auto& slot = qm::Slot<Lazy>();
-    std::call_once(slot.once, [&slot] { slot._instance = std::make_shared<T>(); });
+    std::lock_guard lock(slot.mutex);
+    if (!slot._instance) slot._instance = std::make_shared<T>();
     return slot._instance;
   }
 
@@ -63,7 +64,7 @@ class EventMessage : public std::enable_shared_from_this<T> {
 
  private:
   struct Lazy {
-    std::once_flag once;
+    std::mutex mutex;
     std::shared_ptr<T> _instance;
   };
 };
