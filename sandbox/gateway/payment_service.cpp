@@ -234,7 +234,14 @@ void AddPaymentService(Gateway& gateway) {
         // A store or channel order is claimed on the app's word that the store took the
         // payment; a web order waits until its page reports the payment.
         if (order.payType != kPingXX && order.payType != kPayerMax && order.payType != kVv) {
-          Claim(order, (order.payType == 6 ? "GPA." : "CH.") + std::to_string(*id));
+          // A store receipt names the store's own order id.
+          const auto receipt =
+              Json::parse(body.value("claim_extra", std::string()), nullptr, false);
+          const std::string storeId =
+              receipt.is_object() && receipt.contains("orderId") && receipt["orderId"].is_string()
+                  ? receipt["orderId"].get<std::string>()
+                  : (order.payType == 6 ? "GPA." : "CH.") + std::to_string(*id);
+          Claim(order, storeId);
         }
         break;
       default:

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,9 +16,17 @@
 #include "payments/clients/payment_accounts_link.h"
 #include "payments/payment.h"
 #include "platform/async/observable_sources.h"
+#include "platform/engine/type_registry.h"
+#include "platform/files/device_files.h"
 #include "platform/http/http_client.h"
+#include "platform/java/java_bridge.h"
+#include "platform/settings/settings.h"
+#include "sandbox/android/agent_stand_in.h"
 #include "sandbox/gateway/gateway.h"
-#include "sdk_foundation/agent/hub_fixture.h"
+#include "sandbox/java/fake_java_bridge.h"
+#include "sdk_foundation/agent/agent_hub.h"
+#include "sdk_foundation/agent/agent_registry.h"
+#include "sdk_foundation/util/encrypt_handler.h"
 #include "service_core/core/concrete_data_file_agent.h"
 #include "service_core/core/concrete_log.h"
 #include "service_core/core/data_helper.h"
@@ -24,6 +34,7 @@
 #include "service_core/core/log_helper.h"
 #include "service_core/core/sdk_cache.h"
 #include "support/async_pump.h"
+#include "support/engine_fixture.h"
 
 namespace payments_test {
 
@@ -41,10 +52,22 @@ inline std::string PayDistro(const std::string& payType, const std::string& payA
          R"("}], "buildConfig": {"payAgentConfigs": )" + payAgents + "}}}";
 }
 
-class PaymentTest : public ZaraDuz::Agent::testing::HubTest {
+inline constexpr const char* kConfigKey = "qmtest";
+
+class PaymentTest : public ::testing::Test {
  protected:
   explicit PaymentTest(std::vector<std::string> javaAgents = {"GooglePlayPay"})
-      : HubTest(std::move(javaAgents)) {
+      : bridge_(static_cast<qm::sandbox::FakeJavaBridge&>(runtime_.Get().Set<qm::java::JavaBridge>(
+            std::make_unique<qm::sandbox::FakeJavaBridge>()))),
+        phone_(bridge_, {.agentTypes = std::move(javaAgents)}) {
+    qm::Settings settings;
+    settings.cipherIv = "12345678";
+    settings.configKey = kConfigKey;
+    settings.orderCacheKey = "qmorders";
+    qm::Settings::Install(runtime_.Get(), settings);
+    ZaraDuz::Agent::RegisterAgentTypes(qm::engine::TypeRegistry::Current());
+    runtime_.Engine().RegisterScene("first", [](qm::engine::Scene&) {});
+    runtime_.Engine().Start("first");
     // What the service core sets up when it is made: the preferences behind the cache.
     namespace Libs = Quillmarsh::Services::Core::Libs;
     Libs::LogHelper::Instance().Init(std::make_shared<Libs::ConcreteLog>(), false);
@@ -65,6 +88,33 @@ class PaymentTest : public ZaraDuz::Agent::testing::HubTest {
     link.ShowMsgOnTransformParent = link.ShowMsg;
     http->SetDefaultHeader("Authorization", "Bearer player-1");
     http->SetDefaultHeader("x-distro-id", "sample-global");
+  }
+
+  static void PutDistro(const std::string& json) {
+    const auto folder = qm::files::DeviceFiles::Current().StreamingAssetsFolder();
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "distroConfig.bytes", std::ios::binary)
+        << ZaraDuz::Util::EncryptHandler::Encrypt(json, kConfigKey);
+  }
+  ZaraDuz::Agent::AgentHub& Hub() { return ZaraDuz::Agent::AgentHub::Instance(); }
+  void Frame() { runtime_.Frame(); }
+  int CountLogged(const std::string& fragment) const {
+    int count = 0;
+    for (const auto& line : runtime_.Lines())
+      count += line.find(fragment) != std::string::npos ? 1 : 0;
+    return count;
+  }
+  // The string arguments of each call of `member`, in order.
+  std::vector<std::vector<std::string>> ArgsOf(const std::string& member) const {
+    std::vector<std::vector<std::string>> all;
+    for (const auto& call : bridge_.CallsTo(member)) {
+      std::vector<std::string> args;
+      for (const auto& arg : call.args)
+        args.push_back(arg.Type() == qm::java::JavaType::String ? arg.As<std::string>()
+                                                                : arg.Describe());
+      all.push_back(std::move(args));
+    }
+    return all;
   }
 
   // Makes the hub from `distro` and links its agents to the Java side.
@@ -119,6 +169,9 @@ class PaymentTest : public ZaraDuz::Agent::testing::HubTest {
     return cache->GetObject<std::vector<Order>>("Orders").value_or(std::vector<Order>{});
   }
 
+  qm::testing::EngineRuntime runtime_;
+  qm::sandbox::FakeJavaBridge& bridge_;
+  qm::sandbox::AgentStandIn phone_;
   std::shared_ptr<Quillmarsh::Services::Core::Libs::SdkCache> cache =
       std::make_shared<Quillmarsh::Services::Core::Libs::SdkCache>("sample");
   std::shared_ptr<UiRecord> ui = std::make_shared<UiRecord>();

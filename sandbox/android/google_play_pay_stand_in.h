@@ -1,0 +1,56 @@
+#pragma once
+
+// The Java billing agent of Google Play ("GooglePlayPay") as the store behaves: it knows a
+// catalogue, answers product requests with the products and a closing element, takes a payment
+// and keeps the purchase unconsumed until the app confirms it, and restores the unconsumed
+// purchases with an end marker that carries their count. Built on the Android stand-in's Java
+// agent class, whose link it uses to answer.
+//
+// Any thread; the answers are engine messages, delivered on the main thread.
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "sandbox/android/agent_stand_in.h"
+
+namespace qm::sandbox {
+
+class GooglePlayPayStandIn {
+ public:
+  struct Product {
+    std::string id;
+    std::string title;
+    std::string currency = "USD";
+    std::string price;  // decimal text, as the store's JSON number
+    std::string priceString;
+  };
+  struct Purchase {
+    std::string orderId;
+    std::string productId;
+    std::string purchaseToken;
+    std::string channelOrderId;
+  };
+  struct State {
+    std::mutex mutex;
+    std::vector<Product> products;
+    // Paid and not yet consumed.
+    std::vector<Purchase> unconsumed;
+    // "success" (answers with the purchase), "fail", "cancel" or "silent".
+    std::string payOutcome = "success";
+    // Restored orders are sent in messages of this many (the end marker last).
+    std::size_t restoreBatch = 100;
+    int purchases = 0;
+  };
+
+  // Registers the calls on the Java agent class; make it before the hub links its agents.
+  GooglePlayPayStandIn(FakeJavaBridge& bridge, AgentStandIn& android);
+
+  State& Get() { return *state_; }
+
+ private:
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+}  // namespace qm::sandbox

@@ -1,0 +1,26 @@
+#include "payments/agents/pay_agent_registry.h"
+
+#include "payments/agents/channel_pay_agents.h"
+#include "payments/agents/google_play_pay_agent.h"
+#include "sdk_foundation/agent/agent_registry.h"
+
+namespace ZaraDuz::Agent {
+
+void RegisterPayAgents(qm::engine::TypeRegistry& registry) {
+  RegisterAgent<GooglePlayPayAgent, AndroidPayAgent>(registry, "GooglePlayPayAgent")
+      .Message("recvSdkNotInit", &GooglePlayPayAgent::recvSdkNotInit);
+
+  RegisterAgent<ChannelPayAgent, AndroidPayAgent>(registry, "ChannelPayAgent");
+  RegisterAgent<BaiDuPayAgent, ChannelPayAgent>(registry, "BaiDuPayAgent");
+  RegisterAgent<BiliBiliPayAgent, ChannelPayAgent>(registry, "BiliBiliPayAgent");
+  RegisterAgent<ByteDancePayAgent, ChannelPayAgent>(registry, "ByteDancePayAgent");
+  RegisterAgent<Game7723PayAgent, ChannelPayAgent>(registry, "Game7723PayAgent");
+  RegisterAgent<HuaWeiPayAgent, ChannelPayAgent>(registry, "HuaWeiPayAgent");
+  RegisterAgent<KuaiShouPayAgent, ChannelPayAgent>(registry, "KuaiShouPayAgent");
+  RegisterAgent<ShangYouPayAgent, ChannelPayAgent>(registry, "ShangYouPayAgent");
+  RegisterAgent<UCPayAgent, ChannelPayAgent>(registry, "UCPayAgent");
+  RegisterAgent<Game4399PayAgent, ChannelPayAgent>(registry, "Game4399PayAgent")
+      .Message("recvLoopOrder", &Game4399PayAgent::recvLoopOrder);
+}
+
+}  // namespace ZaraDuz::Agent
