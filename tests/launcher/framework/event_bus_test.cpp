@@ -10,7 +10,9 @@
 #include "launcher/framework/event_group.h"
 #include "launcher/framework/event_message.h"
 #include "launcher/framework/event_sender.h"
+#include "launcher/framework/event_test.h"
 #include "platform/async/async_errors.h"
+#include "platform/engine/game_object.h"
 #include "support/async_pump.h"
 #include "support/engine_fixture.h"
 
@@ -251,6 +253,33 @@ TEST_F(EventBusTest, ACallbackRequestAnswersOnAPoolThread) {
   ASSERT_TRUE(qm::testing::PumpUntil([&] { return done.load(); }));
   EXPECT_EQ(answer, "pooled");
   EXPECT_FALSE(onMain.load());
+}
+
+}  // namespace Builtin::Tests::Bus
+
+namespace Builtin::Tests::Bus {
+
+TEST_F(EventBusTest, TheDemonstrationAnswersBothRequests) {
+  auto& demo = qm::engine::GameObject::Create("EventTest").AddComponent<EventTest>();
+  demo.number = 12;
+  demo.text = "late";
+  demo.RequestNumber();
+  EXPECT_TRUE(runtime_.Logged("Log: result: 12"));
+  // One request at a time: the shared message carries one.
+  auto answers = [&] {
+    int count = 0;
+    for (const auto& line : runtime_.Lines())
+      count += line == "Log: result: late";
+    return count;
+  };
+  demo.RequestText();
+  runtime_.Clock().Advance(std::chrono::milliseconds(2999));
+  EXPECT_EQ(answers(), 0);
+  runtime_.Clock().Advance(std::chrono::milliseconds(1));
+  ASSERT_TRUE(qm::testing::PumpUntil([&] { return answers() == 1; }));
+  demo.RequestTextWithCallback();
+  runtime_.Clock().Advance(std::chrono::milliseconds(3000));
+  ASSERT_TRUE(qm::testing::PumpUntil([&] { return answers() == 2; }));
 }
 
 }  // namespace Builtin::Tests::Bus
