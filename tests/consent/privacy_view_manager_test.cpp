@@ -11,6 +11,7 @@
 #include "platform/http/http_client.h"
 #include "platform/java/java_exception.h"
 #include "platform/text/culture.h"
+#include "sdk_foundation/agent/agent_hub.h"
 #include "sdk_foundation/ui/loading_manager.h"
 #include "sdk_foundation/ui/qm_pop_window_view.h"
 #include "service_core/clients/agreement_client.h"
@@ -160,6 +161,22 @@ TEST_F(ConsentTest, TheActivitysConsentWindowOpensOnlyOnceTheDocumentIsThere) {
     consent_.Get().showThrows = "java.lang.IllegalStateException";
   }
   EXPECT_THROW(Agreement::V1::ShowPopWindow(0, nullptr), qm::java::JavaException);
+}
+
+// The activity reports a refusal in its own window to the agent hub, on the main thread.
+TEST_F(ConsentTest, ARefusalInTheActivitysWindowReachesTheAgentHub) {
+  std::vector<std::string> refusals;
+  auto token = ZaraDuz::Agent::AgentHub::Instance().Callback().onDisAgreePrivacy.Subscribe(
+      [&](const std::string& extra) { refusals.push_back(extra); });
+  Ready(kDocument);
+  {
+    std::lock_guard lock(consent_.Get().mutex);
+    consent_.Get().refuseOnShow = true;
+  }
+  Agreement::V1::ShowPopWindow(0, nullptr);
+  EXPECT_TRUE(refusals.empty());
+  runtime_.Frame();
+  EXPECT_EQ(refusals, std::vector<std::string>{""});
 }
 
 TEST_F(ConsentTest, TheGrantStateFileReadsAsABooleanAndAnythingElseAsNotGranted) {
