@@ -15,7 +15,6 @@
 #include "launcher/states/fsm_prepare.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/handle.h"
-#include "platform/engine/type_registry.h"
 
 namespace Builtin::Runtime {
 
@@ -41,10 +40,6 @@ void BuiltinEntry::OnCreated() {
 
 void BuiltinEntry::OnUpdate() {
   if (_machine) _machine->Update();
-}
-
-void RegisterLauncherTypes(qm::engine::TypeRegistry& registry) {
-  registry.Register<BuiltinEntry>(BuiltinEntry::kTypeName);
 }
 
 }  // namespace Builtin::Runtime

@@ -10,10 +10,6 @@
 #include "launcher/framework/state_machine.h"
 #include "platform/engine/component.h"
 
-namespace qm::engine {
-class TypeRegistry;
-}
-
 namespace Builtin::Runtime {
 
 class BuiltinEntry : public qm::engine::Component {
@@ -29,8 +25,5 @@ class BuiltinEntry : public qm::engine::Component {
  private:
   std::unique_ptr<Common::Framework::StateMachine> _machine;
 };
-
-// Makes the launcher's components known to templates and scenes.
-void RegisterLauncherTypes(qm::engine::TypeRegistry& registry);
 
 }  // namespace Builtin::Runtime

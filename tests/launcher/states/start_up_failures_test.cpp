@@ -164,6 +164,8 @@ class DeveloperRoadTest : public StartUpTest {
     qm::testing::TestServer::Options options;
     options.tls = false;
     server = std::make_unique<qm::testing::TestServer>(options);
+    // Another host that would answer, were it asked: the loopback server again.
+    settings.addressMap["files.example.test:80"] = "127.0.0.1:" + std::to_string(server->Port());
     InstallPhone();
   }
   void TearDown() override {
@@ -194,37 +196,62 @@ TEST_F(DeveloperRoadTest, AStoredDeveloperUrlIsLoadedAtTheNextStart) {
   EXPECT_EQ(ProgressSent().back().progress, 1.0f);
 }
 
-TEST_F(DeveloperRoadTest, AModuleThatCannotBeFetchedOrMayNotRunFallsBackToOfflinePlay) {
+TEST_F(DeveloperRoadTest, OnlyAModuleFromATrustedAddressRunsAndAnyOtherFallsBackToOfflinePlay) {
   struct Case {
     std::string what;
-    std::string url;  // the developer URL
-    int status;
-    std::string body;
+    std::string folder;  // the developer URL's folder on the loopback server
+    std::string url;     // the developer URL when it is not that folder
+    std::function<void(const std::string& modulePath)> serve;
+    std::string runs;  // the module entered
+  };
+  const auto reply = [this](int status, std::string body) {
+    return [this, status, body](const std::string& modulePath) {
+      server->Reply("GET", modulePath, status, body, "application/octet-stream");
+    };
   };
   const std::vector<Case> cases = {
-      {"garbage bytes", server->Url() + "/StreamingAssets", 200, "not a module at all"},
-      {"not found", server->Url() + "/StreamingAssets/", 404, "no"},
-      // Plain HTTP to another host may not supply code: nothing is even requested.
-      {"plain HTTP elsewhere", "http://files.example.test/StreamingAssets/", 200, "unused"},
+      {"a loopback redirect", "/a/StreamingAssets/", "",
+       [this](const std::string& modulePath) {
+         server->Redirect(modulePath, "/a/other");
+         server->Reply("GET", "/a/other", 200, ModuleImage("package"), "application/octet-stream");
+       },
+       "package"},
+      // The folder's "/" is added when the URL lacks it.
+      {"garbage bytes", "/b/StreamingAssets/", server->Url() + "/b/StreamingAssets",
+       reply(200, "not a module"), "builtin"},
+      {"not found", "/c/StreamingAssets/", "", reply(404, "no"), "builtin"},
+      // Plain HTTP to another host may not supply code, not even through a redirect; the host
+      // would answer with a module, were it asked.
+      {"plain HTTP elsewhere", "/d/StreamingAssets/",
+       "http://files.example.test/d/StreamingAssets/", reply(200, ModuleImage("package")),
+       "builtin"},
+      {"a redirect elsewhere", "/e/StreamingAssets/", "",
+       [this](const std::string& modulePath) {
+         server->Redirect(modulePath, "http://files.example.test/e/elsewhere");
+         server->Reply("GET", "/e/elsewhere", 200, ModuleImage("package"),
+                       "application/octet-stream");
+       },
+       "builtin"},
   };
   for (const auto& c : cases) {
     Restart();
     InstallPhone();
-    server->Reply("GET", ModulePath(), c.status, c.body, "application/octet-stream");
-    const auto before = server->Requests().size();
+    c.serve(c.folder + kModuleFile);
     Constants::scriptHotfixMode() = 3;
-    Constants::localLoadUrl() = c.url;
+    Constants::localLoadUrl() = c.url.empty() ? server->Url() + c.folder : c.url;
     StartApp();
     ASSERT_TRUE(FramesUntil([&] { return Done(); })) << c.what << " " << CurrentState();
-    EXPECT_TRUE(runtime().Logged("[BuiltinEntry] LoadFromPath request url: ")) << c.what;
-    const auto changes = Changes();
-    EXPECT_NE(std::find(changes.begin(), changes.end(), "FsmHostPlay -> FsmOfflinePlay"),
-              changes.end())
-        << c.what;
     ASSERT_EQ(Entries().size(), 1u) << c.what;
-    EXPECT_EQ(Entries()[0].module, "builtin") << c.what;
-    if (c.what == "plain HTTP elsewhere") EXPECT_EQ(server->Requests().size(), before);
+    EXPECT_EQ(Entries()[0].module, c.runs) << c.what;
+    const auto changes = Changes();
+    const bool fellBack =
+        std::find(changes.begin(), changes.end(), "FsmHostPlay -> FsmOfflinePlay") != changes.end();
+    EXPECT_EQ(fellBack, c.runs == "builtin") << c.what;
+    EXPECT_EQ(runtime().Logged("[BuiltinEntry] LoadFromPath request url: "), fellBack) << c.what;
   }
+  // A refused address is not even asked; a redirect's target is fetched but never run.
+  for (const auto& request : server->Requests())
+    EXPECT_FALSE(request.path.starts_with("/d/")) << request.path;
 }
 
 TEST_F(DeveloperRoadTest, AnUnknownModeStopsTheLauncherWithTheModeInTheLog) {

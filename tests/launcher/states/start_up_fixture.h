@@ -28,6 +28,7 @@
 #include "launcher/loading/loading_types.h"
 #include "launcher/loading/progress_listener.h"
 #include "launcher/states/builtin_entry.h"
+#include "launcher/states/register_launcher_types.h"
 #include "launcher_fixture.h"
 #include "platform/async/main_thread.h"
 #include "platform/crypto/digest.h"
