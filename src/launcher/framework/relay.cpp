@@ -1,5 +1,7 @@
 #include "launcher/framework/relay.h"
 
+#include <memory>
+
 #include "platform/async/main_thread.h"
 #include "platform/async/thread_pool.h"
 #include "platform/base/errors.h"
@@ -7,6 +9,30 @@
 #include "platform/engine/engine.h"
 
 namespace Builtin::Common::Framework {
+
+struct Relay::Jobs {
+  std::atomic<int> _numThreads{0};
+  std::mutex mutex;
+  std::condition_variable ended;
+
+  void Release() {
+    {
+      std::lock_guard lock(mutex);
+      _numThreads.fetch_sub(1);
+    }
+    ended.notify_all();
+  }
+};
+
+namespace {
+// Held by a queued job: releases its slot when the job has run, or when the pool drops it
+// unrun because the runtime ends.
+struct JobSlot {
+  explicit JobSlot(std::shared_ptr<Relay::Jobs> jobs) : jobs(std::move(jobs)) {}
+  ~JobSlot() { jobs->Release(); }
+  std::shared_ptr<Relay::Jobs> jobs;
+};
+}  // namespace
 
 struct Relay::Queues {
   std::mutex actionsMutex;
@@ -16,9 +42,8 @@ struct Relay::Queues {
   std::vector<DelayedQueueItem> _delayed;
   std::vector<DelayedQueueItem> _currentDelayed;
 
-  std::atomic<int> _numThreads{0};
-  std::mutex jobsMutex;
-  std::condition_variable jobEnded;
+  // Shared with the queued jobs, which release their slot however they end.
+  std::shared_ptr<Jobs> jobs = std::make_shared<Jobs>();
 
   std::atomic<bool> creationAsked{false};
 };
@@ -61,19 +86,23 @@ void Relay::QueueOnMainThread(Action action, float time) {
 }
 
 std::thread* Relay::RunAsync(Action a) {
-  auto& state = State();
+  auto jobs = State().jobs;
   // One compare-and-exchange takes the slot, so concurrent callers never exceed the limit.
-  int running = state._numThreads.load();
+  int running = jobs->_numThreads.load();
   while (true) {
     if (running >= kMaxThreads) {
-      std::unique_lock lock(state.jobsMutex);
-      state.jobEnded.wait(lock, [&] { return state._numThreads.load() < kMaxThreads; });
-      running = state._numThreads.load();
+      std::unique_lock lock(jobs->mutex);
+      jobs->ended.wait(lock, [&] { return jobs->_numThreads.load() < kMaxThreads; });
+      running = jobs->_numThreads.load();
       continue;
     }
-    if (state._numThreads.compare_exchange_weak(running, running + 1)) break;
+    if (jobs->_numThreads.compare_exchange_weak(running, running + 1)) break;
   }
-  qm::Slot<qm::ThreadPool>().Post([a = std::move(a)] { RunAction(a); });
+  auto slot = std::make_shared<JobSlot>(std::move(jobs));
+  qm::Slot<qm::ThreadPool>().Post([a = std::move(a), slot = std::move(slot)]() mutable {
+    RunAction(a);
+    slot.reset();
+  });
   return nullptr;
 }
 
@@ -81,18 +110,12 @@ void Relay::RunAction(const Action& a) {
   try {
     a();
   } catch (...) {
-    // Jobs report their own failures; the count must be released whatever happened.
+    // A job reports its own failures; its slot is released whatever happened.
   }
-  auto& state = State();
-  {
-    std::lock_guard lock(state.jobsMutex);
-    state._numThreads.fetch_sub(1);
-  }
-  state.jobEnded.notify_all();
 }
 
 int Relay::numThreads() {
-  return State()._numThreads.load();
+  return State().jobs->_numThreads.load();
 }
 
 void Relay::OnCreate(const CreateParam&) {}

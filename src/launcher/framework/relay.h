@@ -45,6 +45,8 @@ class Relay : public SingletonClass<Relay>, public ISingleton {
   void OnUpdate() override;
   void OnDestroy() override;
 
+  struct Jobs;
+
  private:
   struct Queues;
   static Queues& State();

@@ -12,6 +12,7 @@
 #include "launcher/framework/relay.h"
 #include "launcher/framework/singleton_class.h"
 #include "launcher/framework/singleton_creator.h"
+#include "platform/async/thread_pool.h"
 #include "platform/engine/game_object.h"
 #include "support/async_pump.h"
 #include "support/engine_fixture.h"
@@ -312,6 +313,16 @@ TEST_F(RelayTest, ConcurrentCallersNeverTakeMoreThanEightSlots) {
   ASSERT_TRUE(qm::testing::PumpUntil([&] { return finished.load() == 16; }));
   ASSERT_TRUE(qm::testing::PumpUntil([&] { return Relay::numThreads() == 0; }));
   EXPECT_LE(peak.load(), Relay::kMaxThreads);
+}
+
+TEST_F(RelayTest, AJobThePoolDropsGivesItsSlotBack) {
+  // A pool that has stopped (the runtime is ending) drops work unrun.
+  qm::Slot<qm::ThreadPool>().Stop();
+  bool ran = false;
+  for (int i = 0; i < Relay::kMaxThreads + 1; ++i)
+    Relay::RunAsync([&] { ran = true; });
+  EXPECT_EQ(Relay::numThreads(), 0);
+  EXPECT_FALSE(ran);
 }
 
 }  // namespace Builtin::Tests::Singletons
