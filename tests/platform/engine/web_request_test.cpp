@@ -37,8 +37,10 @@ testing::TestServer::Options Plain() {
 }
 
 struct WebRequestTest : ::testing::Test {
-  testing::EngineRuntime runtime;
+  // The server outlives the runtime: the runtime's client closes its kept connections as it ends,
+  // so the server's stop does not wait out their keep-alive time.
   testing::TestServer server{Plain()};
+  testing::EngineRuntime runtime;
   files::DeviceFiles& files = files::DeviceFiles::Current();
 };
 
