@@ -117,6 +117,14 @@ TEST_F(SdkBootstrapTest, TheBootstrapInstallsTheStrictCompanyCheckForEveryClient
   EXPECT_THROW(after.Get(), std::exception);
 }
 
+TEST(SdkConvertersTest, TheEssentialConvertersWriteLongsAsTextAndReadMapsWithNumericKeys) {
+  qm::json::Options options;
+  QuillmarshService::AddEssentialConverters<std::map<std::int32_t, std::string>>(options);
+  EXPECT_EQ(qm::json::Write(std::int64_t{9007199254740993}, options), R"("9007199254740993")");
+  const auto map = qm::json::Read<std::map<std::int32_t, std::string>>(R"({"7": "a"})", options);
+  EXPECT_EQ(map.at(7), "a");
+}
+
 TEST_F(SdkBootstrapTest, TheRemoteConfigurationIsReadAsTheAskedTypeOrIsNone) {
   using Map = std::map<std::string, Common::HotfixData>;
   Common::MorvelSdk sdk(Boot());
