@@ -78,27 +78,14 @@ std::string SwitchName(const std::string& configured, std::string_view fallback)
   return configured.empty() ? std::string(fallback) : configured;
 }
 
-void Fill(SetUp& setUp) {
-  // The version is read first: a failure leaves the defaults unset and is tried again.
-  const std::string code = std::to_string(Constants::builtinVersionCodeInt());
-  const auto& settings = qm::Settings::Current();
-  Values& v = setUp.values;
-  v = Values{};
-  v.hotfixScriptVersionCode = code;
-  v.hotfixResVersionCode = code;
-  v.localLoadUrl = settings.localLoadUrl;
-  v.releaseUrl = settings.releaseUrl;
-  v.releaseMsgUrl = settings.releaseMsgUrl;
-  v.consoleUrl = settings.consoleUrl;
-  v.consoleMsgUrl = settings.consoleMsgUrl;
-  v.localUrl = settings.localUrl;
-
+// The fields in declaration order, pointing into `v`.
+std::vector<ConstantField> MakeTable(Values& v, const qm::Settings& settings) {
   using K = ConstantKind;
+  std::vector<ConstantField> table;
+  table.reserve(34);
   auto row = [&](std::string name, K kind, void* pointer, bool constant = false) {
-    setUp.table.push_back({std::move(name), kind, pointer, constant});
+    table.push_back({std::move(name), kind, pointer, constant});
   };
-  setUp.table.clear();
-  setUp.table.reserve(34);
   row("kHttpPrefix", K::Text, &v.kHttpPrefix, true);
   row("kHttpsPrefix", K::Text, &v.kHttpsPrefix, true);
   row("kFilePrefix", K::Text, &v.kFilePrefix, true);
@@ -134,6 +121,25 @@ void Fill(SetUp& setUp) {
   row("logInstantiate", K::Boolean, &v.logInstantiate);
   row("logPrefabIsCloned", K::Boolean, &v.logPrefabIsCloned);
   row("firstActive", K::Boolean, &v.firstActive);
+  return table;
+}
+
+void Fill(SetUp& setUp) {
+  // The version is read first: a failure leaves the defaults unset and is tried again.
+  const std::string code = std::to_string(Constants::builtinVersionCodeInt());
+  const auto& settings = qm::Settings::Current();
+  Values& v = setUp.values;
+  v = Values{};
+  v.hotfixScriptVersionCode = code;
+  v.hotfixResVersionCode = code;
+  v.localLoadUrl = settings.localLoadUrl;
+  v.releaseUrl = settings.releaseUrl;
+  v.releaseMsgUrl = settings.releaseMsgUrl;
+  v.consoleUrl = settings.consoleUrl;
+  v.consoleMsgUrl = settings.consoleMsgUrl;
+  v.localUrl = settings.localUrl;
+
+  setUp.table = MakeTable(v, settings);
 }
 
 SetUp& Ready() {
@@ -169,6 +175,14 @@ std::string ReadVersionName(const std::string& package) {
 
 const std::vector<ConstantField>& Constants::Fields() {
   return Ready().table;
+}
+
+std::vector<std::string> Constants::FieldNames() {
+  Values scratch;
+  std::vector<std::string> names;
+  for (auto& field : MakeTable(scratch, qm::Settings::Current()))
+    names.push_back(std::move(field.name));
+  return names;
 }
 
 std::string& Constants::hotfixScriptVersionCode() {

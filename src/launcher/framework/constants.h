@@ -7,7 +7,8 @@
 //
 // Set-up happens once, on the first access of a setting: it reads the app's version name from the
 // Android side (so it needs the Java bridge), then fills the defaults; an override is applied on
-// top of them by `BeforeSplashScreenInitialization`. A failed set-up (no version name, or one that
+// top of them by `BeforeSplashScreenInitialization`, which without any stored override leaves the
+// set-up to the launcher's first use of a setting. A failed set-up (no version name, or one that
 // is not a number without its dots) throws and is tried again at the next access.
 //
 // Main thread only; the derived values may be read from any thread once computed.
@@ -83,6 +84,8 @@ class Constants : public DebugConstants<Constants> {
 
   // Every public setting in declaration order: 34 fields, the constants included.
   static const std::vector<ConstantField>& Fields();
+  // Their names, without the set-up.
+  static std::vector<std::string> FieldNames();
 };
 
 }  // namespace Builtin::Common

@@ -25,10 +25,13 @@ qm::text::CultureInfo Culture() {
 
 }  // namespace
 
-void Initialization(const std::vector<ConstantField>& fields) {
+void Initialization(const std::vector<std::string>& names,
+                    const std::function<const std::vector<ConstantField>&()>& table) {
   auto& preferences = qm::files::Preferences::Current();
-  for (const auto& field : fields) {
-    SetValue(field, preferences.GetString(field.name));
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string stored = preferences.GetString(names[i]);
+    if (stored.empty()) continue;
+    SetValue(table().at(i), stored);
   }
 }
 

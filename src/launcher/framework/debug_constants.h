@@ -2,12 +2,14 @@
 
 // Developer overrides of a settings class T's public fields, kept in the preferences store under
 // each field's exact name as text. T derives from `DebugConstants<T>` and lists its fields, in
-// declaration order, as a table (`static std::vector<ConstantField> Fields()`), whose pointers
-// reach the live values (reading the table completes T's set-up). Texts convert by the field's
-// kind with the device culture's number formats; a text that does not parse throws
+// declaration order, as a table (`static const std::vector<ConstantField>& Fields()`), whose
+// pointers reach the live values (reading the table completes T's set-up), and gives the same
+// names without the set-up (`static std::vector<std::string> FieldNames()`). Texts convert by the
+// field's kind with the device culture's number formats; a text that does not parse throws
 // `ArgumentError`, and a constant field cannot be assigned (`InvalidOperationError`); in both
 // cases nothing is stored. Main thread only.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,7 +30,9 @@ struct ConstantField {
 
 namespace detail {
 // The shared machinery, over one table.
-void Initialization(const std::vector<ConstantField>& fields);
+// Reads the override of each name; only a stored one asks for the table (and so T's set-up).
+void Initialization(const std::vector<std::string>& names,
+                    const std::function<const std::vector<ConstantField>&()>& table);
 const ConstantField* GetField(const std::vector<ConstantField>& fields, std::string_view key);
 std::string ValueText(const ConstantField& field);
 void SetValue(const ConstantField& field, std::string_view value);
@@ -39,8 +43,9 @@ template <class T>
 class DebugConstants {
  public:
   // Applies every stored override, in table order. The first text that does not parse ends the
-  // pass with its exception; the fields after it keep their values.
-  static void Initialization() { detail::Initialization(Table()); }
+  // pass with its exception; the fields after it keep their values. Without any stored
+  // override, T's set-up waits for the first use of a setting.
+  static void Initialization() { detail::Initialization(T::FieldNames(), &Table); }
 
   // The first field whose name equals `key`, ignoring case; null when none does. The pointer
   // stays valid while the runtime lives.

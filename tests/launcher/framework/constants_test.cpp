@@ -50,6 +50,10 @@ class ConstantsTest : public ::testing::Test {
 TEST_F(ConstantsTest, WithoutOverridesEveryFieldHasItsDefault) {
   Constants::BeforeSplashScreenInitialization();
   EXPECT_TRUE(runtime_.Logged("Log: [I] Constants Init"));
+  // Nothing stored: the set-up, and its Java calls, wait for the first use of a setting.
+  EXPECT_EQ(phone_.bridge.CountCalls("getPackageInfo"), 0u);
+  EXPECT_EQ(Constants::scriptHotfixMode(), 2);
+  EXPECT_EQ(phone_.bridge.CountCalls("getPackageInfo"), 1u);
 
   std::vector<std::string> names;
   for (const auto& field : Constants::Fields())
