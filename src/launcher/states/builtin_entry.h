@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "launcher/framework/state_machine.h"
+#include "launcher/states/register_launcher_types.h"
 #include "platform/engine/component.h"
 
 namespace Builtin::Runtime {
