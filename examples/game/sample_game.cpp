@@ -1,5 +1,7 @@
 #include "examples/game/sample_game.h"
 
+#include <string>
+
 #include "consent/agreement_consent.h"
 #include "examples/game/sample_menu.h"
 #include "launcher/hotfix/global.h"
