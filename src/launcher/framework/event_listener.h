@@ -6,13 +6,16 @@
 // object, or the same function; a listener made from any other callable is equal only to its
 // own copies. Plain value; copy freely.
 //
-// A member listener holds its object by plain pointer: its owner removes it before it goes (an
-// `EventGroup` does so when destroyed). The `weak_ptr` form skips calls once the object is gone.
+// A member listener of a plain pointer relies on its owner to remove it before the object goes
+// (an `EventGroup` does so when destroyed). The `weak_ptr` and engine `Handle` forms skip calls
+// once the object is gone; prefer them. Made on any thread; the bus calls it on the main thread.
 
 #include <array>
 #include <cstring>
 #include <functional>
 #include <memory>
+
+#include "platform/engine/handle.h"
 
 namespace Builtin::Common::Framework {
 
@@ -39,6 +42,14 @@ class Listener {
           if (auto alive = target.lock()) (alive.get()->*method)(m);
         }) {
     Identify(target.lock().get(), method);
+  }
+  // An engine object's method, by weak handle.
+  template <class C>
+  Listener(const qm::engine::Handle<C>& target, void (C::*method)(Message))
+      : call_([target, method](const Message& m) {
+          if (C* alive = target.TryGet()) (alive->*method)(m);
+        }) {
+    Identify(target.TryGet(), method);
   }
   Listener(void (*function)(Message))  // NOLINT: a function is a listener
       : call_(function) {

@@ -9,8 +9,9 @@ namespace Builtin::Common::Framework {
 
 void EventTest::OnCreated() {
   group_ = std::make_unique<EventGroup>();
-  group_->AddListener<SyncRequest>(Listener<SyncRequest>(this, &EventTest::OnSync));
-  group_->AddListener<AsyncRequest>(Listener<AsyncRequest>(this, &EventTest::OnAsync));
+  const qm::engine::Handle<EventTest> self(*this);
+  group_->AddListener<SyncRequest>(Listener<SyncRequest>(self, &EventTest::OnSync));
+  group_->AddListener<AsyncRequest>(Listener<AsyncRequest>(self, &EventTest::OnAsync));
 }
 
 void EventTest::OnDestroyed() {

@@ -259,6 +259,27 @@ TEST_F(EventBusTest, ACallbackRequestAnswersOnAPoolThread) {
 
 namespace Builtin::Tests::Bus {
 
+struct EarComponent : qm::engine::Component {
+  void Hear(std::shared_ptr<Note>) { ++heard; }
+  int heard = 0;
+};
+
+TEST_F(EventBusTest, AHandleListenerSkipsAnObjectThatIsGone) {
+  auto& object = qm::engine::GameObject::Create("Ear");
+  auto& ear = object.AddComponent<EarComponent>();
+  const Listener<Note> listener(qm::engine::Handle<EarComponent>(ear), &EarComponent::Hear);
+  EXPECT_TRUE(listener ==
+              Listener<Note>(qm::engine::Handle<EarComponent>(ear), &EarComponent::Hear));
+  EventSender::AddListener<Note>(listener);
+  EventSender::SendMessage(MakeNote("1"));
+  EXPECT_EQ(ear.heard, 1);
+  object.Destroy();
+  runtime_.Frame();
+  EXPECT_TRUE(EventSender::SendMessage(MakeNote("2")));  // still listed, calls nothing
+  EventSender::RemoveListener<Note>(listener);
+  EXPECT_FALSE(EventSender::SendMessage(MakeNote("3")));
+}
+
 TEST_F(EventBusTest, TheDemonstrationAnswersBothRequests) {
   auto& demo = qm::engine::GameObject::Create("EventTest").AddComponent<EventTest>();
   demo.number = 12;
