@@ -5,7 +5,7 @@
 #include "consent/consent_types.h"
 #include "launcher/framework/constants.h"
 #include "launcher/loading/loading_types.h"
-#include "launcher/states/builtin_entry.h"
+#include "launcher/states/register_launcher_types.h"
 #include "platform/base/runtime.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/localization.h"
