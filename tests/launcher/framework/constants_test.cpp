@@ -211,6 +211,14 @@ TEST(ConstantsVersion, AVersionNameThatIsNoNumberFailsTheSetUpUntilItIs) {
   Constants::ResetVersion();
   EXPECT_EQ(Constants::scriptHotfixMode(), 2);
   EXPECT_EQ(Constants::hotfixScriptVersionCode(), "123");
+
+  // A reset reads the name again, but the integer stays as first read.
+  phone.packages.SetVersionName("2.0.0");
+  EXPECT_EQ(Constants::builtinVersionName(), "1.2.3");
+  Constants::ResetVersion();
+  EXPECT_EQ(Constants::builtinVersionName(), "2.0.0");
+  EXPECT_EQ(Constants::builtinVersionCode(), "200");
+  EXPECT_EQ(Constants::builtinVersionCodeInt(), 123);
 }
 
 TEST(DateTimeHelperTest, UnixStampCountsWholeSecondsSinceTheEpoch) {
