@@ -68,6 +68,17 @@ TEST_F(SdkBootstrapTest, TheFirstBootstrapStoresTheFacadeBeforeItWaitsAndLaterOn
   EXPECT_EQ(facade->core->Context()->GameLang(), "English");
 }
 
+TEST_F(SdkBootstrapTest, TheConfigurationMayComeFromATextResource) {
+  fs::create_directories(resources / "Config");
+  std::ofstream(resources / "Config/game.json") << R"({"id": "g7", "distro": {"id": "d7"}})";
+  auto task =
+      QuillmarshService::Bootstrap(gateway->BaseUrl(), "Config/game", SystemLanguage::Chinese);
+  Await(task);
+  EXPECT_EQ(task.Get()->config->Id, "g7");
+  EXPECT_EQ(task.Get()->core->Context()->DistroId(), "d7");
+  EXPECT_EQ(task.Get()->core->Context()->GameLang(), "Chinese");
+}
+
 TEST_F(SdkBootstrapTest, TheSharedClientCarriesTheContextWithATenSecondTimeOut) {
   const auto facade = Boot();
   EXPECT_EQ(facade->httpClient, facade->core->Client()->Client->AsHttpClient());

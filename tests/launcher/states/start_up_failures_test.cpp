@@ -278,6 +278,25 @@ TEST_F(DeveloperRoadTest, AThrowingEntryIsCalledOnceAndTheLauncherStillEnds) {
   EXPECT_TRUE(runtime().Logged("the game failed to start"));
 }
 
+TEST_F(StartUpTest, OfflineModeRunsWhatIsOnThePhoneAndFetchesNoPackage) {
+  InstallPhone();
+  Publish(MakePackage("package"));
+  Constants::scriptHotfixMode() = 1;
+  StartApp();
+  ASSERT_TRUE(FramesUntil([&] { return Done(); })) << CurrentState();
+  EXPECT_EQ(Changes()[4], "FsmLoadHotfix -> FsmOfflinePlay");
+  EXPECT_EQ(ConfigurationGets(), 1u) << "the description is still fetched";
+  EXPECT_EQ(CdnGets(), 0u);
+  EXPECT_TRUE(runtime().Logged("[FsmUnZip] 当前最新版本号为："));
+  ASSERT_EQ(Entries().size(), 1u);
+  EXPECT_EQ(Entries()[0].module, "builtin");
+  bool updateDone = false;
+  for (const auto& sent : ProgressSent())
+    updateDone =
+        updateDone || sent.tips == Runtime::EasyLanguage::EasyTranslate("Builtin/UpdateDone");
+  EXPECT_TRUE(updateDone);
+}
+
 TEST_F(StartUpTest, OnADesktopOfflinePlayRunsTheModuleAlreadyInTheProcess) {
   InstallPhone();
   runtime().Device().SetIsMobilePlatform(false);
