@@ -1,7 +1,9 @@
 #include "payments/agents/pay_agent_registry.h"
 
 #include "payments/agents/channel_pay_agents.h"
+#include "payments/agents/global_aggregation_agent.h"
 #include "payments/agents/google_play_pay_agent.h"
+#include "payments/agents/web_pay_agents.h"
 #include "sdk_foundation/agent/agent_registry.h"
 
 namespace ZaraDuz::Agent {
@@ -9,6 +11,11 @@ namespace ZaraDuz::Agent {
 void RegisterPayAgents(qm::engine::TypeRegistry& registry) {
   RegisterAgent<GooglePlayPayAgent, AndroidPayAgent>(registry, "GooglePlayPayAgent")
       .Message("recvSdkNotInit", &GooglePlayPayAgent::recvSdkNotInit);
+
+  RegisterAgent<GlobalAggregationAgent, BasePayAgent>(registry, "GlobalAggregationAgent");
+  RegisterAgent<WebPayAgent, BasePayAgent>(registry, "WebPayAgent");
+  RegisterAgent<PayerMaxPayAgent, WebPayAgent>(registry, "PayerMaxPayAgent");
+  RegisterAgent<VvAgent, WebPayAgent>(registry, "VvAgent");
 
   RegisterAgent<ChannelPayAgent, AndroidPayAgent>(registry, "ChannelPayAgent");
   RegisterAgent<BaiDuPayAgent, ChannelPayAgent>(registry, "BaiDuPayAgent");
