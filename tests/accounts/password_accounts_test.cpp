@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "accounts/account_sdk.h"
+#include "accounts/account_sdk_controller.h"
+#include "accounts/account_ui_parents.h"
+#include "accounts_fixture.h"
+
+namespace Quillmarsh::Services::Accounts::testing {
+namespace {
+
+using C = AccountSdkController;
+using Sdk::SdkEvents;
+
+constexpr const char* kPhone = "+86 13800000000";
+constexpr const char* kPassword = "reedBed42";
+
+class PasswordAccountsTest : public AccountsTest {
+ protected:
+  PasswordAccountsTest() {
+    core = MakeCore(WithGrants(
+        R"([{"type": "Password", "allowLogin": 2, "allowRegister": {"accountType": 2}}])"));
+    sdk = AccountSdk::Bootstrap({core, core->GameConfig()});
+    manager = sdk->StateManager;
+    auto& actions = Utils::CommonUiUtil::Actions();
+    actions.ShowMsgAction.Add(
+        [this](const auto&, const std::string& text, float) { toasts.push_back(text); });
+    actions.ShowNewDialogAction.Add([this](const auto&, const std::string&,
+                                           const std::string& content,
+                                           const Utils::CommonUiUtil::LabelledAction& ok,
+                                           const Utils::CommonUiUtil::LabelledAction& cancel) {
+      dialogs.push_back(content);
+      confirm = ok.second;
+      cancel_ = cancel.second;
+    });
+    actions.ShowDialogAction.Add([this](const auto&, const std::string&, const std::string& content,
+                                        const Utils::UiAction& ok, const Utils::UiAction&, auto) {
+      dialogs.push_back(content);
+      confirm = ok;
+    });
+    actions.WaitSmsTextAction.Add([this](float seconds) { countdowns.push_back(seconds); });
+    SdkEvents::All().SignUpResultAction.Add([this](const Sdk::AccountResult& r) {
+      signUps.push_back(r->IsOk() ? "ok renew=" + std::to_string(r->Data().IsRenew)
+                                  : "err " + r->Error().Error.ErrMsg);
+    });
+    SdkEvents::All().LoginResultAction.Add([this](const Sdk::AccountResult& r) {
+      logins.push_back(r->IsOk() ? "ok"
+                                 : "err " + std::to_string(r->Error().Error.ErrCode) + " " +
+                                       r->Error().Error.ErrMsg);
+    });
+  }
+  ~PasswordAccountsTest() override { sdk.reset(); }
+
+  ResultPair Run(qm::Task<ResultPair> task) {
+    Await(task);
+    return task.Get();
+  }
+  // The code the sandbox sent to `account`, as its phone shows it.
+  std::string CodeSentTo(const std::string& account) {
+    std::ifstream in(gateway->CaFile().parent_path() / "accounts.json");
+    const auto store = nlohmann::json::parse(in);
+    return store["codes"].value(account, "");
+  }
+  ResultPair SendCode(const std::string& phone) {
+    auto task = C::SendSmsCode(phone);
+    EXPECT_TRUE(confirm);
+    if (confirm) confirm();
+    return Run(std::move(task));
+  }
+  void SignUp() {
+    ASSERT_TRUE(SendCode(kPhone).first);
+    ASSERT_TRUE(Run(C::PhoneRegiste(kPhone, CodeSentTo(kPhone), kPassword, kPassword)).first);
+  }
+
+  std::shared_ptr<AccountSdk> sdk;
+  std::vector<std::string> toasts, dialogs, signUps, logins;
+  std::vector<float> countdowns;
+  Utils::UiAction confirm, cancel_;
+};
+
+TEST_F(PasswordAccountsTest, APhoneSignsUpWithTheCodeItWasSentAndStaysSignedOut) {
+  auto task = C::SendSmsCode(kPhone);
+  EXPECT_EQ(dialogs.back(), std::string("我们将发送验证码短信到这个号码  ") + kPhone);
+  EXPECT_TRUE(gateway->RequestsTo("/UserAuth/SendVerificationCode").empty());
+  confirm();
+  EXPECT_EQ(Run(std::move(task)), std::make_pair(true, std::string("验证码已发送")));
+  EXPECT_EQ(gateway->RequestsTo("/UserAuth/SendVerificationCode").at(0).body,
+            R"({"type":2,"account":"+86 13800000000"})");
+  EXPECT_EQ(countdowns, (std::vector<float>{60}));
+
+  // Another code within the minute, even by e-mail, is refused and sends nothing.
+  EXPECT_EQ(Run(C::SendEmailCode("a@b.cn")).second, "操作频繁，请稍后重试");
+  EXPECT_EQ(gateway->RequestsTo("/UserAuth/SendVerificationCode").size(), 1u);
+
+  const auto code = CodeSentTo(kPhone);
+  ASSERT_EQ(code.size(), 6u);
+  auto result = Run(C::PhoneRegiste(kPhone, code, kPassword, kPassword));
+  EXPECT_EQ(result, std::make_pair(true, std::string("注册成功")));
+  EXPECT_EQ(signUps, (std::vector<std::string>{"ok renew=1"}));
+  EXPECT_EQ(manager->State->Status, Sdk::LoginStatus::RegisteSuccess);
+  EXPECT_FALSE(manager->HasLoggedIn());
+  EXPECT_EQ(Bearer().value_or(""), "");
+  const auto body =
+      nlohmann::json::parse(gateway->RequestsTo("/UserAuth/RegisterByPhone").at(0).body);
+  EXPECT_EQ(body["verification_code"], code);
+}
+
+TEST_F(PasswordAccountsTest, CancellingTheCodeDialogSendsNothingAndRecordsNoClick) {
+  auto task = C::SendSmsCode(kPhone);
+  cancel_();
+  EXPECT_EQ(Run(std::move(task)).second, "取消发送");
+  EXPECT_TRUE(SendCode(kPhone).first);
+}
+
+TEST_F(PasswordAccountsTest, PasswordLoginSignsInAndWrongPasswordsClearTheSavedPair) {
+  SignUp();
+  auto ok = Run(C::EmailOrPhoneLogin(kPhone, std::string(" ") + kPassword + " "));
+  EXPECT_TRUE(ok.first) << ok.second;
+  EXPECT_TRUE(manager->HasLoggedIn());
+  EXPECT_EQ(manager->State->View.LastLoginAccount, kPhone);
+  EXPECT_EQ(logins, (std::vector<std::string>{"ok"}));
+  C::LogoutAll();
+  EXPECT_FALSE(manager->HasLoggedIn());
+
+  core->Cache()->SetLastLoginSuccessAccount(kPhone);
+  logins.clear();
+  auto wrong = Run(C::EmailOrPhoneLogin(kPhone, "notMine99"));
+  EXPECT_FALSE(wrong.first);
+  EXPECT_EQ(logins, (std::vector<std::string>{"err 10001 账号或密码错误"}));
+  EXPECT_EQ(core->Cache()->LastLoginSuccessAccount(), "");
+
+  // The third click within 5 s is refused without a request.
+  const auto sent = gateway->RequestsTo("/UserAuth/Login").size();
+  auto frozen = Run(C::EmailOrPhoneLogin(kPhone, kPassword));
+  EXPECT_EQ(frozen.second, "操作频繁，请稍后重试");
+  EXPECT_EQ(logins.back(), "err 0 FrequentClick");
+  EXPECT_EQ(gateway->RequestsTo("/UserAuth/Login").size(), sent);
+}
+
+TEST_F(PasswordAccountsTest, InputChecksRefuseBeforeAnyRequest) {
+  std::string text;
+  for (const auto& [password, valid] :
+       std::vector<std::pair<std::string, bool>>{{"12345", false},
+                                                 {"123456", true},
+                                                 {std::string(32, 'a'), true},
+                                                 {std::string(33, 'a'), false},
+                                                 {"   ", false},
+                                                 {"ab cdef", true}}) {
+    EXPECT_EQ(C::CheckLoginPasswordValid(password, text), valid) << password;
+  }
+  C::CheckLoginPasswordValid("   ", text);
+  EXPECT_EQ(text, "密码格式错误，请确保密码中不含空格");
+
+  auto both = Run(C::EmailOrPhoneLogin("nobody", "1"));
+  EXPECT_EQ(both.second, "密码长度过短，至少需要6位");
+  EXPECT_EQ(logins.back(), "err 0 InvalidAccount&Password");
+  EXPECT_EQ(Run(C::PhoneRegiste("a@b.cn", "123456", kPassword, kPassword)).second,
+            "手机号格式不正确，请输入正确的手机号格式");
+  EXPECT_TRUE(signUps.empty());
+  EXPECT_EQ(Run(C::BaseRegeiste(kPhone, "1", "a", "b")).second, "两次输入密码不一致，请检查密码");
+  EXPECT_EQ(signUps.back(), "err PasswordDifferent");
+  EXPECT_TRUE(gateway->Requests().empty());
+  EXPECT_TRUE(C::ChannelUidRegiste().IsFaulted());
+}
+
+TEST_F(PasswordAccountsTest, AFailedSignUpPutsTheStatusBackAndNeverLeavesASignedInState) {
+  auto failed = Run(C::PhoneRegiste(kPhone, "000000", kPassword, kPassword));
+  EXPECT_FALSE(failed.first);
+  EXPECT_EQ(manager->State->Status, Sdk::LoginStatus::UnLogin);
+  SignUp();
+  ASSERT_TRUE(Run(C::EmailOrPhoneLogin(kPhone, kPassword)).first);
+  Run(C::EmailRegiste("other@b.cn", "", kPassword, kPassword));
+  EXPECT_EQ(manager->State->Status, Sdk::LoginStatus::LoggedIn);
+}
+
+TEST_F(PasswordAccountsTest, BindingATakenPhoneFailsAndAFreeOneTakesTheReplysNumber) {
+  SignUp();
+  ASSERT_TRUE(Run(C::EmailOrPhoneLogin(kPhone, kPassword)).first);
+  const std::string other = "+86 13900000000";
+  runtime.Clock().Advance(std::chrono::seconds(61));  // past the first code's minute
+  ASSERT_TRUE(SendCode(other).first);
+  auto bound = Run(C::AccountBindPhone(other, kPassword, CodeSentTo(other)));
+  EXPECT_EQ(bound, std::make_pair(true, std::string("手机号绑定成功")));
+  EXPECT_EQ(manager->State->User->Phone, other);
+  const auto body =
+      nlohmann::json::parse(gateway->RequestsTo("/UserProfile/UpdatePasswordAuthInfo").at(0).body);
+  EXPECT_EQ(body["doubleCheck"]["verificationBy"], 0);
+  // AccountBindPhone never logs out, even when the dialog is confirmed.
+  confirm();
+  EXPECT_TRUE(manager->HasLoggedIn());
+
+  Reply("/UserProfile/UpdatePasswordAuthInfo", 400, R"({"error":7,"msg":"taken"})");
+  EXPECT_EQ(Run(C::EmailAccountBindPhone(other, kPassword, "123456")).second,
+            "绑定手机号失败:该手机号被占用,请更换手机号");
+}
+
+TEST_F(PasswordAccountsTest, NoPasswordOrCodeReachesTheLog) {
+  SignUp();
+  const auto code =
+      gateway->RequestsTo("/UserAuth/RegisterByPhone").empty()
+          ? std::string()
+          : nlohmann::json::parse(
+                gateway->RequestsTo("/UserAuth/RegisterByPhone").at(0).body)["verification_code"]
+                .get<std::string>();
+  ASSERT_TRUE(Run(C::EmailOrPhoneLogin(kPhone, kPassword)).first);
+  const auto token = manager->State->Session.Token;
+  ASSERT_FALSE(code.empty());
+  for (const auto& line : runtime.Lines()) {
+    EXPECT_EQ(line.find(kPassword), std::string::npos) << line;
+    EXPECT_EQ(line.find(code), std::string::npos) << line;
+    EXPECT_EQ(line.find(token), std::string::npos) << line;
+  }
+}
+
+}  // namespace
+}  // namespace Quillmarsh::Services::Accounts::testing
