@@ -39,6 +39,8 @@ struct PropertyInfo {
   std::function<void(Component&, const PropertyValue&)> set;  // empty when read-only
   bool obsolete = false;
   bool browsable = true;
+  // Registered with `Field`: a data member rather than an accessor pair.
+  bool field = false;
 
   bool Writable() const { return static_cast<bool>(set); }
 };
@@ -129,6 +131,7 @@ class TypeBuilder {
                                                           const PropertyValue& value) {
       static_cast<T&>(owner).*member = Convert<V>(value, where);
     };
+    property.field = true;
     info_.properties_.push_back(std::move(property));
     return *this;
   }
