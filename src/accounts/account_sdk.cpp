@@ -8,6 +8,7 @@
 #include "accounts/cache.h"
 #include "accounts/cloud_save_ui_util.h"
 #include "accounts/localization.h"
+#include "accounts/resources_helper.h"
 #include "platform/async/observable_sources.h"
 #include "platform/async/observable_time.h"
 #include "platform/async/observable_transforms.h"
@@ -90,6 +91,7 @@ std::shared_ptr<AccountSdk> AccountSdk::Bootstrap(AccountSdkConfig config) {
   if (!config.Core) throw qm::ArgumentError("AccountSdk.Bootstrap needs the service core");
   if (!config.Config) config.Config = config.Core->GameConfig();
   Localization::Instance().Inject(std::make_shared<ConcreteLocalization>());
+  Utils::ResourcesHelper::Instance().Inject(std::make_shared<Utils::ConcreteResources>());
   auto sdk = std::make_shared<AccountSdk>(config.Core);
   sdk->attached_ += ZaraDuz::Agent::AgentHub::Instance().Callback().onSwitchUser.Subscribe(
       [weak = std::weak_ptr<AccountSdk>(sdk)](const std::string& json, auto*) {
