@@ -13,6 +13,8 @@ void AddGatewayServices(Gateway& gateway) {
   AddPaymentService(gateway);
   AddAccountService(gateway);
   AddMailService(gateway);
+  AddIdentityCheckService(gateway);
+  AddHolidayCalendarService(gateway);
 }
 
 }  // namespace qm::sandbox

@@ -28,5 +28,9 @@ void AddPaymentService(Gateway& gateway);
 void AddAccountService(Gateway& gateway);
 // POST /Mail/*: each player's mailbox, with read, claim, delete and tag states
 void AddMailService(Gateway& gateway);
+// POST /Idcheck/*: identities per player, play time, spending, heartbeats and logins
+void AddIdentityCheckService(Gateway& gateway);
+// GET /game/RealNameVacation/VacationAndWorkdayConfig.data, revalidated by "If-None-Match"
+void AddHolidayCalendarService(Gateway& gateway);
 
 }  // namespace qm::sandbox
