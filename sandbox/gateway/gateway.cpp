@@ -169,6 +169,14 @@ void Gateway::Stop() {
   }
 }
 
+std::filesystem::path Gateway::DataFolder() const {
+  return options_.dataFolder.empty() ? caFile_.parent_path() : options_.dataFolder;
+}
+
+void Gateway::ShowMessage(const std::string& line) const {
+  if (options_.showMessage) options_.showMessage(line);
+}
+
 std::map<std::string, std::string> Gateway::AddressMap() const {
   std::map<std::string, std::string> map;
   const std::string to = "127.0.0.1:" + std::to_string(port_);

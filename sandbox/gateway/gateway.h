@@ -94,6 +94,13 @@ class Gateway {
     // Hot-fix packages to publish: "<versionCode>/<name>.zip" below it, as the packager writes
     // them. The configurator describes each and the gateway serves them under "/cdn/".
     std::filesystem::path packageFolder;
+    // Where services keep what must outlive a restart of the host (accounts, sessions); the
+    // gateway's own folder when empty, which is temporary unless `folder` is given.
+    std::filesystem::path dataFolder;
+    // Shows a message that a service sends to a phone or a mailbox (verification codes,
+    // confirmation links), one line each, as the addressee would see it; dropped when empty.
+    // Called on the server's threads.
+    std::function<void(const std::string&)> showMessage;
   };
 
   // Makes the CA and the leaf, binds a free port on 127.0.0.1 and starts serving.
@@ -107,6 +114,9 @@ class Gateway {
 
   const std::string& Host() const { return options_.host; }
   const std::filesystem::path& PackageFolder() const { return options_.packageFolder; }
+  std::filesystem::path DataFolder() const;
+  // Hands `line` to `Options::showMessage`.
+  void ShowMessage(const std::string& line) const;
   std::uint16_t Port() const { return port_; }
   // "https://<host>": the URL a client is given; the address map takes it to the port.
   std::string BaseUrl() const { return "https://" + options_.host; }
