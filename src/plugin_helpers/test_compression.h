@@ -1,0 +1,11 @@
+#pragma once
+
+// An empty component that scenes may carry; it does nothing.
+
+#include "platform/engine/component.h"
+
+class TestCompression : public qm::engine::Component {
+ public:
+  void OnStart() override {}
+  void OnUpdate() override {}
+};
