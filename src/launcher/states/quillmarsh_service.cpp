@@ -50,15 +50,19 @@ qm::Task<std::shared_ptr<QuillmarshService>> QuillmarshService::_Bootstrap(
     std::string baseUrl, std::shared_ptr<ZaraDuz::Config::GameConfig> gameConfig,
     std::string language) {
   auto& slot = qm::Runtime::Current().Get<Instance>();
-  std::shared_ptr<QuillmarshService> service;
   {
     std::lock_guard lock(slot.mutex);
     if (slot._instance) co_return slot._instance;
+  }
+  // Made outside the lock, which `GetSdk` takes too: the construction may reach code that asks.
+  auto service = std::make_shared<QuillmarshService>(std::move(baseUrl), std::move(gameConfig),
+                                                     std::move(language));
+  {
     // Stored before the wait: the game module and a second bootstrap find the facade while the
     // agent hub is still coming up.
-    slot._instance = std::make_shared<QuillmarshService>(std::move(baseUrl), std::move(gameConfig),
-                                                         std::move(language));
-    service = slot._instance;
+    std::lock_guard lock(slot.mutex);
+    if (slot._instance) co_return slot._instance;
+    slot._instance = service;
   }
   // The wait completes on the main thread: resuming there at once saves a frame.
   co_await service->core->EnsureInitialized().ResumeAnywhere();
