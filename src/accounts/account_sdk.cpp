@@ -7,6 +7,7 @@
 #include "accounts/account_ui_parents.h"
 #include "accounts/cache.h"
 #include "accounts/cloud_save_ui_util.h"
+#include "accounts/fusion_auth_bridge.h"
 #include "accounts/localization.h"
 #include "accounts/resources_helper.h"
 #include "platform/async/observable_sources.h"
@@ -110,6 +111,7 @@ std::shared_ptr<AccountSdk> AccountSdk::Bootstrap(AccountSdkConfig config) {
     manager->Events->Initialized();
     sdk->isInit_ = true;
     sdk->StateManager = manager;
+    FusionAuth::Initialize();
     auto& privacy = qm::Runtime::Current().Get<PrivacyHandlerSlot>();
     privacy.subscription =
         ZaraDuz::Agent::AgentHub::Instance().Callback().onDisAgreePrivacy.Subscribe(

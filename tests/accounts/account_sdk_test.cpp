@@ -8,7 +8,10 @@
 #include "accounts/account_ui.h"
 #include "accounts/cache.h"
 #include "accounts/event_system.h"
+#include "accounts/fusion_auth_bridge.h"
 #include "accounts_fixture.h"
+#include "platform/engine/messages.h"
+#include "platform/engine/type_registry.h"
 #include "sandbox/android/agent_stand_in.h"
 #include "sandbox/android/channel_accounts_stand_in.h"
 #include "sdk_foundation/agent/agent_hub.h"
@@ -22,7 +25,7 @@ using Sdk::SdkEvents;
 constexpr const char* kDistro = R"({"id": "g1", "version": "2.0", "distro": {"id": "d1",
   "grantTypes": [{"type": "Guest"}, {"type": "TapTap"},
                  {"type": "Password", "allowLogin": 2, "allowRegister": {"accountType": 2}}],
-  "buildConfig": {"accountAgentConfigs": [{"nuvraAgent": "AndroidAccountAgent",
+  "buildConfig": {"appParams": {"accessToken": "fusion-secret"}, "accountAgentConfigs": [{"nuvraAgent": "AndroidAccountAgent",
     "universalType": "TapTap", "androidAgentInfo": {"androidAgent": "TapTapAccount"}}]}}})";
 
 // A login window that records what it was asked.
@@ -270,6 +273,36 @@ TEST_F(AccountSdkTest, NoTokenOrCredentialReachesTheLog) {
     EXPECT_EQ(line.find(guestId), std::string::npos) << line;
     EXPECT_EQ(line.find("tap-secret-uid"), std::string::npos) << line;
   }
+}
+
+TEST_F(AccountSdkTest, TheAggregatedLoginBridgeSendsTheConfiguredTokenAndRaisesItsAnswers) {
+  RegisterAccountTypes(qm::engine::TypeRegistry::Current());
+  std::vector<std::string> sent;
+  bridge->DefineClass(FusionAuthBridge::kWrapperClass)
+      .Static(
+          "init",
+          [&](qm::sandbox::FakeJavaCall& call) -> qm::java::JavaValue {
+            sent.push_back(call.args[0].As<std::string>() + " " + call.args[1].As<std::string>());
+            return {};
+          })
+      .Static("callLogin", [&](qm::sandbox::FakeJavaCall&) -> qm::java::JavaValue {
+        sent.push_back("callLogin");
+        return {};
+      });
+  auto& fusion = FusionAuthBridge::Instance();
+  EXPECT_EQ(&fusion, &FusionAuthBridge::Instance());
+  fusion.callLogin();  // before Init: only the log line
+  EXPECT_TRUE(sent.empty());
+  EXPECT_TRUE(runtime.Logged("调用了FusionAuthBridge的callLogin方法"));
+  fusion.Init("ignored");
+  fusion.callLogin();
+  EXPECT_EQ(sent, (std::vector<std::string>{"FusionAuthBridge fusion-secret", "callLogin"}));
+  std::string token;
+  auto sub = fusion.onFusionLoginSuccess.Subscribe([&](std::string t) { token = t; });
+  qm::engine::SendMessage("FusionAuthBridge", "OnFusionLoginSuccess", std::string("login-1"));
+  EXPECT_EQ(token, "login-1");
+  for (const auto& line : runtime.Lines())
+    EXPECT_EQ(line.find("fusion-secret"), std::string::npos);
 }
 
 }  // namespace
