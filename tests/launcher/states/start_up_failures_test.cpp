@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/framework/builtin_commands.h"
 #include "launcher/framework/constants.h"
 #include "launcher/loading/easy_language.h"
 #include "launcher/states/quillmarsh_service.h"
@@ -179,9 +180,8 @@ class DeveloperRoadTest : public StartUpTest {
 
 TEST_F(DeveloperRoadTest, AStoredDeveloperUrlIsLoadedAtTheNextStart) {
   server->Reply("GET", ModulePath(), 200, ModuleImage("package"), "application/octet-stream");
-  // What the developer console's "seturl" stores.
-  Constants::SetValue("localLoadUrl", server->Url() + "/StreamingAssets/");
-  Constants::SetValue("scriptHotfixMode", "3");
+  // The developer console's "seturl" stores the override; it takes effect at the next start.
+  Common::BuiltinCommands::SetLocalHotfixUrl(server->Url() + "/StreamingAssets/");
   Restart();
   InstallPhone();
   Constants::BeforeSplashScreenInitialization();
