@@ -68,6 +68,10 @@ TEST_F(StartUpTest, AFailedConsentStepQuitsAndTheStartGoesNoFurther) {
   FramesUntil([&] { return runtime().Engine().QuitRequested(); });
   ASSERT_TRUE(runtime().Engine().QuitRequested());
   EXPECT_TRUE(runtime().Logged("Error: [Sdk] Sdk AgreementSetup 失败"));
+  runtime().Frame();
+  EXPECT_TRUE(Shows("Error"));
+  EXPECT_TRUE(Shows("The game configuration resolution failed"));
+  EXPECT_TRUE(Shows("Exit"));
   // The app is ending: no cleaning, no fetch, no download and no entry meanwhile.
   runtime().Frames(60);
   EXPECT_TRUE(In("FsmInit")) << CurrentState();

@@ -34,6 +34,8 @@
 #include "platform/crypto/digest.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/handle.h"
+#include "platform/engine/scene.h"
+#include "platform/ui/text.h"
 
 namespace Builtin::testing {
 
@@ -204,6 +206,20 @@ class StartUpTest : public LauncherTest {
       if (entry.is_regular_file()) files.insert(fs::relative(entry.path(), Files()).string());
     }
     return files;
+  }
+
+  // Whether an active text widget of any scene shows `text`.
+  bool Shows(const std::string& text) {
+    std::vector<qm::engine::Scene*> scenes = runtime().Engine().LoadedScenes();
+    scenes.push_back(&runtime().Engine().KeptScene());
+    for (auto* scene : scenes) {
+      for (auto* root : scene->Roots()) {
+        for (auto* widget : root->GetComponentsInChildren<qm::ui::Text>()) {
+          if (widget->GetText() == text) return true;
+        }
+      }
+    }
+    return false;
   }
 
   std::size_t CdnGets() const { return gateway->RequestsTo(kCdnPath).size(); }
