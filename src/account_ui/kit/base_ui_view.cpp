@@ -1,0 +1,43 @@
+#include "account_ui/kit/base_ui_view.h"
+
+#include "platform/engine/game_object.h"
+
+namespace Quillmarsh::Services::Accounts::Utils::UI {
+
+void BaseUIView::OnCreated() {
+  if (!hasInitView) InitView();
+}
+
+void BaseUIView::InitView() {
+  hasInitView = true;
+}
+
+std::shared_ptr<IView> BaseUIView::SelfView() {
+  return std::shared_ptr<IView>(shared_from_this(), static_cast<IView*>(this));
+}
+
+void BaseUIView::ShowView(const ViewArgs&) {
+  SetActive(true);
+  if (!hasInitView) InitView();
+  ViewManager::PushView(SelfView());
+  Owner().SetActive(true);
+}
+
+void BaseUIView::HideView(const ViewArgs&) {
+  SetActive(false);
+  if (!hasInitView) InitView();
+  ViewManager::RemoveView(*this);
+  Owner().SetActive(false);
+}
+
+bool BaseUIView::OnEvent(NavigationEvent navigationEvent) {
+  if (navigationEvent == NavigationEvent::Back) HideView({});
+  return true;
+}
+
+void BaseUIView::OnDestroyed() {
+  ViewManager::RemoveView(*this);
+  ViewManager::RemovePersistView(*this);
+}
+
+}  // namespace Quillmarsh::Services::Accounts::Utils::UI

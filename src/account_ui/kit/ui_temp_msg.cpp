@@ -1,0 +1,78 @@
+#include "account_ui/kit/ui_temp_msg.h"
+
+#include <cmath>
+
+#include "platform/base/errors.h"
+#include "platform/base/runtime.h"
+#include "platform/engine/device_port.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/templates.h"
+#include "platform/engine/transform.h"
+#include "platform/ui/rect_transform.h"
+
+namespace Quillmarsh::Services::Accounts::Utils::UI {
+
+namespace {
+
+// The loaded template, kept for the runtime's life.
+struct ToastTemplate {
+  qm::engine::Handle<qm::engine::GameObject> root;
+};
+
+bool IsPortrait(qm::engine::ScreenOrientation orientation) {
+  return orientation == qm::engine::ScreenOrientation::Portrait ||
+         orientation == qm::engine::ScreenOrientation::PortraitUpsideDown;
+}
+
+}  // namespace
+
+UITempMsg& UITempMsg::ShowTmpMsg(qm::engine::Transform* canvas, const std::string& msg,
+                                 float seconds) {
+  auto& kept = qm::Slot<ToastTemplate>();
+  if (!kept.root) kept.root = qm::engine::Templates::Current().Get(kTemplate);
+  auto& object = qm::engine::Instantiate(*kept.root, canvas ? &canvas->Owner() : nullptr);
+  if (canvas) object.SetAsLastSibling();
+  auto* toast = object.GetComponent<UITempMsg>();
+  if (!toast) throw qm::MissingObjectError(std::string(kTemplate) + " has no UITempMsg");
+  toast->ShowMsg(msg, seconds);
+  return *toast;
+}
+
+void UITempMsg::ShowMsg(const std::string& msg, float seconds) {
+  if (auto* widget = text.TryGet()) widget->SetText(msg);
+  StartRoutine(ShowUI(seconds, kMovingTime), "ShowUI");
+}
+
+qm::engine::Routine UITempMsg::Slide(float targetY, float movingTime) {
+  auto* rect = qm::ui::RectOf(Owner());
+  if (!rect) co_return;
+  float elapsed = 0;
+  while (elapsed <= movingTime) {
+    elapsed += static_cast<float>(qm::engine::Engine::Current().UnscaledDeltaTime());
+    const float y = rect->AnchoredPosition().y;
+    rect->SetAnchoredPosition({0, y + (targetY - y) * kSlideStep});
+    co_await qm::engine::EndOfFrame{};
+  }
+  rect->SetAnchoredPosition({0, targetY});
+}
+
+qm::engine::Routine UITempMsg::ShowUI(float stayTime, float movingTime) {
+  auto* rect = qm::ui::RectOf(Owner());
+  if (!rect) throw qm::MissingObjectError("the toast has no rect transform");
+  float targetY = 0;
+  auto& device = qm::Runtime::Current().Get<qm::engine::DevicePort>();
+  if (IsPortrait(device.Orientation())) {
+    const auto safe = device.SafeArea();
+    const float inset =
+        std::fabs(static_cast<float>(device.Screen().height) - (safe.y + safe.height)) * 0.5f;
+    if (inset >= 0.00001f) targetY = -inset;
+  }
+  const float startY = rect->AnchoredPosition().y;
+  co_await Slide(targetY, movingTime);
+  co_await qm::engine::WaitRealSeconds{stayTime};
+  co_await Slide(startY, movingTime);
+  Owner().Destroy();
+}
+
+}  // namespace Quillmarsh::Services::Accounts::Utils::UI
