@@ -345,7 +345,7 @@ int RunHost(const HostOptions& options) {
   // while it ends.
   std::unique_ptr<SandboxPhone> phoneOwner;
   try {
-    phoneOwner = std::make_unique<SandboxPhone>(options);
+    phoneOwner = std::make_unique<SandboxPhone>(options, device);
   } catch (const std::exception& error) {
     // A settings file that the settings refuse is a bad option; the message names the file.
     std::fprintf(stderr, "quillmarsh-host: %s\n", error.what());

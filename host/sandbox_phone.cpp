@@ -1,6 +1,7 @@
 #include "host/sandbox_phone.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -79,7 +80,7 @@ std::vector<std::string> JavaAgentsOf(const HostOptions& options) {
 
 }  // namespace
 
-SandboxPhone::SandboxPhone(const HostOptions& options) : options_(options) {
+SandboxPhone::SandboxPhone(const HostOptions& options, const fs::path& device) : options_(options) {
   settings_ = DeskSettings();
   std::vector<std::string> named;
   if (options.settings) named = Settings(settings_).ApplyFile(*options.settings);
@@ -88,6 +89,15 @@ SandboxPhone::SandboxPhone(const HostOptions& options) : options_(options) {
     // It publishes the newer game package that the build packed.
     sandbox::Gateway::Options gateway;
     gateway.packageFolder = fs::path(QM_APP_DIR) / "cdn";
+    // The sandbox's accounts and sessions outlive a restart of the host, as a server's do.
+    auto phone = device.lexically_normal();
+    if (!phone.has_filename()) phone = phone.parent_path();  // "phone/" is "phone"
+    gateway.dataFolder = phone.parent_path() / (phone.filename().string() + "-gateway");
+    // What a service sends to a phone or mailbox (codes, links) is shown where the developer
+    // reads the log.
+    gateway.showMessage = [](const std::string& line) {
+      std::fprintf(stderr, "[sandbox message] %s\n", line.c_str());
+    };
     gateway_ = sandbox::Gateway::Start(std::move(gateway));
     gateway_->FillSettings(settings_);
     settings_.releaseUrl = gateway_->BaseUrl();

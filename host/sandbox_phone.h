@@ -5,6 +5,7 @@
 // side's stand-ins on the sandbox's Java bridge, the web view's stand-in, and the app's streaming
 // assets (the built-in game module and the enciphered distribution). Main thread.
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -28,8 +29,9 @@ namespace qm::host {
 class SandboxPhone {
  public:
   // Starts the gateway (when the settings do not name another) before any runtime exists, so
-  // that it outlives the runtime's requests. Throws with one line on a bad settings file.
-  explicit SandboxPhone(const HostOptions& options);
+  // that it outlives the runtime's requests; what its services keep lives beside the phone's
+  // `device` folder, in "<device>-gateway". Throws with one line on a bad settings file.
+  SandboxPhone(const HostOptions& options, const std::filesystem::path& device);
   ~SandboxPhone();
 
   // The settings that the app is to install.
