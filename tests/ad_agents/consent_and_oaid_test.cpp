@@ -2,6 +2,7 @@
 // the sandbox's Java classes.
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -21,6 +22,7 @@ using Wrapper::Ump::Common::UmpBridge;
 // Callback answers, with whether each came on a pool thread.
 struct Answers {
   std::mutex mutex;
+  std::condition_variable changed;
   std::vector<std::string> values;
   std::vector<bool> onPool;
 
@@ -29,7 +31,12 @@ struct Answers {
       std::lock_guard lock(mutex);
       values.push_back(answer);
       onPool.push_back(qm::ThreadPool::Current().IsWorkerThread());
+      changed.notify_all();
     };
+  }
+  bool WaitForOne() {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(10), [&] { return !values.empty(); });
   }
   std::vector<std::string> Get() {
     std::lock_guard lock(mutex);
@@ -141,9 +148,7 @@ TEST_F(ConsentTest, InitAsyncUpdatesOnItsOwnThreadAndAnswersOnThePool) {
   Answers answers;
   UMPWrapper::InitAsync(answers.Callback());
   EXPECT_TRUE(UMPWrapper::UseAsync());
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (answers.Get().empty() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::yield();
+  ASSERT_TRUE(answers.WaitForOne());
   ASSERT_EQ(answers.Get(), std::vector<std::string>{"true"});
   EXPECT_TRUE(answers.onPool.front());
   EXPECT_TRUE(runtime_.Logged("[MT] UMP Update,Current Thread id:"));

@@ -163,6 +163,21 @@ TEST_F(GooglePlayAdTest, ConsentStartedEarlierStillStartsTheSdkOnceItsFormStepEn
   EXPECT_TRUE(GooglePlayWrapper::Ready());
 }
 
+class CaliforniaAdTest : public AdTest {
+ protected:
+  CaliforniaAdTest() : AdTest({.startSucceeds = false, .california = true}) {}
+};
+
+TEST_F(CaliforniaAdTest, AFailedGooglePlayStartStillChecksTheAreaAndLoads) {
+  PutBuild(Build("TradPlusGooglePlayAdAgent", R"([{"sdkType": "TradPlusGooglePlay"}])", "{}"));
+  ASSERT_NE(Hub().Ad(), nullptr);
+  Frames(2);
+  EXPECT_EQ(sdk_.CallsStartingWith("CheckCurrentArea").size(), 1u);
+  EXPECT_EQ(sdk_.CallsStartingWith("SetCCPADoNotSell"),
+            std::vector<std::string>{"SetCCPADoNotSell false"});
+  EXPECT_EQ(Loads(sdk_).size(), 6u);
+}
+
 class ChinaAdTest : public AdTest {
  protected:
   ChinaAdTest() : AdTest({.startSucceeds = false}) {}

@@ -195,6 +195,13 @@ TEST_F(MailTest, ASuccessfulPollRaisesTheClaimEventBeforeItsResult) {
   auto onTime = Collect(mail->GetNotifyAttachmentsObservable(1), bag);
   ASSERT_TRUE(qm::testing::PumpUntil([&] { return onTime->Done(); }));
   EXPECT_TRUE(onTime->items[0]->IsOk());
+
+  // A device clock set back before the last success starts the spacing afresh.
+  runtime.Clock().Advance(std::chrono::seconds(1));  // the bucket's tokens
+  runtime.Clock().SetUtc(runtime.Clock().UtcNow() - std::chrono::hours(24 * 365));
+  auto afterSetBack = Collect(mail->GetNotifyAttachmentsObservable(1), bag);
+  ASSERT_TRUE(qm::testing::PumpUntil([&] { return afterSetBack->Done(); }));
+  EXPECT_TRUE(afterSetBack->items[0]->IsOk());
 }
 
 TEST_F(MailTest, FailedAttemptsAreRetriedAfterOneThenTwoSecondsAndTheLastErrorIsDelivered) {
