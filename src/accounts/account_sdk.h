@@ -60,6 +60,32 @@ class AccountSdk : public std::enable_shared_from_this<AccountSdk> {
     bool DisableAutoLoginAfterAutoRenew = false;
   };
 
+  // Binding an outside account; 0 to 4 are the account service's own codes.
+  enum class BindErrorKind : std::int32_t {
+    AlreadyExists = 0,
+    NotFound = 1,
+    Unauthenticated = 2,
+    InvalidArgument = 3,
+    UnExpected = 4,
+    NativeClientError = 5,
+    Timeout = 6,
+  };
+  QM_FRIEND_ENUM_NAMES(BindErrorKind, AlreadyExists, NotFound, Unauthenticated, InvalidArgument,
+                       UnExpected, NativeClientError, Timeout)
+  enum class VerifyErrorKind : std::int32_t {
+    AlreadyExists = 0,
+    UnExpected = 1,
+    Timeout = 2,
+    Exit = 3
+  };
+  QM_FRIEND_ENUM_NAMES(VerifyErrorKind, AlreadyExists, UnExpected, Timeout, Exit)
+  using BindGenericResult =
+      ResultItem<std::shared_ptr<Sdk::SdkState>, Core::Failure<BindErrorKind>>;
+  using InspectGenericResult =
+      ResultItem<UserAuthService::InspectResult, Core::Failure<UserAuthService::InspectErrorKind>>;
+  using VerifyPhoneNumberResult =
+      ResultItem<std::shared_ptr<Sdk::SdkState>, Core::Failure<VerifyErrorKind>>;
+
   struct AgentLoginResponse {
     std::string Json;  // the channel's credential text
   };
@@ -107,6 +133,20 @@ class AccountSdk : public std::enable_shared_from_this<AccountSdk> {
   void ShowAccountInformationBtn();
   void HideAccountInformationBtn();
   void ShowMsg(const std::string& msg);
+
+  // Web pages of the accounts endpoint, signed in with the session token of the call. Their
+  // reports become `SdkEvents`; scripts run and messages count only while the page is on the
+  // endpoint's origin.
+  void BindPhone();
+  void BindEmail();
+  void LogOff();
+  static std::string GetLogOffURL();
+  // Google or Apple, through the channel agent's credential. Started at the call.
+  qm::Observable<BindGenericResult> Bind(UniversalSdkType type, std::string extra);
+  qm::Observable<InspectGenericResult> Inspect(UniversalSdkType type);
+  // Ok once the account has a phone, asking the player to bind one when it has none; `Exit` when
+  // the agent hub goes away first.
+  qm::Observable<VerifyPhoneNumberResult> VerifyPhoneNumber();
 
   Utils::UiParent Root;
   std::shared_ptr<Sdk::AccountStateManager> StateManager;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <cctype>
 #include <nlohmann/json.hpp>
 
 #include "accounts/account_sdk.h"
@@ -57,11 +57,22 @@ class PasswordAccountsTest : public AccountsTest {
     Await(task);
     return task.Get();
   }
-  // The code the sandbox sent to `account`, as its phone shows it.
+  // The code the sandbox sent to `account`: the last six digits of the newest message in its
+  // inbox, as its phone shows it.
   std::string CodeSentTo(const std::string& account) {
-    std::ifstream in(gateway->CaFile().parent_path() / "accounts.json");
-    const auto store = nlohmann::json::parse(in);
-    return store["codes"].value(account, "");
+    auto http = core->Client()->Client->AsHttpClient();
+    auto reply = http->PostAsync(gateway->BaseUrl() + "/sandbox/Accounts/Inbox",
+                                 nlohmann::json{{"account", account}}.dump(), "application/json")
+                     .Get();
+    const auto messages =
+        nlohmann::json::parse(reply.body.value_or("{}")).value("messages", nlohmann::json::array());
+    if (messages.empty()) return "";
+    const auto text =
+        messages.back().is_string() ? messages.back().get<std::string>() : messages.back().dump();
+    std::string digits;
+    for (char c : text)
+      digits = std::isdigit(static_cast<unsigned char>(c)) ? digits + c : "";
+    return digits.size() >= 6 ? digits.substr(digits.size() - 6) : digits;
   }
   ResultPair SendCode(const std::string& phone) {
     auto task = C::SendSmsCode(phone);
