@@ -1,5 +1,6 @@
 #include "account_ui/kit/ui_window_dialog.h"
 
+#include "accounts/localization.h"
 #include "platform/base/errors.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/templates.h"
@@ -29,6 +30,14 @@ void SetLabel(qm::ui::Button* button, const std::string& label) {
   if (auto* text = button->Owner().GetComponentInChildren<qm::ui::Text>(true)) text->SetText(label);
 }
 
+// The template's label in the player's language.
+void LocalizeLabel(qm::ui::Button* button, const char* term) {
+  if (!button) return;
+  if (auto* text = button->Owner().GetComponentInChildren<qm::ui::Text>(true)) {
+    text->SetText(Localize::Localization::Instance().GetNetLocalization(term, text->GetText()));
+  }
+}
+
 void SetButtonActive(qm::ui::Button* button, bool active) {
   if (button) button->Owner().SetActive(active);
 }
@@ -50,6 +59,8 @@ void UIWindowDialog::OnCreated() {
   contentText = Part<qm::ui::Text>(root, "DialogContent/Content");
   AgreeBtn = Part<qm::ui::Button>(root, "DialogContent/Btns/AgreeBtn");
   DisAgreeBtn = Part<qm::ui::Button>(root, "DialogContent/Btns/DisAgreeBtn");
+  LocalizeLabel(AgreeBtn.TryGet(), "cloudsave/confirm");
+  LocalizeLabel(DisAgreeBtn.TryGet(), "cloudsave/cancel");
   const Handle<UIWindowDialog> self(this);
   agreeToken_ = AgreeBtn->OnClick().AddListener([self] {
     if (auto* dialog = self.TryGet()) dialog->OnClickConfirm();

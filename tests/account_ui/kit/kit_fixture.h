@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "account_ui/kit/account_ui_kit_types.h"
@@ -28,7 +29,9 @@ using namespace std::chrono_literals;
 
 class KitTest : public ::testing::Test {
  protected:
-  KitTest() {
+  // `prepare` supplies ports before anything uses them (a text shaper, say).
+  explicit KitTest(const std::function<void(qm::Runtime&)>& prepare = {}) {
+    if (prepare) prepare(runtime_.Get());
     qm::ui::InstallUi(qm::testing::SourceFolder() / "resources");
     RegisterAccountUiKitTypes(qm::engine::TypeRegistry::Current());
     runtime_.Engine().RegisterScene("game", [](qm::engine::Scene&) {});

@@ -1,0 +1,176 @@
+// The dialog, the toast and the loading overlay, shown under the accounts canvas and driven by
+// taps and the stepped clock; and the input-field helpers.
+
+#include "account_ui/kit/kit_fixture.h"
+#include "account_ui/kit/ui_temp_msg.h"
+#include "account_ui/kit/ui_util.h"
+#include "platform/engine/handle.h"
+#include "platform/ui/input_field.h"
+
+namespace Quillmarsh::Services::Accounts::Utils::UI::testing {
+namespace {
+
+using qm::engine::GameObject;
+using qm::engine::Handle;
+using Option = UIWindowDialog::DialogOption;
+
+class PopupsTest : public KitTest {
+ protected:
+  int Overlays() {
+    int count = 0;
+    for (auto* child : canvas_->Children())
+      count += child->Name() == UiUtil::kLoadingName && !child->IsDoomed() ? 1 : 0;
+    return count;
+  }
+  static bool Shown(qm::ui::Button* button) {
+    return button && button->Owner().ActiveInHierarchy();
+  }
+};
+
+TEST_F(PopupsTest, DialogAlignsItsContentByLengthAndBreaksEscapedLines) {
+  const std::string chars28 = "一二三四五六七八九十一二三四五六七八九十一二三四五六七八";
+  auto& centred =
+      UiUtil::ShowDialogWindow(&Canvas(), "标题\\n第二行", chars28, {}, {}, Option::Both);
+  EXPECT_EQ(centred.TitleText()->GetText(), "标题\n第二行");
+  EXPECT_EQ(centred.ContentText()->Alignment(), qm::ui::TextAnchor::MiddleCenter);
+  auto& left = UiUtil::ShowDialogWindow(&Canvas(), "t", chars28 + "九", {}, {}, Option::Both);
+  EXPECT_EQ(left.ContentText()->Alignment(), qm::ui::TextAnchor::MiddleLeft);
+  // The later dialog is drawn above the earlier one.
+  EXPECT_GT(left.Owner().SiblingIndex(), centred.Owner().SiblingIndex());
+}
+
+TEST_F(PopupsTest, DialogOptionsAndLabelsDecideTheButtons) {
+  struct Case {
+    Option option;
+    bool agree;
+    bool disagree;
+  };
+  for (const auto& c : {Case{Option::Both, true, true}, Case{Option::OnlyAgreeBtn, true, false},
+                        Case{Option::OnlyDisAgreeBtn, false, true}}) {
+    auto& dialog = UiUtil::ShowDialogWindow(&Canvas(), "t", "c", {}, {}, c.option);
+    EXPECT_EQ(Shown(dialog.Agree()), c.agree) << static_cast<int>(c.option);
+    EXPECT_EQ(Shown(dialog.DisAgree()), c.disagree) << static_cast<int>(c.option);
+  }
+  auto& onlyNo = UiUtil::ShowDialogWindow(&Canvas(), "t", "c", {"", {}}, {"不要", {}});
+  EXPECT_FALSE(Shown(onlyNo.Agree()));
+  EXPECT_TRUE(Shown(onlyNo.DisAgree()));
+  EXPECT_EQ(onlyNo.DisAgree()->Owner().GetComponentInChildren<qm::ui::Text>()->GetText(), "不要");
+  auto& none = UiUtil::ShowDialogWindow(&Canvas(), "t", "c", {"", {}}, {"", {}});
+  EXPECT_FALSE(Shown(none.Agree()));
+  EXPECT_FALSE(Shown(none.DisAgree()));
+}
+
+TEST_F(PopupsTest, ATapRunsItsActionOnceAndClosesTheDialog) {
+  int agreed = 0;
+  int refused = 0;
+  auto& dialog = UiUtil::ShowDialogWindow(
+      &Canvas(), "t", "c", [&] { ++agreed; }, [&] { ++refused; }, Option::Both);
+  const Handle<GameObject> object(dialog.Owner());
+  runtime_.Frame();
+  auto& agree = dialog.Agree()->Owner();
+  Tap(agree);
+  Tap(agree);  // the second tap of the same frame finds it closing
+  runtime_.Frame();
+  EXPECT_EQ(agreed, 1);
+  EXPECT_EQ(refused, 0);
+  EXPECT_FALSE(object);
+
+  // Without an action the button only closes; without a parent the dialog goes to the top level.
+  auto& bare = UiUtil::ShowDialogWindow(nullptr, "t", "c", {}, {}, Option::Both);
+  const Handle<GameObject> top(bare.Owner());
+  EXPECT_EQ(bare.Owner().Parent(), nullptr);
+  bare.OnClickCancel();
+  runtime_.Frame();
+  EXPECT_FALSE(top);
+}
+
+TEST_F(PopupsTest, OverlayIsOnePerParentAndRearmed) {
+  UiUtil::ShowLoadingWindow(&Canvas(), 5);
+  RunFor(2);
+  UiUtil::ShowLoadingWindow(&Canvas(), 5);
+  EXPECT_EQ(Overlays(), 1);
+  RunFor(4.9);
+  EXPECT_EQ(Overlays(), 1);
+  RunFor(0.2);
+  EXPECT_EQ(Overlays(), 0);
+
+  // Hidden and shown again within one frame: the doomed one does not count.
+  UiUtil::ShowLoadingWindow(&Canvas(), -1);
+  UiUtil::HideLoadingWindow(&Canvas());
+  UiUtil::ShowLoadingWindow(&Canvas(), -1);
+  runtime_.Frame();
+  EXPECT_EQ(Overlays(), 1);
+  RunFor(20);
+  EXPECT_EQ(Overlays(), 1);
+  UiUtil::ShowLoadingWindow(&Canvas(), 3);
+  RunFor(3.1);
+  EXPECT_EQ(Overlays(), 0);
+  UiUtil::HideLoadingWindow(&Canvas());  // nothing to hide
+  EXPECT_THROW(UiUtil::ShowLoadingWindow(nullptr, 1), qm::ArgumentError);
+}
+
+TEST_F(PopupsTest, OverlayTakesThePressesBeneathIt) {
+  int pressed = 0;
+  auto& dialog =
+      UiUtil::ShowDialogWindow(&Canvas(), "t", "c", [&] { ++pressed; }, {}, Option::Both);
+  runtime_.Frame();
+  UiUtil::ShowLoadingWindow(&Canvas(), -1);
+  runtime_.Frame();
+  Tap(dialog.Agree()->Owner());
+  EXPECT_EQ(pressed, 0);
+}
+
+TEST_F(PopupsTest, ToastSlidesToTheTopOrBelowTheNotchAndGoesInRealTime) {
+  struct Case {
+    int width;
+    int height;
+    qm::engine::ScreenOrientation orientation;
+    float rest;
+  };
+  for (const auto& c : {Case{1334, 750, qm::engine::ScreenOrientation::LandscapeLeft, 0},
+                        Case{750, 1334, qm::engine::ScreenOrientation::Portrait, -44}}) {
+    SetScreen(c.width, c.height, c.orientation);
+    runtime_.Device().SetSafeArea({0, 0, float(c.width), float(c.height - 88)});
+    runtime_.Engine().SetTimeScale(0);  // the toast keeps real time
+    auto& toast = UITempMsg::ShowTmpMsg(&Canvas(), "已发送", 4);
+    const Handle<GameObject> object(toast.Owner());
+    auto* rect = qm::ui::RectOf(toast.Owner());
+    EXPECT_EQ(toast.text->GetText(), "已发送");
+    RunFor(1);
+    EXPECT_FLOAT_EQ(rect->AnchoredPosition().y, c.rest);
+    EXPECT_FLOAT_EQ(rect->AnchoredPosition().x, 0);
+    RunFor(3.2);
+    EXPECT_TRUE(object);
+    RunFor(0.5);
+    EXPECT_FALSE(object);
+    runtime_.Engine().SetTimeScale(1);
+  }
+}
+
+TEST_F(PopupsTest, InputFieldHelpersCutAndMask) {
+  auto& stored = qm::ui::TemplateLoader::Current().LoadText(
+      R"(<template><node name="Form"><RectTransform sizeDelta="640,96"/>)"
+      R"(<include src="ui/fragments/input_field" name="Field"/></node></template>)",
+      "form");
+  auto& form = qm::engine::Instantiate(stored, canvas_);
+  auto& field = *form.Find("Field")->GetComponent<qm::ui::InputField>();
+  struct Case {
+    std::string data;
+    std::uint8_t length;
+    std::string expected;
+  };
+  for (const auto& c : {Case{"1234567", 6, "123456"}, Case{"12", 6, "12"},
+                        Case{"\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 3, "\xF0\x9F\x98\x80"}}) {
+    UiUtil::LimitInputFieldLength(field, c.data, c.length);
+    EXPECT_EQ(field.GetText(), c.expected) << c.data;
+  }
+  UiUtil::LimitInputFieldLength(field, "pa55word", 32);
+  UiUtil::SetInputFieldInvisible(field);
+  EXPECT_EQ(field.TextComponent()->GetText(), std::string(8, field.AsteriskChar()));
+  UiUtil::SetInputFieldVisible(field);
+  EXPECT_EQ(field.TextComponent()->GetText(), "pa55word");
+  EXPECT_EQ(field.GetText(), "pa55word");
+}
+
+}  // namespace
+}  // namespace Quillmarsh::Services::Accounts::Utils::UI::testing
