@@ -301,6 +301,19 @@ TEST_F(StartUpTest, OfflineModeRunsWhatIsOnThePhoneAndFetchesNoPackage) {
   EXPECT_TRUE(updateDone);
 }
 
+TEST_F(StartUpTest, AFailedOfflineLoadStopsTheLauncherWithTheLoadersLine) {
+  InstallPhone();
+  Constants::scriptHotfixMode() = 1;
+  StartApp();
+  fs::remove(qm::files::DeviceFiles::Current().StreamingAssetsFolder() / kModuleFile);
+  ASSERT_TRUE(FramesUntil([&] { return In("FsmOfflinePlay"); })) << CurrentState();
+  FramesUntil([&] { return runtime().Logged("[BuiltinEntry] LoadFromPath request url: "); }, 200);
+  runtime().Frames(30);
+  EXPECT_TRUE(In("FsmOfflinePlay")) << CurrentState();
+  EXPECT_TRUE(runtime().Logged("Error: [E] [BuiltinEntry] LoadFromPath request url: "));
+  EXPECT_TRUE(Entries().empty());
+}
+
 TEST_F(StartUpTest, OnADesktopOfflinePlayRunsTheModuleAlreadyInTheProcess) {
   InstallPhone();
   runtime().Device().SetIsMobilePlatform(false);
