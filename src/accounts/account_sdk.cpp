@@ -93,6 +93,8 @@ std::shared_ptr<AccountSdk> AccountSdk::Bootstrap(AccountSdkConfig config) {
   if (!config.Config) config.Config = config.Core->GameConfig();
   Localization::Instance().Inject(std::make_shared<ConcreteLocalization>());
   Utils::ResourcesHelper::Instance().Inject(std::make_shared<Utils::ConcreteResources>());
+  // The module's own texts; without the table every text is its built-in default.
+  qm::engine::Localization::Current().LoadResourceTable(kAccountTermsPath);
   auto sdk = std::make_shared<AccountSdk>(config.Core);
   sdk->attached_ += ZaraDuz::Agent::AgentHub::Instance().Callback().onSwitchUser.Subscribe(
       [weak = std::weak_ptr<AccountSdk>(sdk)](const std::string& json, auto*) {

@@ -28,6 +28,9 @@
 
 namespace Quillmarsh::Services::Accounts {
 
+// The module's term table (Chinese, English, Vietnamese), read by the bootstrap.
+inline constexpr const char* kAccountTermsPath = "AccountSdk/Language/account_terms.txt";
+
 struct AccountSdkConfig {
   std::shared_ptr<Core::QuillmarshServiceCore> Core;
   std::shared_ptr<ZaraDuz::Config::GameConfig> Config;

@@ -9,6 +9,7 @@
 #include "accounts/cache.h"
 #include "accounts/event_system.h"
 #include "accounts/fusion_auth_bridge.h"
+#include "accounts/localization.h"
 #include "accounts_fixture.h"
 #include "platform/engine/messages.h"
 #include "platform/engine/type_registry.h"
@@ -273,6 +274,57 @@ TEST_F(AccountSdkTest, NoTokenOrCredentialReachesTheLog) {
     EXPECT_EQ(line.find(guestId), std::string::npos) << line;
     EXPECT_EQ(line.find("tap-secret-uid"), std::string::npos) << line;
   }
+}
+
+TEST_F(AccountSdkTest, TheTermTableSpeaksEnglishAndVietnamese) {
+  auto& texts = Localize::Localization::Instance();
+  sdk->SwitchLanguage("English");
+  EXPECT_EQ(texts.GetNetLocalization("cloudsave/login_success", "登录成功"), "Signed in");
+  EXPECT_EQ(core->Context()->GameLang(), "English");
+  EXPECT_EQ(texts.GetErrorCodeLocalization(Sdk::LegacyErrCode::Account_forbidden, ""),
+            "Your account is frozen");
+  sdk->SwitchLanguage("Vietnamese");
+  EXPECT_EQ(texts.GetNetLocalization("cloudsave/logout_success", ""), "Đã đăng xuất");
+  sdk->SwitchLanguage("ChineseSimplified");
+  EXPECT_EQ(texts.CurrentLanguage(), "Chinese");
+  // An empty cell keeps the built-in text.
+  EXPECT_EQ(texts.GetErrorCodeLocalization(Sdk::LegacyErrCode::Account_forbidden, ""),
+            "您的账号已冻结了");
+}
+
+TEST_F(AccountSdkTest, LogoutAsksFirstWhenToldAndAPrivacyRefusalLeavesNoSession) {
+  ASSERT_TRUE(Run(sdk->Login(UniversalSdkType::Guest))->IsOk());
+  int loggedOut = 0;
+  sdk->Logout([&] { ++loggedOut; }, true);
+  EXPECT_EQ(ui->shown.back(), "dialog 警告");
+  EXPECT_TRUE(manager->HasLoggedIn());  // nothing until the player confirms
+  EXPECT_EQ(loggedOut, 0);
+
+  // A session that was restored but never renewed is cleared too before the app quits.
+  Start();
+  EXPECT_TRUE(sdk->HasSession());
+  std::string refused;
+  SdkEvents::All().OnDisAgreePrivacy.Add([&](const std::string& extra) { refused = extra; });
+  ZaraDuz::Agent::AgentHub::Instance().Callback().onDisAgreePrivacy.Raise("why");
+  EXPECT_EQ(refused, "why");
+  EXPECT_FALSE(sdk->HasSession());
+  EXPECT_EQ(Bearer().value_or(""), "");
+  EXPECT_TRUE(runtime.Engine().QuitRequested());
+}
+
+TEST_F(AccountSdkTest, TheProfileRefreshesFromTheServerOrAnswersLocally) {
+  ASSERT_TRUE(Run(sdk->Login(UniversalSdkType::Guest))->IsOk());
+  auto local = sdk->GetUserProfile(AccountSdk::GetUserProfileMode::Local).ToTask();
+  EXPECT_EQ(local.Get(), manager->State);
+  EXPECT_TRUE(gateway->RequestsTo("/UserProfile/GetUserProfile").empty());
+  auto remote = sdk->GetUserProfile(AccountSdk::GetUserProfileMode::Remote).ToTask();
+  Await(remote);
+  EXPECT_EQ(remote.Get()->User->Id, manager->State->User->Id);
+  EXPECT_EQ(gateway->RequestsTo("/UserProfile/GetUserProfile").size(), 1u);
+  Reply("/UserProfile/GetUserProfile", 401, R"({"error":10001})");
+  auto refused = sdk->GetUserProfile(AccountSdk::GetUserProfileMode::Remote).ToTask();
+  Await(refused);
+  EXPECT_TRUE(refused.IsFaulted());
 }
 
 TEST_F(AccountSdkTest, TheAggregatedLoginBridgeSendsTheConfiguredTokenAndRaisesItsAnswers) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "accounts/account_sdk_config_builder.h"
 #include "accounts/email_util.h"
 #include "accounts/frequent_check_util.h"
 #include "accounts/regex_util.h"
@@ -68,6 +69,23 @@ TEST(EmailUtilTest, AKnownProviderGivesItsPageOthersAnEncodedSearch) {
             "https://search.example/s?wd=corp.example");
   EXPECT_EQ(EmailUtil::GetEmailMainUrl("me@a&b=c d.org"),
             "https://search.example/s?wd=a%26b%3Dc%20d");
+}
+
+TEST_F(AccountsTest, TheConfigurationBuilderChangesOnlyWhatTheDistributionHas) {
+  Boot(R"({"id": "g1", "distro": {"id": "d1", "grantTypes": [{"type": "Password"}],
+           "profiles": {"phone": {"editable": 0}}}})");
+  AccountSdkConfigBuilder::Build(manager->Config, [](AccountSdkConfigBuilder& b) {
+    b.UsePasswordAuthAccountType(ZaraDuz::Config::PasswordAuthAccountType::Phone)
+        .UseComplexPasswordCheck(true);
+  });
+  const auto& distro = *manager->Config->Distro;
+  EXPECT_TRUE(manager->AcceptLoginType(UniversalSdkType::Phone));
+  EXPECT_TRUE(manager->AcceptRegisterType(UniversalSdkType::Phone));
+  EXPECT_EQ(distro.Profiles->Phone->Editable, ZaraDuz::Config::EditableKind::Always);
+  EXPECT_FALSE(distro.Profiles->Email);  // absent stays absent
+  std::string text;
+  EXPECT_FALSE(RegexUtil::ValidatePassword("abcdefg1", text));  // the complex rules now
+  EXPECT_TRUE(RegexUtil::ValidatePassword("Abcdefg1", text));
 }
 
 class FrequentCheckTest : public AccountsTest {
