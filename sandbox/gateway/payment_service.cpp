@@ -23,6 +23,7 @@ enum Status { kNew = 0, kPlaced = 1, kPaid = 2, kClaimed = 3, kExpired = 4 };
 constexpr int kPingXX = 1;
 constexpr int kPayerMax = 18;
 constexpr int kVv = 19;
+constexpr int kAppleIap = 7;
 
 struct Item {
   const char* product;
@@ -49,6 +50,7 @@ std::string SkuId(std::size_t item, int payType) {
 std::vector<int> PayTypesOf(const std::string& distro) {
   if (distro == "sample-china") return {kPingXX};
   if (distro == "sample-vietnam") return {6, kPayerMax, kVv};
+  if (distro == "sample-ios") return {kAppleIap};
   return {6};
 }
 
@@ -192,6 +194,11 @@ void AddPaymentService(Gateway& gateway) {
                     {{"credential",
                       {{"wx_pub_qr", "weixin://wxpay/bizpayurl?pr=" + std::to_string(id)}}}}}}
                   .dump();
+        } else if (payType == kAppleIap) {
+          // The in-app store measures its purchase window by the order's creation time.
+          std::string created = order.record["created_at"].get<std::string>();
+          created = created.substr(0, created.size() - 6) + "Z";
+          order.record["extra"] = Json{{"CreatedAt", created}}.dump();
         } else if (body.contains("extra") && body["extra"].is_string()) {
           order.record["extra"] = body["extra"];
         }

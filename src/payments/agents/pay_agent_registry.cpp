@@ -3,6 +3,7 @@
 #include "payments/agents/channel_pay_agents.h"
 #include "payments/agents/global_aggregation_agent.h"
 #include "payments/agents/google_play_pay_agent.h"
+#include "payments/agents/nuvra_iap_agent.h"
 #include "payments/agents/ping_xx_pay_agent.h"
 #include "payments/agents/web_pay_agents.h"
 #include "sdk_foundation/agent/agent_registry.h"
@@ -19,6 +20,7 @@ void RegisterPayAgents(qm::engine::TypeRegistry& registry) {
   RegisterAgent<VvAgent, WebPayAgent>(registry, "VvAgent");
 
   RegisterAgent<PingXXPayAgent, AndroidPayAgent>(registry, "PingXXPayAgent");
+  RegisterAgent<NuvraIAPAgent, BasePayAgent>(registry, "NuvraIAPAgent");
 
   RegisterAgent<ChannelPayAgent, AndroidPayAgent>(registry, "ChannelPayAgent");
   RegisterAgent<BaiDuPayAgent, ChannelPayAgent>(registry, "BaiDuPayAgent");
