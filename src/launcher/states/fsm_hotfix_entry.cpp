@@ -46,6 +46,7 @@ void FsmHotfixEntry::OnUpdate() {
   try {
     CreateDelegate(*module, qm::EnumName(hotfixMode()));
   } catch (...) {
+    // The start ends in any case; the game's error goes on to the engine's log.
     Go<FsmHotfixDone>();
     throw;
   }
