@@ -4,9 +4,12 @@
 #include <typeinfo>
 
 #include "account_ui/kit/account_service_auto_destroy.h"
+#include "account_ui/kit/country_phone_code_loader.h"
 #include "account_ui/kit/delay_confirm.h"
 #include "account_ui/kit/input_manager.h"
 #include "account_ui/kit/long_touch.h"
+#include "account_ui/kit/phone_code_item_component.h"
+#include "account_ui/kit/phone_code_selector_component.h"
 #include "account_ui/kit/simple_animator.h"
 #include "account_ui/kit/ui_temp_msg.h"
 #include "account_ui/kit/ui_trick.h"
@@ -116,6 +119,16 @@ void RegisterAccountUiKitTypes(qm::engine::TypeRegistry& r) {
       .Field("button", &UITrick::button)
       .Field("SpriteImage", &UITrick::SpriteImage)
       .Message("HandleTrick", &UITrick::HandleTrick);
+  using namespace Quillmarsh::Services::Accounts::Sdk::UI;
+  r.Register<PhoneCodeSelectorComponent>(
+       "Quillmarsh.Services.Accounts.Sdk.UI.PhoneCodeSelectorComponent")
+      .Field("itemSize", &PhoneCodeSelectorComponent::itemSize)
+      .Message("OpenSecondLevelView", &PhoneCodeSelectorComponent::OpenSecondLevelView)
+      .Message("CloseSecondLevelView", &PhoneCodeSelectorComponent::CloseSecondLevelView);
+  r.Register<PhoneCodeItemComponent>("Quillmarsh.Services.Accounts.Sdk.UI.PhoneCodeItemComponent");
+  r.Register<CountryPhoneCodeLoader>("Quillmarsh.Services.Accounts.Sdk.UI.CountryPhoneCodeLoader")
+      .Field("countryCodesJson", &CountryPhoneCodeLoader::countryCodesJson)
+      .Field("countriesVNName", &CountryPhoneCodeLoader::countriesVNName);
   r.Register<ZaraDuz::Util::UI::InputManager>("ZaraDuz.Util.UI.InputManager");
 }
 

@@ -24,12 +24,13 @@ using AnimationCurve = std::function<float(float)>;
   X(Linear, LinearEaseNone)                                                                       \
   X(LinearEaseIn, LinearEaseIn)                                                                   \
   X(LinearEaseOut, LinearEaseOut)                                                                 \
-  X(LinearEaseInOut, LinearEaseInOut) X(BackEaseIn, BackEaseIn) X(BackEaseOut, BackEaseOut) X(    \
-      BackEaseInOut, BackEaseInOut) X(BounceEaseIn, BounceEaseIn) X(BounceEaseOut, BounceEaseOut) \
-      X(BounceEaseInOut, BounceEaseInOut) X(CircleEaseIn, CircleEaseIn)                           \
-          X(CircleEaseOut, CircleEaseOut) X(CircleEaseInOut, CircleEaseInOut)                     \
-              X(CubicEaseIn, CubicEaseIn) X(CubicEaseOut, CubicEaseOut)                           \
-                  X(CubicEaseInOut, CubicEaseInOut) X(ElasticEaseIn, ElasticEaseIn)               \
+  X(LinearEaseInOut, LinearEaseInOut)                                                             \
+  X(BackEaseIn, BackEaseIn) X(BackEaseOut, BackEaseOut) X(BackEaseInOut, BackEaseInOut)           \
+      X(BounceEaseIn, BounceEaseIn) X(BounceEaseOut, BounceEaseOut)                               \
+          X(BounceEaseInOut, BounceEaseInOut) X(CircleEaseIn, CircleEaseIn)                       \
+              X(CircleEaseOut, CircleEaseOut) X(CircleEaseInOut, CircleEaseInOut)                 \
+                  X(CubicEaseIn, CubicEaseIn) X(CubicEaseOut, CubicEaseOut) X(                    \
+                      CubicEaseInOut, CubicEaseInOut) X(ElasticEaseIn, ElasticEaseIn)             \
                       X(ElasticEaseOut, ElasticEaseOut) X(ElasticEaseInOut, ElasticEaseInOut) X(  \
                           ExpoEaseIn, ExpoEaseIn) X(ExpoEaseOut, ExpoEaseOut)                     \
                           X(ExpoEaseInOut, ExpoEaseInOut) X(QuadEaseIn, QuadEaseIn) X(            \

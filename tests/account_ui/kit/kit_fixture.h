@@ -20,6 +20,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/template_loader.h"
 #include "platform/ui/ui_system.h"
+#include "sdk_foundation/ui/sdk_ui_types.h"
 #include "support/engine_fixture.h"
 #include "support/test_runtime.h"
 
@@ -33,6 +34,7 @@ class KitTest : public ::testing::Test {
   explicit KitTest(const std::function<void(qm::Runtime&)>& prepare = {}) {
     if (prepare) prepare(runtime_.Get());
     qm::ui::InstallUi(qm::testing::SourceFolder() / "resources");
+    ZaraDuz::RegisterSdkUiTypes(qm::engine::TypeRegistry::Current());
     RegisterAccountUiKitTypes(qm::engine::TypeRegistry::Current());
     runtime_.Engine().RegisterScene("game", [](qm::engine::Scene&) {});
     runtime_.Engine().Start("game");

@@ -9,11 +9,13 @@
 #include <string>
 
 #include "account_ui/kit/kit_fixture.h"
+#include "account_ui/kit/phone_code_selector_component.h"
 #include "account_ui/kit/ui_temp_msg.h"
 #include "account_ui/kit/ui_util.h"
 #include "host/cairo_painter.h"
 #include "host/pango_text_shaper.h"
 #include "platform/ui/draw_list.h"
+#include "platform/ui/input_field.h"
 #include "platform/ui/text.h"
 #include "platform/ui/text_shaper.h"
 
@@ -140,6 +142,38 @@ TEST_P(KitScreens, ToastAndOverlay) {
   auto* overlay = canvas_->FindChild("ui_loading");
   ASSERT_NE(overlay, nullptr);
   EXPECT_TRUE(Inside(ScreenRectOf(*overlay, "Card"), Screen()));
+}
+
+TEST_P(KitScreens, PhoneCodePicker) {
+  static const char* kLanguages[] = {"Chinese", "English", "Vietnamese"};
+  auto& stored = qm::ui::TemplateLoader::Current().LoadText(
+      R"(<template><node name="Form"><RectTransform sizeDelta="600,420"/>
+           <Image color="$color.surface" radius="$radius.card"/>
+           <node name="Phone"><RectTransform sizeDelta="520,72" anchoredPosition="0,130"/>
+             <include src="ui/fragments/input_field" name="Field">
+               <RectTransform anchorMin="0,0" anchorMax="1,1" sizeDelta="0,0"/>
+               <set path="Text Area"><RectTransform sizeDelta="-170,0" anchoredPosition="63,0"/></set>
+             </include>
+             <include src="AccountSdkPrefabs/fragments/pick" name="PhoneCodeSelector"/>
+           </node>
+         </node></template>)",
+      "picker_form");
+  auto& form = qm::engine::Instantiate(stored, canvas_);
+  auto& picker =
+      *form.Find("Phone/PhoneCodeSelector")->GetComponent<Sdk::UI::PhoneCodeSelectorComponent>();
+  form.Find("Phone/Field")->GetComponent<qm::ui::InputField>()->SetText("912345678");
+  picker.UseDefaultInitliaze();
+  picker.SetTipsLanguage(kLanguages[std::get<1>(GetParam())]);
+  runtime_.Frames(2);
+  picker.OpenSecondLevelView();
+  Shot("phone_code_picker");
+  const auto list = ScreenRectOf(*picker.SecondLevelView(), "");
+  EXPECT_TRUE(Inside(list, Screen()));
+  for (int i = 0; i < picker.ItemCountFunc(); ++i) {
+    auto* row = picker.List()->ShownItem(i);
+    ASSERT_NE(row, nullptr) << i;
+    EXPECT_TRUE(Inside(row->ScreenRect(), list)) << i;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, KitScreens,

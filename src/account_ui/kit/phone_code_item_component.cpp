@@ -1,0 +1,69 @@
+#include "account_ui/kit/phone_code_item_component.h"
+
+#include "platform/engine/game_object.h"
+#include "platform/files/resources.h"
+#include "platform/text/strings.h"
+#include "platform/ui/template_loader.h"
+
+namespace Quillmarsh::Services::Accounts::Sdk::UI {
+
+namespace {
+
+template <class T>
+qm::engine::Handle<T> Child(qm::engine::GameObject& root, std::string_view name) {
+  auto* node = root.Find(name);
+  return qm::engine::Handle<T>(node ? node->GetComponent<T>() : nullptr);
+}
+
+}  // namespace
+
+bool IsChineseLanguage(const std::string& language) {
+  return language == "Chinese" || language == "ChineseSimplified" ||
+         language == "ChineseTraditional";
+}
+
+const std::string& CountryNameIn(const CountryPhoneCode& country, const std::string& language) {
+  if (IsChineseLanguage(language)) return country.chinese_name;
+  if (language == "Vietnamese") return country.vietnam_name;
+  return country.english_name;
+}
+
+void PhoneCodeItemComponent::OnCreated() {
+  FindParts();
+}
+
+void PhoneCodeItemComponent::FindParts() {
+  auto& root = Owner();
+  countryNameText_ = Child<qm::ui::Text>(root, "CountryNameText");
+  phoneCodeText_ = Child<qm::ui::Text>(root, "PhoneCodeText");
+  countryFlagImage_ = Child<qm::ui::Image>(root, "CountryFlagImage");
+  itemButton_ = Child<qm::ui::Button>(root, "ItemButton");
+}
+
+void PhoneCodeItemComponent::OnStart() {
+  auto* button = itemButton_.TryGet();
+  if (!button) return;
+  const qm::engine::Handle<PhoneCodeItemComponent> self(this);
+  click_ = button->OnClick().AddListener([self] {
+    auto* row = self.TryGet();
+    if (!row || !row->OnItemClicked) return;
+    const auto clicked = row->OnItemClicked;  // the handler may rebind the row
+    clicked();
+  });
+}
+
+void PhoneCodeItemComponent::SetCountryData(const CountryPhoneCode& country,
+                                            const std::string& gameLanguage) {
+  // The list may fill a row that it has not activated yet.
+  if (!countryNameText_ && !phoneCodeText_) FindParts();
+  if (auto* name = countryNameText_.TryGet()) name->SetText(CountryNameIn(country, gameLanguage));
+  if (auto* code = phoneCodeText_.TryGet()) code->SetText("+" + country.phone_code);
+  auto* flag = countryFlagImage_.TryGet();
+  // Rows are filled before the list activates them, so the flag's own switches are what count.
+  if (!flag || !flag->Enabled() || !flag->Owner().ActiveSelf()) return;
+  const auto path = "Flags/" + qm::text::ToLower(country.country_code) + ".svg";
+  if (!qm::files::Resources::Current().Locate(path)) return;
+  flag->SetSprite(qm::ui::TemplateLoader::Current().GetTheme().FindSprite(path));
+}
+
+}  // namespace Quillmarsh::Services::Accounts::Sdk::UI
