@@ -19,6 +19,15 @@ std::string OrderJson(std::int64_t id, int status, const std::string& more = "")
          std::to_string(status) + more + "}";
 }
 
+std::string ErrorText(const std::exception_ptr& error) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return {};
+}
+
 class PurchaseTest : public PaymentTest {
  protected:
   explicit PurchaseTest(const char* agents = kAndroidPay) {
@@ -175,6 +184,50 @@ TEST_F(PurchaseTest, OfflineTheToastShowsTheOrderIsStillCreatedAndTheClaimWaits)
   EXPECT_TRUE(bought->items.at(0).IsOk());
 }
 
+TEST_F(PurchaseTest, TheListIsSharedCachedFor10SecondsAndThrottled) {
+  auto first = Collect(payment->ListSku(false));
+  auto second = Collect(payment->ListSku(true));  // shares the run in progress
+  ASSERT_TRUE(Until([&] { return first->Ended() && second->Ended(); }));
+  EXPECT_EQ(Requests("/v1/Pay/ListSKU"), 1u);
+  EXPECT_TRUE(second->items.at(0).IsOk());
+
+  auto cached = Collect(payment->ListSku(false));
+  EXPECT_TRUE(cached->Ended());  // answered at once from the cache
+  EXPECT_EQ(Requests("/v1/Pay/ListSKU"), 1u);
+  runtime_.Clock().Advance(std::chrono::seconds(11));
+  auto stale = Collect(payment->ListSku(false));
+  ASSERT_TRUE(Until([&] { return stale->Ended(); }));
+  EXPECT_EQ(Requests("/v1/Pay/ListSKU"), 2u);
+
+  // At most three uncached requests in a window of a second, then a refusal.
+  std::shared_ptr<Collected<Payment::ListSkuOutcome>> refused;
+  int allowed = 0;
+  for (; allowed < 4; ++allowed) {
+    auto forced = Collect(payment->ListSku(true));
+    ASSERT_TRUE(Until([&] { return forced->Ended(); }));
+    if (!forced->items.at(0).IsOk()) {
+      refused = forced;
+      break;
+    }
+  }
+  ASSERT_TRUE(refused);
+  EXPECT_LE(allowed, 3);
+  EXPECT_EQ(refused->items.at(0).Error().Error, ListSkuErrorKind::ListSkutThrottled);
+  EXPECT_EQ(ErrorText(refused->items[0].Error().Exception), "调用接口太频繁！");
+}
+
+TEST_F(PurchaseTest, AFailedListStillMakesPurchasesSkipTheInstallStep) {
+  gateway->Override("POST", "/v1/Pay/ListSKU",
+                    [](const GatewayRequest&) { return GatewayReply::Error(500, 100, "down"); });
+  auto list = Collect(payment->ListSku(false));
+  ASSERT_TRUE(Until([&] { return list->Ended(); }));
+  EXPECT_EQ(list->items.at(0).Error().Error, ListSkuErrorKind::UnknownError);
+  gateway->ClearOverrides();
+  const auto before = Requests("/v1/Pay/ListSKU");
+  Buy(SKU{});  // an unknown SKU: the service refuses it, but no list is fetched first
+  EXPECT_EQ(Requests("/v1/Pay/ListSKU"), before);
+}
+
 class ClaimLoopTest : public PurchaseTest {
  protected:
   explicit ClaimLoopTest(const char* agents = kAndroidPay) : PurchaseTest(agents) {}
@@ -202,15 +255,6 @@ class ClaimLoopTest : public PurchaseTest {
     }
   }
 };
-
-std::string ErrorText(const std::exception_ptr& error) {
-  try {
-    if (error) std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return {};
-}
 
 TEST_F(ClaimLoopTest, EachClaimAnswerEndsOrRetriesAsItShould) {
   const auto sku = List().at(0);
