@@ -140,6 +140,10 @@ void AccountSdk::SwitchLanguage(std::string languageStr) {
   if (StateManager) core_->Context()->SetGameLang(languageStr);
 }
 
+void AccountSdk::SwitchLanguage(qm::engine::SystemLanguage language) {
+  SwitchLanguage(qm::engine::SystemLanguageName(language));
+}
+
 void AccountSdk::Logout(std::function<void()> onLogout, bool isNeedWarning) {
   auto run = [onLogout] {
     AccountSdkController::LogoutAll();

@@ -24,6 +24,7 @@
 #include "accounts/user_auth_extensions.h"
 #include "platform/async/observable.h"
 #include "platform/base/event.h"
+#include "platform/engine/device_port.h"
 #include "sdk_foundation/agent/param_pay.h"
 
 namespace Quillmarsh::Services::Accounts {
@@ -123,7 +124,10 @@ class AccountSdk : public std::enable_shared_from_this<AccountSdk> {
   qm::Observable<std::shared_ptr<Sdk::SdkState>> GetUserProfile(GetUserProfileMode mode);
   Sdk::User GetUserInfo() const;
 
+  // "ChineseSimplified" counts as "Chinese"; a language the package lacks leaves the device's
+  // system language shown, while the name still becomes the game language of the requests.
   void SwitchLanguage(std::string languageStr);
+  void SwitchLanguage(qm::engine::SystemLanguage language);
 
   AccountSdk& ShowUiView();
   AccountSdk& HideUiView();

@@ -285,8 +285,9 @@ TEST_F(AccountSdkTest, TheTermTableSpeaksEnglishAndVietnamese) {
             "Your account is frozen");
   sdk->SwitchLanguage("Vietnamese");
   EXPECT_EQ(texts.GetNetLocalization("cloudsave/logout_success", ""), "Đã đăng xuất");
-  sdk->SwitchLanguage("ChineseSimplified");
+  sdk->SwitchLanguage(qm::engine::SystemLanguage::ChineseSimplified);
   EXPECT_EQ(texts.CurrentLanguage(), "Chinese");
+  EXPECT_EQ(core->Context()->GameLang(), "Chinese");
   // An empty cell keeps the built-in text.
   EXPECT_EQ(texts.GetErrorCodeLocalization(Sdk::LegacyErrCode::Account_forbidden, ""),
             "您的账号已冻结了");

@@ -4,6 +4,7 @@
 
 #include "accounts/cache.h"
 #include "accounts_fixture.h"
+#include "platform/files/preferences.h"
 #include "service_core/core/data_helper.h"
 
 namespace Quillmarsh::Services::Accounts::testing {
@@ -71,6 +72,16 @@ TEST_F(AccountsTest, ALoginIsSavedAndComesBackAfterARestartWithoutSigningIn) {
   const auto stored = Core::Libs::DataHelper::Instance().GetString("SdkStateCache#g1");
   EXPECT_NE(stored.find("\"LoginBy\": \"Guest\""), std::string::npos) << stored;
   EXPECT_NE(stored.find("\"Id\": 123"), std::string::npos) << stored;
+}
+
+TEST_F(AccountsTest, TheSavedSessionLiesInAFileOnlyItsOwnerReads) {
+  Boot();
+  manager->Login(UniversalSdkType::Guest, ParsedReply());
+  const auto file = qm::files::Preferences::Current().File();
+  ASSERT_TRUE(std::filesystem::exists(file));
+  const auto perms = std::filesystem::status(file).permissions();
+  EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+            std::filesystem::perms::none);
 }
 
 TEST_F(AccountsTest, LogoutRaisesOnceAndExternalLogoutStaysSilent) {
