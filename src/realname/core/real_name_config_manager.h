@@ -92,6 +92,11 @@ class RealNameConfigManager {
       UniversalSdkType loginType) const;
   std::shared_ptr<AntiAddictionPolicy::AntiAddictionPolicy> GetAntiAddictionPolicy(
       UniversalSdkType loginType) const;
+  // A new policy for a row value; an out-of-range value throws `ArgumentError`.
+  std::shared_ptr<AntiAddictionPolicy::AntiAddictionPolicy> MakeAntiAddictionPolicy(
+      ZaraDuz::Config::AntiAddictionCheckPolicy policy) const;
+  // What the anti-addiction client installs when limits are off.
+  std::shared_ptr<AntiAddictionPolicy::AntiAddictionPolicy> MakeNoLimitAntiAddictionPolicy() const;
   // The matching row, or none; never throws.
   std::optional<ZaraDuz::Config::AntiAddictionRelationConfig> GetAntiAddictionPolicyPermissive(
       UniversalSdkType loginType) const;

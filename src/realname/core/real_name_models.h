@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "platform/text/enum_names.h"
 #include "service_core/core/result.h"
@@ -44,8 +45,14 @@ struct RealNameError {
   E As() const {
     E error;
     error.StatusCode = StatusCode;
-    error.RawMessage = RawMessage;
-    error.LocalizationMessage = LocalizationMessage;
+    if constexpr (std::is_same_v<decltype(error.RawMessage), std::string>) {
+      // The purchase gate's record holds plain texts.
+      error.RawMessage = RawMessage.value_or("");
+      error.LocalizationMessage = LocalizationMessage.value_or("");
+    } else {
+      error.RawMessage = RawMessage;
+      error.LocalizationMessage = LocalizationMessage;
+    }
     return error;
   }
 };

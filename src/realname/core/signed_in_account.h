@@ -1,0 +1,29 @@
+#pragma once
+
+// The signed-in account as the real-name rules need it: its user id as decimal text and its login
+// type. Read on the main thread when a call starts, never in a reply's mapping on the pool.
+// By default both come from the account state manager; `Link()` (a runtime slot) lets a host
+// without the accounts facade, or a test, supply them.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "sdk_foundation/config/sdk_types.h"
+
+namespace Quillmarsh::RealName::Utils {
+
+struct SignedInAccount {
+  struct Sources {
+    std::function<std::optional<std::int64_t>()> UserId;
+    std::function<ZaraDuz::Config::UniversalSdkType()> LoginBy;
+  };
+  static Sources& Link();
+
+  // "" and `Unknown` while nobody is signed in.
+  static std::string Uid();
+  static ZaraDuz::Config::UniversalSdkType LoginBy();
+};
+
+}  // namespace Quillmarsh::RealName::Utils
