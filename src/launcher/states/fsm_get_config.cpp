@@ -41,6 +41,7 @@ qm::Task<void> FsmGetConfig::Fetch(std::shared_ptr<bool> done, std::weak_ptr<con
       // Completes on the main thread: resuming there at once saves a frame.
       const auto configurations =
           co_await sdk->FetchServerDynamicConfig<Configurations>().ResumeAnywhere();
+      co_await qm::SwitchToMainThread();
       if (!configurations) {
         co_await qm::Delay(kRetryDelay);
         Debugger::Info("Fetch hotfix config failed", kTag, kEnableLog);

@@ -4,6 +4,7 @@
 
 #include "launcher/states/fsm_clean_cache.h"
 #include "launcher/states/init.h"
+#include "platform/async/delay.h"
 #include "platform/base/console.h"
 
 namespace Builtin::Runtime::FsmNode {
@@ -21,7 +22,9 @@ void FsmInit::OnUpdate() {
 qm::Task<void> FsmInit::StartSdk(std::shared_ptr<Flags> flags) {
   try {
     // The start completes on the main thread: resuming there at once saves a frame.
-    flags->_isSdkInit = co_await Util::Init::Sdk().ResumeAnywhere();
+    const bool started = co_await Util::Init::Sdk().ResumeAnywhere();
+    co_await qm::SwitchToMainThread();
+    flags->_isSdkInit = started;
     flags->_isDone = true;
   } catch (...) {
     // Nothing retries: the start stays here, and the reason is in the log.

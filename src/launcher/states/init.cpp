@@ -9,6 +9,7 @@
 #include "launcher/hotfix/system_helper.h"
 #include "launcher/states/builtin_sdk_manager.h"
 #include "launcher/states/morvel_sdk.h"
+#include "platform/async/delay.h"
 #include "platform/base/errors.h"
 #include "platform/engine/device_port.h"
 #include "platform/engine/localization.h"
@@ -40,11 +41,14 @@ qm::Task<bool> Init::Sdk() {
                             ? qm::engine::SystemLanguage::Chinese
                             : qm::engine::SystemLanguage::English;
   // Each step below completes on the main thread, so resuming where it completes saves a frame
-  // per step.
+  // per step; the switch back costs nothing there and keeps the rest on the main thread anyway.
   auto sdk = co_await Common::MorvelSdk::Bootstrap(baseUrl, language).ResumeAnywhere();
+  co_await qm::SwitchToMainThread();
   Global::Current().sdk = sdk;
   sdk->AddAgreementIntegration(baseUrl);
-  if (!co_await sdk->AgreementSetup().ResumeAnywhere()) {
+  const bool agreed = co_await sdk->AgreementSetup().ResumeAnywhere();
+  co_await qm::SwitchToMainThread();
+  if (!agreed) {
     Log::Debugger::Error("Sdk AgreementSetup 失败", "Sdk");
     Common::Util::SystemHelper::QuitApplication();
     // Cleaning, download and the game's entry must not go on while the app ends.

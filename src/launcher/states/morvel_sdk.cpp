@@ -4,6 +4,7 @@
 
 #include "consent/agreement_consent.h"
 #include "consent/privacy_view_manager.h"
+#include "platform/async/delay.h"
 #include "service_core/clients/agreement_client.h"
 
 namespace Builtin::Common {
@@ -18,6 +19,7 @@ qm::Task<std::shared_ptr<Interface::ISdk>> MorvelSdk::Bootstrap(
   auto service = co_await Generated::QuillmarshSdkClient::QuillmarshService::Bootstrap(
                      std::move(baseUrl), language)
                      .ResumeAnywhere();
+  co_await qm::SwitchToMainThread();
   co_return std::make_shared<MorvelSdk>(std::move(service));
 }
 
@@ -39,6 +41,7 @@ qm::Task<bool> MorvelSdk::AgreementSetup() {
   }
   // The consent step completes where it was awaited from, the main thread.
   const auto result = co_await Quillmarsh::Agreement::V1::Setup().ResumeAnywhere();
+  co_await qm::SwitchToMainThread();
   co_return result.isOK;
 }
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/async/delay.h"
 #include "platform/base/console.h"
 #include "platform/base/runtime.h"
 #include "platform/http/http_client.h"
@@ -66,6 +67,7 @@ qm::Task<std::shared_ptr<QuillmarshService>> QuillmarshService::_Bootstrap(
   }
   // The wait completes on the main thread: resuming there at once saves a frame.
   co_await service->core->EnsureInitialized().ResumeAnywhere();
+  co_await qm::SwitchToMainThread();
   co_return service;
 }
 
