@@ -116,7 +116,8 @@ struct ManagedCore : std::enable_shared_from_this<ManagedCore> {
   Forwarded<qm::mqtt::DisconnectInfo> disconnected;
   Forwarded<qm::mqtt::ReceivedMessage> received;
 
-  qm::BlockingQueue<ManagedMqttApplicationMessage> messageQueue;
+  // Shared, so that peeking at the head copies no payload.
+  qm::BlockingQueue<std::shared_ptr<const ManagedMqttApplicationMessage>> messageQueue;
   std::mutex messageQueueLock;
 
   SubscriptionList reconnectSubscriptions;  // the loop's own
@@ -393,7 +394,7 @@ struct ManagedCore : std::enable_shared_from_this<ManagedCore> {
       while (!token.IsCancellationRequested() && client->IsConnected()) {
         auto message = messageQueue.Peek(token);
         token.ThrowIfCancellationRequested();
-        TryPublishQueuedMessage(std::move(message), token);
+        TryPublishQueuedMessage(*message, token);
       }
     } catch (const qm::OperationCanceledError&) {
     } catch (...) {
@@ -402,7 +403,8 @@ struct ManagedCore : std::enable_shared_from_this<ManagedCore> {
     log.Verbose("Stopped publishing messages.");
   }
 
-  void TryPublishQueuedMessage(ManagedMqttApplicationMessage message, CancellationToken token) {
+  void TryPublishQueuedMessage(const ManagedMqttApplicationMessage& message,
+                               CancellationToken token) {
     std::exception_ptr transmitError;
     try {
       AwaitBlocking(client->PublishAsync(message.ApplicationMessage), token);
@@ -426,7 +428,7 @@ struct ManagedCore : std::enable_shared_from_this<ManagedCore> {
       RemoveHead(message.Id);
     }
     if (processed.Count() > 0) {
-      AwaitBlocking(processed.RaiseAsync({std::move(message), transmitError}), abort.Token());
+      AwaitBlocking(processed.RaiseAsync({message, transmitError}), abort.Token());
     }
   }
 
@@ -434,7 +436,7 @@ struct ManagedCore : std::enable_shared_from_this<ManagedCore> {
     std::lock_guard lock(messageQueueLock);
     // An overflow may have removed the message meanwhile.
     auto head = messageQueue.TryPeek();
-    if (head && head->Id == id) messageQueue.TryTake();
+    if (head && (*head)->Id == id) messageQueue.TryTake();
   }
 };
 
@@ -604,15 +606,16 @@ qm::Task<void> ReconnectingMqttClient::EnqueueAsync(
         core->log.Verbose(
             "Skipping publish of new application message because internal queue is full.");
         skipped = std::move(applicationMessage);
-      } else {
-        skipped = core->messageQueue.TryTake();
+      } else if (auto oldest = core->messageQueue.TryTake()) {
+        skipped = **oldest;
         core->log.Verbose(
             "Removed oldest application message from internal queue because it is full.");
       }
     }
     if (!skipped || options->PendingMessagesOverflowStrategy ==
                         MqttPendingMessagesOverflowStrategy::DropOldestQueuedMessage) {
-      core->messageQueue.Add(std::move(applicationMessage));
+      core->messageQueue.Add(
+          std::make_shared<const ManagedMqttApplicationMessage>(std::move(applicationMessage)));
     }
   } catch (...) {
     failure = std::current_exception();
