@@ -469,6 +469,8 @@ qm::Observable<StateResult> AccountSdk::Renew(UniversalSdkType loginType) {
           events->OnRenewResultAction(AccountOk(by(), true));
           events->OnLoginResultAction(AccountOk(by(), true));
           state->CurrentLoginType = loginType;
+          // A renewed channel session must log out through its agent like a fresh login.
+          AttachLogoutWatch();
           return OkState(state);
         })
         .template Catch<ApiError>([weakState, events, by](const ApiError& api) {

@@ -17,6 +17,7 @@
 #include "sandbox/android/channel_accounts_stand_in.h"
 #include "sdk_foundation/agent/agent_hub.h"
 #include "sdk_foundation/util/encrypt_handler.h"
+#include "service_core/core/data_helper.h"
 
 namespace Quillmarsh::Services::Accounts::testing {
 namespace {
@@ -163,6 +164,33 @@ TEST_F(AccountSdkTest, AfterARestartTheCachedSessionRenewsWithoutAskingTheAgent)
   const auto profile = gateway->RequestsTo("/UserProfile/GetUserProfile");
   ASSERT_EQ(profile.size(), 1u);
   EXPECT_EQ(profile[0].body, R"({"grantTypes":["Guest","TapTap","Email","Phone"]})");
+}
+
+TEST_F(AccountSdkTest, AGuestReplyWithoutItsNativeRecordKeepsTheSavedGuestId) {
+  ASSERT_TRUE(Run(sdk->Login(UniversalSdkType::Guest, false))->IsOk());
+  const auto saved = Utils::Cache::GetGuestId(*core->Cache(), "d1");
+  ASSERT_FALSE(saved.empty());
+  Reply("/UserAuth/Login", 200, LoginReplyJson(5, "tok-5"));
+  ASSERT_TRUE(Run(sdk->Login(UniversalSdkType::Guest, false))->IsOk());
+  EXPECT_EQ(Utils::Cache::GetGuestId(*core->Cache(), "d1"), saved);
+}
+
+TEST_F(AccountSdkTest, ADirectRenewOfAChannelSessionAttachesTheLogoutWatch) {
+  channel.SignInAs("tap-9");
+  ASSERT_TRUE(Run(sdk->Login(UniversalSdkType::TapTap))->IsOk());
+  // What a restart finds: the saved session, and no watch (the logout detached it).
+  auto& prefs = Core::Libs::DataHelper::Instance();
+  const auto entry = prefs.GetString("SdkStateCache#g1");
+  AccountSdkController::LogoutAll();
+  qm::testing::DrainMainThread();
+  prefs.SetString("SdkStateCache#g1", entry);
+  Start();
+  ASSERT_TRUE(Run(sdk->Renew(UniversalSdkType::TapTap))->IsOk());
+  events.clear();
+  AccountSdkController::LogoutAll();
+  qm::testing::DrainMainThread();
+  EXPECT_EQ(events, (std::vector<std::string>{"logout"}));
+  EXPECT_FALSE(sdk->HasSession());
 }
 
 TEST_F(AccountSdkTest, AChannelLoginGoesThroughTheAgentAndItsLogoutThroughTheWatch) {
