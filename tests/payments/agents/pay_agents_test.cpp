@@ -326,6 +326,10 @@ TEST_F(GooglePlayTest, AnOrderPaidAtTheStoreButNeverClaimedIsRecoveredByTheNextS
   EXPECT_EQ(found->Order.Status, OrderStatus::Claimed);
   EXPECT_TRUE(store.Get().unconsumed.empty());  // confirmed to the store
   EXPECT_TRUE(restored.Data().LegacyOrders.empty());
+
+  // The stopped app's own claim, had it gone on, finds the order claimed and ends.
+  runtime_.Clock().Advance(std::chrono::seconds(2));
+  ASSERT_TRUE(Until([&] { return Requests("/v1/Pay/Claim") == 2; }));
 }
 
 }  // namespace
