@@ -276,8 +276,14 @@ void AntiAddictionClient::UploadGameTime(const std::shared_ptr<RealNameClient>& 
 void AntiAddictionClient::HeartBeat() {
   auto realNameClient = _realNameClient.lock();
   if (!CurrenAntiAddictionPolicy || !realNameClient) return;
-  CurrenAntiAddictionPolicy->HeartBeat(*realNameClient, Utils::SignedInAccount::Uid(),
-                                       Quillmarsh::Services::Core::NativeAdapter::GetUniqueId());
+  std::string deviceId;
+  try {
+    deviceId = Quillmarsh::Services::Core::NativeAdapter::GetUniqueId();
+  } catch (...) {
+    // The heartbeat still counts the session.
+    qm::Log::Exception(std::current_exception(), "[MT] HeartBeat could not read the device id");
+  }
+  CurrenAntiAddictionPolicy->HeartBeat(*realNameClient, Utils::SignedInAccount::Uid(), deviceId);
 }
 
 qm::Observable<CanPlayOutcome> AntiAddictionClient::CanPlayCallFromLogin(
