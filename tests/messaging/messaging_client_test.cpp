@@ -245,6 +245,23 @@ TEST_F(MessagingClientTest, AnAdministrativeDisconnectStopsTheClientBeforeTheEve
   EXPECT_EQ(broker.Snapshot().connections, 1);
 }
 
+TEST_F(MessagingClientTest, ADisconnectBeforeAnyConnectDropsReceiversButKeepsTheirRequests) {
+  auto early = client->OpenBidirectionalConnections("early");
+  Listen(early, "early");
+  ASSERT_EQ(FailureText(client->Disconnect()), "");
+  ASSERT_EQ(FailureText(client->ConnectAsUser(1, "t")), "");
+  ASSERT_TRUE(BrokerSees([](const Record& r) { return r.subscribes.size() == 1; }));
+  EXPECT_EQ(broker.Snapshot().subscribes[0].subscriptionIdentifier, 1u);
+  // Text that is not UTF-8 arrives decoded with replacement characters.
+  ASSERT_TRUE(broker.SendPublish("c/early", std::string("a\xff", 2), {1}, std::nullopt, 1));
+  auto late = client->OpenSubscribingConnection("late");
+  Listen(late, "late");
+  ASSERT_TRUE(BrokerSees([](const Record& r) { return r.subscribes.size() == 2; }));
+  ASSERT_TRUE(broker.SendPublish("c/late", std::string("b\xff", 2), {2}, std::nullopt, 1));
+  ASSERT_TRUE(received.WaitFor("late text b\xEF\xBF\xBD <none>"));
+  EXPECT_EQ(received.Count("early bytes a\xff <none>"), 0u) << "a dropped receiver hears nothing";
+}
+
 TEST_F(MessagingClientTest, DisposingFromAReceiveCallbackDoesNotDeadlock) {
   auto receiver = client->OpenSubscribingConnection("d");
   bag += receiver->OnReceiveMessage.Subscribe(
