@@ -75,6 +75,7 @@ class AgentStandIn {
   AgentStandIn(FakeJavaBridge& bridge, Options options);
 
   State& Get() { return *state_; }
+  FakeJavaBridge& Bridge() { return bridge_; }
   const java::JavaObject& Activity() const { return activity_; }
   // The Java side reports that its agents exist, as the activity does once it has made them.
   void AnnounceAgents();
