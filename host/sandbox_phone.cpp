@@ -15,8 +15,10 @@
 #include "platform/java/java_bridge.h"
 #include "platform/ports/web_view_port.h"
 #include "sandbox/android/agent_stand_in.h"
+#include "sandbox/android/channel_accounts_stand_in.h"
 #include "sandbox/android/consent_stand_in.h"
 #include "sandbox/android/device_stand_in.h"
+#include "sandbox/android/fusion_login_wrapper_stand_in.h"
 #include "sandbox/android/package_manager_stand_in.h"
 #include "sandbox/distributions/sample_distributions.h"
 #include "sandbox/gateway/gateway.h"
@@ -115,6 +117,8 @@ void SandboxPhone::SupplyPorts(Runtime& runtime) {
       runtime.Set<java::JavaBridge>(std::make_unique<sandbox::FakeJavaBridge>()));
   activity_ = std::make_unique<sandbox::AgentStandIn>(
       *bridge_, sandbox::AgentStandIn::Options{.agentTypes = JavaAgentsOf(options_)});
+  channelAccounts_ = std::make_unique<sandbox::ChannelAccountsStandIn>(*activity_);
+  fusionLogin_ = std::make_unique<sandbox::FusionLoginWrapperStandIn>(*bridge_);
   device_ = std::make_unique<sandbox::DeviceStandIn>(
       *bridge_, sandbox::DeviceStandIn::Options{.makeActivity = false,
                                                 .packageName = settings_.packageId,

@@ -17,9 +17,11 @@ class Runtime;
 }
 namespace qm::sandbox {
 class AgentStandIn;
+class ChannelAccountsStandIn;
 class ConsentStandIn;
 class DeviceStandIn;
 class FakeJavaBridge;
+class FusionLoginWrapperStandIn;
 class Gateway;
 class PackageManagerStandIn;
 }  // namespace qm::sandbox
@@ -58,6 +60,8 @@ class SandboxPhone {
   bool hadPackage_ = false;
   sandbox::FakeJavaBridge* bridge_ = nullptr;
   std::unique_ptr<sandbox::AgentStandIn> activity_;
+  std::unique_ptr<sandbox::ChannelAccountsStandIn> channelAccounts_;
+  std::unique_ptr<sandbox::FusionLoginWrapperStandIn> fusionLogin_;
   std::unique_ptr<sandbox::DeviceStandIn> device_;
   std::unique_ptr<sandbox::PackageManagerStandIn> packages_;
   std::unique_ptr<sandbox::ConsentStandIn> consent_;
