@@ -65,9 +65,9 @@ class Mail : public std::enable_shared_from_this<Mail> {
   // dropped without ever being subscribed.
   qm::Observable<NotifyItem> GetNotifyAttachmentsObservable(std::uint16_t maxRetryCount);
 
+ private:
   const std::shared_ptr<MailClient>& Client() const { return client_; }
 
- private:
   explicit Mail(std::shared_ptr<qm::http::HttpClient> httpClient);
   void OnMailClaimTopic();
   void ClearPolling();
