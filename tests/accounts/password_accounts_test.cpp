@@ -207,6 +207,45 @@ TEST_F(PasswordAccountsTest, BindingATakenPhoneFailsAndAFreeOneTakesTheReplysNum
             "绑定手机号失败:该手机号被占用,请更换手机号");
 }
 
+TEST_F(PasswordAccountsTest, CodeResetAndChangeChecksRefuseBeforeSending) {
+  // Five digits: the six-digit text, and no click recorded.
+  EXPECT_EQ(Run(C::VerifySmsCode(kPhone, "12345")).second, "请输入您收到的六位数字验证码");
+  EXPECT_EQ(Run(C::CommonChangePassword("nobody", "a", "a", "")).second, "账号格式不正确");
+  EXPECT_EQ(Run(C::PhoneChangePassword(kPhone, "abcdefg1", "abcdefg2", "123456")).second,
+            "两次输入密码不一致，请检查密码");
+  EXPECT_EQ(Run(C::CommonChangeAccount(kPhone, kPassword, "123456", "")).second,
+            "您尚未登录，请先登录");
+  EXPECT_EQ(Run(C::BaseChangePassword("nobody", "x", "")), std::make_pair(false, std::string()));
+  EXPECT_TRUE(gateway->Requests().empty());
+  SignUp();
+  ASSERT_TRUE(Run(C::EmailOrPhoneLogin(kPhone, kPassword)).first);
+  EXPECT_EQ(Run(C::PhoneChangeAccount(kPhone, kPassword, "123456")).second, "请修改不同的手机号");
+  EXPECT_EQ(Run(C::PhoneChangeAccount("+86 13900000000", "", "123456")).second, "密码不能为空");
+}
+
+TEST_F(PasswordAccountsTest, AnEmailCodeShowsTwoToastsAndAPhonePasswordResetTakesItsCode) {
+  toasts.clear();
+  auto sent = Run(C::SendEmailCode("reed@marsh.cn"));
+  EXPECT_TRUE(sent.first) << sent.second << " " << (toasts.empty() ? "" : toasts.back());
+  ASSERT_GE(toasts.size(), 2u);
+  EXPECT_EQ(toasts[toasts.size() - 2], "已发送邮件到绑定的邮箱，请在邮箱中确认修改操作");
+  EXPECT_EQ(toasts.back(), "验证码已发送");
+
+  runtime.Clock().Advance(std::chrono::seconds(61));
+  SignUp();
+  runtime.Clock().Advance(std::chrono::seconds(61));
+  ASSERT_TRUE(SendCode(kPhone).first);
+  auto reset = Run(C::PhoneChangePassword(kPhone, "newReed77", "newReed77", CodeSentTo(kPhone)));
+  EXPECT_EQ(reset, std::make_pair(true, std::string("密码修改成功")));
+  EXPECT_TRUE(Run(C::EmailOrPhoneLogin(kPhone, "newReed77")).first);
+}
+
+TEST_F(PasswordAccountsTest, CommonSignUpTakesANumberInEitherForm) {
+  ASSERT_TRUE(SendCode(kPhone).first);
+  auto result = Run(C::CommonRegiste(kPhone, CodeSentTo(kPhone), kPassword, kPassword));
+  EXPECT_EQ(result, std::make_pair(true, std::string("注册成功")));
+}
+
 TEST_F(PasswordAccountsTest, NoPasswordOrCodeReachesTheLog) {
   SignUp();
   const auto code =
