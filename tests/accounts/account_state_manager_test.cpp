@@ -184,6 +184,19 @@ TEST_F(AccountsTest, ABannedRenewMarksTheUserAndNonNumbersCountAsMissing) {
   }
 }
 
+TEST_F(AccountsTest, AThrowingSubscriberIsLoggedAndTheFunctionEventsAnswerTheLastValue) {
+  Boot();
+  SdkEvents::All().LoginResultAction.Add(
+      [](const Sdk::AccountResult&) { throw std::runtime_error("subscriber broke"); });
+  EXPECT_NO_THROW(manager->Events->OnLoginResultAction(nullptr));
+  EXPECT_TRUE(runtime.Logged("CloudSavaLoginResultAction Get Err:subscriber broke"));
+  EXPECT_EQ(manager->Events->GetLocalDeviceId(), std::nullopt);
+  EXPECT_FALSE(manager->Events->GetLegencyAvailable());
+  SdkEvents::All().OnGetLocalDeviceId.Add([] { return std::optional<std::string>("first"); });
+  SdkEvents::All().OnGetLocalDeviceId.Add([] { return std::optional<std::string>("last"); });
+  EXPECT_EQ(manager->Events->GetLocalDeviceId(), "last");
+}
+
 TEST_F(AccountsTest, AccountTextsAreToldApartByTheirPatterns) {
   EXPECT_EQ(AccountStateManager::MatchAccountTypeByAccount(""), UniversalSdkType::Unknown);
   EXPECT_EQ(AccountStateManager::MatchAccountTypeByAccount("a.b@mail.example.com"),
