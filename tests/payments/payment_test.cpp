@@ -376,5 +376,29 @@ TEST_F(ScriptedPurchaseTest, StorePricesRoundHalfToEvenUnlessTheStoreGivesItsOwn
   EXPECT_EQ(list->items.at(0).Error().Error, ListSkuErrorKind::PaymentModuleNotReady);
 }
 
+TEST_F(ScriptedPurchaseTest, AFailureRaisedInsideCallPayEndsThePurchase) {
+  const auto sku = List().at(0);
+  Scripted().failInsideCallPay = true;
+  const auto bought = Buy(sku);
+  ASSERT_EQ(bought->items.size(), 1u);
+  EXPECT_EQ(bought->items[0].Error().Error, PurchaseErrorKind::NativePayFailure);
+  EXPECT_EQ(bought->items[0].Error().Details->at("Reason"), "declined at once");
+}
+
+TEST_F(ScriptedPurchaseTest, AnInstallStepThatANewerOneSupersedesEndsWithTheNewerOutcome) {
+  Scripted().holdMeta = true;
+  // Not ready yet: the purchase runs its own install step and waits for the store's prices.
+  auto bought =
+      Collect(payment->Purchase(*qm::Guid::Parse("5a1e0000-0000-4000-8000-000001000006"), 1));
+  ASSERT_TRUE(Until([&] { return Scripted().metaRequests.size() == 1; }));
+  auto list = Collect(payment->ListSku(false));  // a newer install step
+  ASSERT_TRUE(Until([&] { return Scripted().metaRequests.size() == 2; }));
+  Scripted().metaRequests[1].SetResult({.isOk = true, .extra = "", .Data = std::nullopt});
+  ASSERT_TRUE(Until([&] { return list->Ended() && bought->Ended(); }));
+  EXPECT_TRUE(list->items.at(0).IsOk());
+  ASSERT_EQ(bought->items.size(), 1u);
+  EXPECT_TRUE(bought->items[0].IsOk()) << bought->items[0].Error().ToString();
+}
+
 }  // namespace
 }  // namespace payments_test

@@ -24,6 +24,23 @@ class ScriptedPayAgent : public Agents::AndroidPayAgent {
   std::vector<Agents::ParamPay> history;
   std::optional<Agents::IResult<std::vector<Agents::MetaProductInfo>>> meta;
   std::vector<std::string> log;  // "confirm <id>", "consume <id>", "save <n>"
+  // Raise a failure inside `callPay`, before it returns.
+  bool failInsideCallPay = false;
+  // Price answers the test gives itself, one per request, in order.
+  std::vector<qm::TaskCompletionSource<Agents::IResult<std::vector<Agents::MetaProductInfo>>>>
+      metaRequests;
+  bool holdMeta = false;
+
+  void callPay(const std::string& orderId, const std::string& productId,
+               const std::string& productName, int price, const std::string& extra) override {
+    if (!failInsideCallPay) {
+      Agents::AndroidPayAgent::callPay(orderId, productId, productName, price, extra);
+      return;
+    }
+    Agents::ParamPay pay;
+    pay.extra = "declined at once";
+    Hub().Callback().OnPayFail(pay, this);
+  }
 
   qm::Task<Agents::PrePayResult> callPrePayInfo(Agents::PrePayExtraInfo) override {
     return qm::Task<Agents::PrePayResult>::FromResult(prePay);
@@ -34,6 +51,7 @@ class ScriptedPayAgent : public Agents::AndroidPayAgent {
   }
   qm::Task<Agents::IResult<std::vector<Agents::MetaProductInfo>>> callGetMetaProductsInfo()
       override {
+    if (holdMeta) return metaRequests.emplace_back().Task();
     if (meta)
       return qm::Task<Agents::IResult<std::vector<Agents::MetaProductInfo>>>::FromResult(*meta);
     return Agents::AndroidPayAgent::callGetMetaProductsInfo();
