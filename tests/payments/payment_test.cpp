@@ -216,6 +216,19 @@ TEST_F(PurchaseTest, TheListIsSharedCachedFor10SecondsAndThrottled) {
   EXPECT_EQ(ErrorText(refused->items[0].Error().Exception), "调用接口太频繁！");
 }
 
+TEST_F(PurchaseTest, EveryOkLoginFetchesTheList) {
+  auto& link = PaymentAccountsLink::Current();
+  link.LoginResult.Raise(false);
+  Frame();
+  EXPECT_EQ(Requests("/v1/Pay/ListSKU"), 0u);
+  link.LoginResult.Raise(true);
+  ASSERT_TRUE(Until([&] { return Requests("/v1/Pay/ListSKU") == 1; }));
+  payment.reset();  // a dropped feature no longer listens
+  link.LoginResult.Raise(true);
+  Frame();
+  EXPECT_EQ(Requests("/v1/Pay/ListSKU"), 1u);
+}
+
 TEST_F(PurchaseTest, AFailedListStillMakesPurchasesSkipTheInstallStep) {
   gateway->Override("POST", "/v1/Pay/ListSKU",
                     [](const GatewayRequest&) { return GatewayReply::Error(500, 100, "down"); });

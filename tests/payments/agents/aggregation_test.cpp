@@ -151,5 +151,26 @@ TEST_F(AggregationTest, SetExtraChoosesTheWaysAndAnUnreadableOneLeavesNone) {
   EXPECT_FALSE(answer.Get().Extra);
 }
 
+class AggregationWithoutGooglePlayTest : public AgentsTest {
+ protected:
+  AggregationWithoutGooglePlayTest() : AgentsTest({}) {
+    http->SetDefaultHeader("x-distro-id", "sample-vietnam");
+    StartHub(PayDistro("GlobalAggregation", R"([
+      {"universalType": "GlobalAggregation", "nuvraAgent": "GlobalAggregationAgent",
+       "androidAgentInfo": {"androidAgent": "None"}},
+      {"universalType": "PayerMax", "nuvraAgent": "PayerMaxPayAgent",
+       "androidAgentInfo": {"androidAgent": "None"}}])"));
+  }
+};
+
+TEST_F(AggregationWithoutGooglePlayTest, NoWayIsOfferedThatNoAgentCanTake) {
+  Payment payment(http, false);
+  Await(payment.ListSku(false));
+  auto& aggregator = dynamic_cast<Agents::GlobalAggregationAgent&>(*Hub().Pay());
+  // The list has Google Play SKUs, but only a PayerMax agent: the aggregator itself takes none.
+  EXPECT_EQ(aggregator.FinalSupportTypes(),
+            std::vector<Agents::SkuPayType>{Agents::SkuPayType::PayerMax});
+}
+
 }  // namespace
 }  // namespace payments_test
