@@ -6,6 +6,7 @@
 #include "payments/agents/google_play_pay_agent.h"
 #include "platform/files/device_files.h"
 #include "platform/settings/settings.h"
+#include "sandbox/android/channel_pay_stand_in.h"
 #include "sdk_foundation/config/store_manager_iap.h"
 
 namespace payments_test {
@@ -292,6 +293,32 @@ TEST_F(ChannelTest, Game4399DeliversOnlyTheLatestHeldSuccessAtTheNextFocus) {
   Frame();
   EXPECT_EQ(bridge_.CountCalls("callConsumeAllOrders"), 1u);
   EXPECT_EQ(ArgsOf("callLoopOrder"), (std::vector<std::vector<std::string>>{{"GPA.3"}}));
+}
+
+}  // namespace
+}  // namespace payments_test
+
+namespace payments_test {
+namespace {
+
+class ChannelRestoreTest : public AgentsTest {
+ protected:
+  ChannelRestoreTest() : AgentsTest({"BiliBiliPay"}), channel(bridge_, phone_, {"BiliBiliPay"}) {
+    channel.Get().history = R"([{"orderId": "CH-1", "productId": "p"},
+                                {"orderId": "CH-2", "productId": "q"}])";
+    StartHub(PayDistro("BiliBili", AgentRow("BiliBili", "BiliBiliPayAgent", "BiliBiliPay")));
+  }
+  qm::sandbox::ChannelPayStandIn channel;
+};
+
+TEST_F(ChannelRestoreTest, AChannelsWholeHistoryIsItsLegacyOrders) {
+  Payment payment(http, false);
+  const auto restored = Await(payment.RestoreOrders());
+  ASSERT_TRUE(restored.IsOk()) << restored.Error().ToString();
+  const auto& legacy = restored.Data().LegacyOrders;
+  ASSERT_EQ(legacy.size(), 2u);
+  EXPECT_EQ(legacy[0].ThirdPartyOrderId, "CH-1");
+  EXPECT_EQ(ArgsOf("callGetHistoryOrders"), (std::vector<std::vector<std::string>>{{"777"}}));
 }
 
 }  // namespace
