@@ -101,6 +101,10 @@ class AccountSdk : public std::enable_shared_from_this<AccountSdk> {
   qm::Observable<StateResult> Login();
   qm::Observable<StateResult> Login(UniversalSdkType type);
   qm::Observable<StateResult> Login(UniversalSdkType type, std::string extra);
+  // A text literal is an extra, not a renew flag.
+  qm::Observable<StateResult> Login(UniversalSdkType type, const char* extra) {
+    return Login(type, std::string(extra));
+  }
   qm::Observable<StateResult> Login(UniversalSdkType type, bool autoRenew);
   // "invalid grantType config" (`ArgumentError`) for a kind of `Unknown`; "invalid agent config"
   // for a channel kind without an account agent.

@@ -195,13 +195,14 @@ TEST_F(AccountSdkTest, ADirectRenewOfAChannelSessionAttachesTheLogoutWatch) {
 
 TEST_F(AccountSdkTest, AChannelLoginGoesThroughTheAgentAndItsLogoutThroughTheWatch) {
   channel.SignInAs("tap-7", "Reed");
-  auto result = Run(sdk->Login(UniversalSdkType::TapTap));
+  auto result = Run(sdk->Login(UniversalSdkType::TapTap, "from-menu"));
   ASSERT_TRUE(result->IsOk()) << result->Error().Description.value_or("");
   EXPECT_EQ(manager->State->User->NativeUserInfo->Id, "tap-7");
   EXPECT_EQ(ZaraDuz::Agent::AgentHub::Instance().userInfo.UserId, "tap-7");
   // Not renewing, the login first revoked the latest session.
   EXPECT_EQ(gateway->RequestsTo("/UserProfile/Logout").size(), 1u);
-  EXPECT_EQ(bridge->CallsTo("callLogin").size(), 1u);
+  ASSERT_EQ(bridge->CallsTo("callLogin").size(), 1u);
+  EXPECT_EQ(bridge->CallsTo("callLogin")[0].args.at(0).As<std::string>(), "from-menu");
 
   // A second login attaches the watch again, yet one agent logout logs out once.
   ASSERT_TRUE(Run(sdk->Login(UniversalSdkType::TapTap))->IsOk());
