@@ -3,6 +3,7 @@
 
 #include "platform/base/errors.h"
 #include "realname/core/real_name_config_manager.h"
+#include "realname/policies/anti_addiction_policy_china_main_land.h"
 #include "realname/policies/anti_addiction_policy_no_limit.h"
 #include "realname/policies/real_name_info_source_policy_quillmarsh_server.h"
 #include "realname/policies/real_name_verification_policy_quillmarsh_server.h"
@@ -55,7 +56,7 @@ RealNameConfigManager::MakeAntiAddictionPolicy(AntiAddictionCheckPolicy policy) 
     case AntiAddictionCheckPolicy::ThirdPartyChannel:
       return std::make_shared<AntiAddictionPolicy::AntiAddictionPolicy_Channel>();
     case AntiAddictionCheckPolicy::QuillmarshChinaMainland:
-      throw qm::NotImplementedError("AntiAddictionPolicy_ChinaMainLand is not part of this build");
+      return std::make_shared<AntiAddictionPolicy::AntiAddictionPolicy_ChinaMainLand>();
     case AntiAddictionCheckPolicy::QuillmarshVietnam:
       throw qm::NotImplementedError("AntiAddictionPolicy_Vietnam is not part of this build");
   }

@@ -59,6 +59,7 @@ class RealNameGatewayTest : public ::testing::Test {
     settings.configKey = kConfigKey;
     settings.realNameCacheKey = "rn-cache-key";
     gateway->FillSettings(settings);
+    settings.svrUrlHost = gateway->Host();  // the gateway also serves the content host's calendar
     qm::Settings::Install(runtime.Get(), settings);
     qm::ui::InstallUi(qm::testing::SourceFolder() / "resources");
     ZaraDuz::RegisterSdkUiTypes(qm::engine::TypeRegistry::Current());

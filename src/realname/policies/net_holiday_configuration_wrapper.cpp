@@ -1,0 +1,193 @@
+#include "realname/policies/net_holiday_configuration_wrapper.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/archive/gzip.h"
+#include "platform/base/console.h"
+#include "platform/crypto/bytes.h"
+#include "platform/json/binder.h"
+#include "platform/settings/settings.h"
+#include "realname/core/observable_result.h"
+#include "realname/core/real_name_cache_manager.h"
+#include "realname/core/real_name_config_manager.h"
+#include "realname/core/real_name_error_code.h"
+#include "sdk_foundation/util/file_util.h"
+#include "service_core/clients/service_client.h"
+
+namespace Quillmarsh::RealName::Wrapper {
+
+namespace {
+
+using Services::Core::Errors::ApiException;
+using Services::Core::Errors::ErrorResponse;
+using Outcome = Model::GetNetHolidayConfig::Base;
+
+const char* const kTag = "[AntiAddictionPolicy_ChinaMainLand] ";
+
+qm::DateTimeOffset ChinaDay(std::int64_t unixSeconds) {
+  return qm::DateTimeOffset::FromUnixSeconds(unixSeconds)
+      .ToOffset(Config::RealNameConfigManager::chinaOffset());
+}
+
+bool Contains(const std::vector<qm::DateTimeOffset>& list, const qm::DateTimeOffset& day) {
+  return std::find(list.begin(), list.end(), day) != list.end();
+}
+
+void Merge(std::vector<qm::DateTimeOffset>& into, const std::vector<qm::DateTimeOffset>& more) {
+  for (const auto& day : more) {
+    if (!Contains(into, day)) into.push_back(day);
+  }
+  std::sort(into.begin(), into.end());
+}
+
+}  // namespace
+
+std::string NetHolidayConfigurationWrapper::SvrUrl() {
+  return "https://" + qm::Settings::Current().svrUrlHost + "/game";
+}
+
+std::string NetHolidayConfigurationWrapper::SvrUrlDEV() {
+  return "https://" + qm::Settings::Current().svrUrlDevHost + "/game-test";
+}
+
+std::string NetHolidayConfigurationWrapper::NetHolidayConfigCachePath() {
+  return ZaraDuz::Util::FileUtil::InternalPersistentPath() +
+         "/AntiAddiction/VacationAndWorkdayConfig.data";
+}
+
+bool IdcheckClientExtension::ContentIsGzipEncoded(
+    const Services::Core::Errors::HeaderMap& headers) {
+  return Services::Clients::ContentIsGzipEncoded(headers);
+}
+
+qm::Task<VacationAndWorkdayConfig> IdcheckClientExtension::GetVacationAndWorkdayConfigAsync(
+    std::shared_ptr<qm::http::HttpClient> httpClient, std::string baseUrl, std::string md5,
+    qm::CancellationToken cancel) {
+  while (!baseUrl.empty() && baseUrl.back() == '/')
+    baseUrl.pop_back();
+  qm::http::HttpRequest request;
+  request.method = "GET";
+  request.url = baseUrl + "/RealNameVacation/VacationAndWorkdayConfig.data";
+  request.body = std::string();
+  request.headers.Set("Content-Type", "application/json; charset=utf-8");
+  request.headers.Add("Accept", "application/json");
+  request.headers.Add("Accept-Encoding", "gzip");
+  if (!md5.empty()) request.headers.Set("If-None-Match", md5);
+  request.completion = qm::http::Completion::WholeBody;
+  const auto response =
+      co_await Services::Clients::SendStageAsync(std::move(httpClient), std::move(request),
+                                                 Services::Clients::Offline::Try, cancel)
+          .ResumeAnywhere();
+  const auto headers = Services::Clients::CollectHeaders(response);
+  if (response.statusCode != 200) {
+    throw ApiException<ErrorResponse>("Response Status Code was not expected.", response.statusCode,
+                                      std::string(), headers);
+  }
+  if (!response.body || response.body->empty()) {
+    throw ApiException<ErrorResponse>("Content is null", 200, std::string(), headers);
+  }
+  std::string text = *response.body;
+  std::exception_ptr failure;
+  try {
+    if (ContentIsGzipEncoded(headers)) {
+      const auto plain = qm::archive::GzipDecompress(qm::crypto::AsBytes(text));
+      text.assign(plain.begin(), plain.end());
+    }
+    const auto value = qm::json::Parse(text);
+    if (value.IsNull()) throw std::runtime_error("the calendar is null");
+    co_return qm::json::FromValue<VacationAndWorkdayConfig>(value);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  throw ApiException<ErrorResponse>(
+      "Could not deserialize the response body stream as "
+      "Quillmarsh.RealName.Wrapper.VacationAndWorkdayConfig.",
+      35, std::string(), headers, failure);
+}
+
+std::optional<std::vector<qm::DateTimeOffset>> NetHolidayConfigurationWrapper::ConvertToTiaoXiuDays(
+    const std::optional<VacationAndWorkdayConfig>& config) {
+  if (!config) return std::nullopt;
+  const auto& holidays = Config::RealNameConfigManager::Instance().Holidays;
+  std::vector<qm::DateTimeOffset> days;
+  for (const auto& vacation : config->VacationDays) {
+    for (int i = 0; i < vacation.Item2; ++i) {
+      const auto day = ChinaDay(vacation.Item1).AddDays(i);
+      const auto weekday = day.DayOfWeek();
+      if (weekday == qm::DayOfWeek::Saturday || weekday == qm::DayOfWeek::Sunday) continue;
+      if (Contains(days, day) || Contains(holidays, day)) continue;
+      days.push_back(day);
+    }
+  }
+  return days;
+}
+
+std::optional<std::vector<qm::DateTimeOffset>> NetHolidayConfigurationWrapper::ConvertToWorkDays(
+    const std::optional<VacationAndWorkdayConfig>& config) {
+  if (!config) return std::nullopt;
+  std::vector<qm::DateTimeOffset> days;
+  for (const auto seconds : config->WorkingDays) {
+    const auto day = ChinaDay(seconds);
+    const auto weekday = day.DayOfWeek();
+    if (weekday != qm::DayOfWeek::Saturday && weekday != qm::DayOfWeek::Sunday) continue;
+    if (!Contains(days, day)) days.push_back(day);
+  }
+  return days;
+}
+
+void NetHolidayConfigurationWrapper::UpdateWorkDaysAndTiaoXiuDays(
+    const std::vector<qm::DateTimeOffset>& workDays,
+    const std::vector<qm::DateTimeOffset>& tiaoXiuDays) {
+  auto& config = Config::RealNameConfigManager::Instance();
+  Merge(config.WorkDays, workDays);
+  Merge(config.TiaoXiuDays, tiaoXiuDays);
+}
+
+void NetHolidayConfigurationWrapper::UpdateNetHolidayConfigCache(
+    const std::optional<VacationAndWorkdayConfig>& config) {
+  Utils::RealNameCacheManager::Instance().SaveNetHolidayConfigCache(NetHolidayConfigCachePath(),
+                                                                    config);
+}
+
+qm::Observable<Outcome> NetHolidayConfigurationWrapper::GetVacationAndWorkdayConfigAsync(
+    Client::RealNameClientBase& realNameClient) {
+  auto md5 = ZaraDuz::Util::FileUtil::GetMD5HashFromFile(NetHolidayConfigCachePath());
+  std::transform(md5.begin(), md5.end(), md5.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  auto http = realNameClient.HttpClient();
+  const auto base = SvrUrl();
+  auto source =
+      qm::Observables::Defer([http, base, md5] {
+        return qm::Observables::FromTask(
+            IdcheckClientExtension::GetVacationAndWorkdayConfigAsync(http, base, md5));
+      })
+          .Timeout(std::chrono::seconds(10))
+          .Take(1)
+          .ObserveOnMainThread()
+          .Select([](const VacationAndWorkdayConfig& config) {
+            qm::Log::Info(std::string(kTag) + "SyncNetHolidayConfig Success");
+            UpdateWorkDaysAndTiaoXiuDays(*ConvertToWorkDays(config), *ConvertToTiaoXiuDays(config));
+            try {
+              UpdateNetHolidayConfigCache(config);
+            } catch (...) {
+              qm::Log::Exception(std::current_exception(),
+                                 std::string(kTag) + "SyncNetHolidayConfig could not keep a copy");
+            }
+            return Outcome::Ok(Model::SyncNetHolidayConfigResult{});
+          });
+  return Utils::RecoverAsResult<Outcome>(std::move(source), [](std::exception_ptr error) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const ApiException<ErrorResponse>& e) {
+      if (e.StatusCode() == 304) return Outcome::Ok(Model::SyncNetHolidayConfigResult{});
+    } catch (...) {
+    }
+    auto mapped = Model::RealNameFailure::Map(error, Model::FailureTerms::SyncNetHolidayConfig());
+    qm::Log::Error(std::string(kTag) + "SyncNetHolidayConfig Fail:" +
+                   std::to_string(mapped.StatusCode) + " " + mapped.RawMessage.value_or(""));
+    return Outcome::Err(mapped.As<Model::SyncNetHolidayConfigError>());
+  });
+}
+
+}  // namespace Quillmarsh::RealName::Wrapper

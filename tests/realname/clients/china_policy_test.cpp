@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+
+#include "accounts/sdk_events.h"
+#include "realname/clients/anti_addiction_client.h"
+#include "realname/clients/anti_addiction_poller.h"
+#include "realname/clients/real_name_client.h"
+#include "realname/core/real_name_cache_manager.h"
+#include "realname/core/real_name_config_manager.h"
+#include "realname/core/server_time_poller.h"
+#include "realname/policies/anti_addiction_policy_china_main_land.h"
+#include "realname/policies/net_holiday_configuration_wrapper.h"
+#include "realname_gateway_fixture.h"
+#include "sdk_foundation/util/file_util.h"
+
+namespace realname_test {
+namespace {
+
+using namespace std::chrono_literals;
+using Quillmarsh::RealName::AntiAddictionPolicy::AntiAddictionPolicy_ChinaMainLand;
+using Quillmarsh::RealName::Client::AntiAddictionClient;
+using Quillmarsh::RealName::Client::RealNameClient;
+using Quillmarsh::RealName::Config::RealNameConfigManager;
+using Quillmarsh::RealName::Utils::AntiAddictionPoller;
+using Quillmarsh::RealName::Utils::ServerTimePoller;
+using CanPlayOutcome = Model::CheckCanPlay::Base;
+
+qm::TimeSpan China() {
+  return qm::TimeSpan::FromParts(0, 8, 0, 0);
+}
+
+qm::DateTimeOffset At(int y, int m, int d, int h, int min, int s) {
+  return qm::DateTimeOffset(y, m, d, h, min, s, China());
+}
+
+std::string Distro(bool strict, const std::string& extra = "") {
+  return std::string(R"({"id": "2", "distro": {"id": "cn", "name": "china-sample",)") +
+         R"("realNameConfig": {"isEnabled": true, "relationConfig": [{"loginSdkType": "AccountName",)"
+         R"( "realNameSourcePolicy": "QuillmarshServer", "realNameVerifyPolicy": "QuillmarshServerChina"}]},)"
+         R"("antiAddictionConfig": {"isEnabled": true, "isStrict": )" +
+         (strict ? "true" : "false") + extra +
+         R"(, "relationConfig": [{"loginSdkType": "AccountName", "antiAddictionPolicy": "QuillmarshChinaMainland"}]}}})";
+}
+
+class ChinaPolicyTest : public RealNameGatewayTest {
+ protected:
+  ChinaPolicyTest() { PutDistro(Distro(true)); }
+
+  // A player of `years` whose birthday is `birthday` (China date) in the year `years` back from
+  // `now`'s year.
+  void Born(int year, int month, int day) {
+    Model::RealNameInfo info;
+    info.Uid = "42";
+    info.BirthDateUnixTime = At(year, month, day, 0, 0, 0).ToUnixSeconds();
+    realName->SetRunTimeRealNameInfo(info);
+  }
+
+  CanPlayOutcome Periodic(const qm::DateTimeOffset& now) {
+    ServerTimePoller::Instance().SetServerTime(now);
+    std::optional<CanPlayOutcome> got;
+    auto s = policy->CanPlay(*realName, *client).Subscribe([&](const auto& o) { got = o; });
+    EXPECT_TRUE(got);
+    return *got;
+  }
+
+  template <class T>
+  std::optional<T> Await(const qm::Observable<T>& source) {
+    auto got = std::make_shared<std::optional<T>>();
+    held += source.Subscribe([got](const T& o) { *got = o; });
+    Pump([&] { return got->has_value(); });
+    return *got;
+  }
+
+  std::shared_ptr<RealNameClient> realName = RealNameClient::Create(http, gateway->BaseUrl());
+  std::shared_ptr<AntiAddictionClient> client = AntiAddictionClient::Create(realName);
+  std::shared_ptr<AntiAddictionPolicy_ChinaMainLand> policy =
+      std::make_shared<AntiAddictionPolicy_ChinaMainLand>();
+  qm::SubscriptionBag held;
+};
+
+TEST_F(ChinaPolicyTest, AMinorPlaysFridaysWeekendsAndHolidaysFromEightToNineChinaTime) {
+  Born(2011, 1, 1);  // 15 in 2026
+  const struct {
+    qm::DateTimeOffset now;
+    bool allowed;
+  } cases[] = {
+      {At(2026, 3, 7, 20, 0, 0), true},     // Saturday
+      {At(2026, 3, 7, 19, 59, 59), false},  // a second early
+      {At(2026, 3, 7, 21, 0, 0), false},    // the end is excluded
+      {At(2026, 3, 6, 20, 30, 0), true},    // Friday
+      {At(2026, 3, 5, 20, 30, 0), false},   // Thursday
+      {At(2026, 10, 1, 20, 30, 0), true},   // a Thursday holiday
+      {At(2026, 3, 7, 20, 30, 0).ToOffset(qm::TimeSpan::FromParts(0, 7, 0, 0)), true},
+      {At(2026, 3, 7, 20, 30, 0).ToOffset(qm::TimeSpan()), true},
+  };
+  for (const auto& c : cases) {
+    const auto got = Periodic(c.now);
+    EXPECT_EQ(got.IsOk(), c.allowed) << c.now.ToString();
+    if (got.IsOk()) {
+      EXPECT_TRUE(got.Data().NeedAntiAddictionPoller);
+      EXPECT_FALSE(got.Data().NeedShowAntiAddictionPopUp);
+    } else {
+      EXPECT_EQ(got.Error().StatusCode, 505);
+      EXPECT_TRUE(got.Error().NeedShowAntiAddictionPopUp);
+      EXPECT_TRUE(got.Error().NeedAntiAddictionPoller);
+      EXPECT_FALSE(got.Error().JustNotice);
+    }
+  }
+  auto& config = RealNameConfigManager::Instance();
+  config.WorkDays.push_back(At(2026, 3, 8, 0, 0, 0));     // a Sunday made a working day
+  config.TiaoXiuDays.push_back(At(2026, 3, 9, 0, 0, 0));  // a Monday made a rest day
+  config.WorkDays.push_back(At(2026, 10, 1, 0, 0, 0));
+  EXPECT_FALSE(Periodic(At(2026, 3, 8, 20, 30, 0)).IsOk());
+  EXPECT_TRUE(Periodic(At(2026, 3, 9, 20, 30, 0)).IsOk());
+  EXPECT_TRUE(Periodic(At(2026, 10, 1, 20, 30, 0)).IsOk());  // the holiday wins
+  config.GetGameConfig()->Distro->AntiAddictionChannelConfig->useTiaoxiu = false;
+  EXPECT_TRUE(Periodic(At(2026, 3, 8, 20, 30, 0)).IsOk());
+  EXPECT_FALSE(Periodic(At(2026, 3, 9, 20, 30, 0)).IsOk());
+}
+
+TEST_F(ChinaPolicyTest, AgeTurnsAtMidnightChinaTimeAndTheRatingGateComesFirst) {
+  Born(2008, 6, 1);
+  const auto eve = At(2026, 5, 31, 23, 59, 59);
+  ServerTimePoller::Instance().SetServerTime(eve);
+  EXPECT_EQ(policy->GetAge(realName->GetCurrentRealNameInfo()->BirthDateUnixTime), 17u);
+  EXPECT_FALSE(Periodic(eve).IsOk());
+  const auto birthday = Periodic(eve.AddSeconds(1));
+  ASSERT_TRUE(birthday.IsOk());
+  EXPECT_FALSE(birthday.Data().NeedAntiAddictionPoller);
+
+  Born(2030, 1, 1);  // a birth date after today is no adult
+  EXPECT_EQ(policy->GetAge(realName->GetCurrentRealNameInfo()->BirthDateUnixTime), 0u);
+  EXPECT_FALSE(Periodic(At(2026, 3, 5, 10, 0, 0)).IsOk());
+
+  auto& limits =
+      *RealNameConfigManager::Instance().GetGameConfig()->Distro->AntiAddictionChannelConfig;
+  limits.isEnableCADPA = true;
+  limits.cadpaAgeLimit = 12;
+  Born(2015, 1, 1);  // 11, inside the window
+  auto refused = Periodic(At(2026, 3, 7, 20, 30, 0));
+  ASSERT_FALSE(refused.IsOk());
+  EXPECT_EQ(refused.Error().StatusCode, 1011);
+  EXPECT_NE(refused.Error().LocalizationMessage->find("实名认证为12周岁以下"), std::string::npos);
+  Born(2014, 1, 1);  // 12
+  EXPECT_TRUE(Periodic(At(2026, 3, 7, 20, 30, 0)).IsOk());
+}
+
+TEST_F(ChinaPolicyTest, TheLoginCheckSyncsTheCalendarAndItsRefusalFollowsStrictness) {
+  RealNameConfigManager::Instance().SetStrictAntiAddictionEnabled(false);
+  Born(2011, 1, 1);
+  ServerTimePoller::Instance().SetServerTime(At(2024, 10, 7, 20, 30, 0));  // a Monday of the week
+  const auto got = Await(policy->CanPlayCallFromLogin(*realName, *client));
+  ASSERT_TRUE(got);
+  EXPECT_TRUE(got->IsOk()) << "2024-10-07 is an adjusted rest day of the sample calendar";
+  auto& config = RealNameConfigManager::Instance();
+  EXPECT_TRUE(RealNameConfigManager::ContainsChinaDate(config.WorkDays, At(2024, 9, 29, 9, 0, 0)));
+  EXPECT_EQ(config.TiaoXiuDays.size(), 2u);  // 4 and 7 October; 1 to 3 are statutory holidays
+  const auto path =
+      Quillmarsh::RealName::Wrapper::NetHolidayConfigurationWrapper::NetHolidayConfigCachePath();
+  EXPECT_EQ(
+      ZaraDuz::Util::FileUtil::ReadFile(path),
+      R"({"VacationDays":[{"Item1":1727712000,"Item2":7}],"WorkingDays":[1727539200,1728662400]})");
+
+  ServerTimePoller::Instance().SetServerTime(At(2024, 10, 8, 20, 30, 0));  // Tuesday
+  const auto refused = Await(policy->CanPlayCallFromLogin(*realName, *client));
+  ASSERT_TRUE(refused && !refused->IsOk());
+  EXPECT_EQ(refused->Error().StatusCode, 505);
+  EXPECT_FALSE(refused->Error().NeedAntiAddictionPoller);
+  EXPECT_TRUE(refused->Error().JustNotice);
+  const auto second = gateway->RequestsTo("/game/RealNameVacation/VacationAndWorkdayConfig.data");
+  ASSERT_EQ(second.size(), 2u);
+  EXPECT_FALSE(second[0].HasHeader("If-None-Match"));
+  EXPECT_EQ(second[1].Header("If-None-Match"), ZaraDuz::Util::FileUtil::GetMD5HashFromFile(path));
+  EXPECT_FALSE(LogsHold("SyncNetHolidayConfig Fail"));
+  EXPECT_EQ(config.TiaoXiuDays.size(), 2u);
+}
+
+TEST_F(ChinaPolicyTest, SpendingOfATwelveYearOldByBandCacheAndThrottle) {
+  Born(2014, 1, 1);
+  ServerTimePoller::Instance().SetServerTime(At(2026, 3, 10, 12, 0, 0));
+  Reply("/Idcheck/GetPurchasedAmount", 200, R"({"amount":180})");
+  auto once = Await(policy->CanPurchase(5001, *realName));
+  ASSERT_TRUE(once && !once->IsOk());
+  EXPECT_EQ(once->Error().StatusCode, 1004);
+  EXPECT_NE(
+      once->Error().LocalizationMessage.find("8周岁以上未满16周岁的用户，单次充值金额不得超过50元"
+                                             "人民币，每月充值金额累计不得超过200元"),
+      std::string::npos)
+      << once->Error().LocalizationMessage;
+  EXPECT_TRUE(gateway->RequestsTo("/Idcheck/GetPurchasedAmount").empty());
+
+  shown.clear();
+  auto month = Await(policy->CanPurchase(3000, *realName));
+  ASSERT_TRUE(month && !month->IsOk());
+  EXPECT_EQ(month->Error().StatusCode, 1005);
+  EXPECT_EQ(shown, (std::vector<std::string>{"overlay 30", "hide"}));
+  EXPECT_EQ(gateway->RequestsTo("/Idcheck/GetPurchasedAmount").size(), 1u);
+  EXPECT_EQ(policy->GetCacheAntiAddictionCacheDataByUid("42")->MonthPurchaseAmount, 180);
+
+  runtime.Frame(3s);
+  month = Await(policy->CanPurchase(3000, *realName));
+  EXPECT_EQ(month->Error().StatusCode, 1005);  // from the cache, without a query
+  auto throttled = Await(policy->CanPurchase(2000, *realName));
+  ASSERT_TRUE(throttled && throttled->IsOk());
+  EXPECT_EQ(throttled->Data().StatusCode, 1010);
+  EXPECT_EQ(gateway->RequestsTo("/Idcheck/GetPurchasedAmount").size(), 1u);
+
+  runtime.Frame(8s);
+  qm::testing::DrainMainThread();
+  auto allowed = Await(policy->CanPurchase(2000, *realName));
+  ASSERT_TRUE(allowed && allowed->IsOk());
+  EXPECT_EQ(allowed->Data().StatusCode, 0);
+  EXPECT_EQ(allowed->Data().RemainingAmount, 20);
+  EXPECT_EQ(gateway->RequestsTo("/Idcheck/GetPurchasedAmount").size(), 2u);
+
+  Born(2019, 1, 1);  // 7
+  EXPECT_EQ(Await(policy->CanPurchase(100, *realName))->Error().StatusCode, 1007);
+  Born(1990, 1, 1);
+  const auto adult = Await(policy->CanPurchase(999999, *realName));
+  EXPECT_EQ(adult->Data().RemainingAmount, -100);
+}
+
+TEST_F(ChinaPolicyTest, ACachedTotalCountsOnlyInItsChinaMonthAndAFailedQueryAllows) {
+  Born(2009, 1, 1);  // 17: 100 per purchase, 400 a month
+  policy->UpdateMonthPurchaseAmountCache("42", 350, At(2026, 3, 31, 23, 30, 0).ToUnixSeconds());
+  ServerTimePoller::Instance().SetServerTime(At(2026, 3, 31, 23, 50, 0));
+  EXPECT_EQ(Await(policy->CanPurchase(6000, *realName))->Error().StatusCode, 1005);
+  EXPECT_TRUE(gateway->RequestsTo("/Idcheck/GetPurchasedAmount").empty());
+
+  ServerTimePoller::Instance().SetServerTime(At(2026, 4, 1, 0, 30, 0));
+  Reply("/Idcheck/GetPurchasedAmount", 500, R"({"msg":"down"})");
+  const auto failed = Await(policy->CanPurchase(6000, *realName));
+  ASSERT_TRUE(failed && failed->IsOk());
+  EXPECT_EQ(failed->Data().StatusCode, 1009);
+  EXPECT_EQ(gateway->RequestsTo("/Idcheck/GetPurchasedAmount").size(), 1u);
+}
+
+TEST_F(ChinaPolicyTest, HeartbeatReportAndPruning) {
+  ServerTimePoller::Instance().SetServerTime(At(2026, 3, 10, 12, 0, 0));
+  policy->HeartBeat(*realName, "42", "device-1");
+  ASSERT_TRUE(gateway->WaitForRequests(1));
+  EXPECT_EQ(gateway->RequestsTo("/Idcheck/SessionHeartBeat").at(0).body,
+            R"({"sessionid":"42","deviceid":"device-1"})");
+
+  const auto sent = Await(policy->UploadPurchasedAmountObservable(*realName, 600));
+  ASSERT_TRUE(sent && sent->IsOk());
+  EXPECT_EQ(sent->Data().Amount, 600);
+  EXPECT_EQ(gateway->RequestsTo("/Idcheck/ChangePurchasedAmount").at(0).body, R"({"amount":600})");
+  RealNameConfigManager::Instance().GetGameConfig()->Id = "7";
+  const auto refused = Await(policy->UploadPurchasedAmountObservable(*realName, 600));
+  EXPECT_EQ(refused->Error().StatusCode, 1015);
+
+  const auto now = At(2026, 3, 10, 12, 0, 0).ToUnixSeconds();
+  Quillmarsh::RealName::Utils::AntiAddictionCacheDataItem item;
+  item.Version = "4";
+  item.Uid = "42";
+  for (const auto start : {now - 7 * 86400 - 1, now - 7 * 86400, now + 1, now - 60}) {
+    Quillmarsh::RealName::Utils::AntiAddictionPlaytimeRecord record;
+    record.StartUnix = start;
+    item.PlaytimeRecords.push_back(record);
+  }
+  policy->SetCacheAntiAddictionDataByUid("42", item);
+  const auto kept = policy->GetCacheAntiAddictionCacheDataByUid("42")->PlaytimeRecords;
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].StartUnix, now - 7 * 86400);
+  EXPECT_EQ(kept[1].StartUnix, now - 60);
+}
+
+TEST_F(ChinaPolicyTest, AMinorsFridayEveningEndsWithTheBlockingDialogAfterNine) {
+  Born(2012, 5, 5);
+  auto& clock = ServerTimePoller::Instance();
+  clock.Initialize(true, At(2026, 3, 6, 20, 58, 0), 5, 60);
+  std::optional<Model::CheckAntiAddictionStatus::Base> got;
+  held += client->CheckStatus(clock.GetCurrentTime()).Subscribe([&](const auto& o) { got = o; });
+  Pump([&] { return got.has_value(); });
+  ASSERT_TRUE(got && got->IsOk());
+  EXPECT_TRUE(dialogs.empty());
+  EXPECT_TRUE(AntiAddictionPoller::Instance().IsPolling());
+  runtime.Frame();
+  ASSERT_TRUE(gateway->WaitForRequests(gateway->Requests().size()));
+  Pump([&] { return !gateway->RequestsTo("/Idcheck/SessionHeartBeat").empty(); });
+  EXPECT_EQ(gateway->RequestsTo("/Idcheck/SessionHeartBeat").size(), 1u);
+
+  // Two minutes on, in frames of a second: the clock passes 21:00 and the next check blocks.
+  for (int i = 0; i < 155 && dialogs.empty(); ++i) {
+    runtime.Frame(1s);
+    qm::testing::DrainMainThread();
+  }
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].rfind("block ", 0), 0u);
+  EXPECT_GE(clock.GetCurrentTime(), At(2026, 3, 6, 21, 0, 0));
+  EXPECT_LE(clock.GetCurrentTime(), At(2026, 3, 6, 21, 0, 35));
+
+  Quillmarsh::Services::Accounts::Sdk::SdkEvents::All().LogoutAction.Invoke(true);
+  const auto heartbeats = gateway->RequestsTo("/Idcheck/SessionHeartBeat").size();
+  runtime.Frames(10, 100s);
+  EXPECT_EQ(gateway->RequestsTo("/Idcheck/SessionHeartBeat").size(), heartbeats);
+  std::optional<CanPlayOutcome> later;
+  held += client->CanPlayNoStrict(realName).Subscribe([&](const auto& o) { later = o; });
+  ASSERT_TRUE(later && !later->IsOk());
+  EXPECT_EQ(later->Error().StatusCode, 1016);
+  EXPECT_EQ(dialogs.size(), 1u);
+}
+
+}  // namespace
+}  // namespace realname_test
