@@ -14,6 +14,7 @@
 #include "accounts/accounts_fixture.h"
 #include "accounts/cloud_save_ui_util.h"
 #include "accounts/common_ui_util.h"
+#include "accounts/localization.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/localization.h"
 #include "platform/engine/templates.h"
@@ -30,11 +31,14 @@ class ViewsTest : public Accounts::testing::AccountsTest {
     auto& registry = qm::engine::TypeRegistry::Current();
     ZaraDuz::RegisterSdkUiTypes(registry);
     RegisterAccountUiTypes(registry);
-    // What the accounts bootstrap installs: a term keeps a text in the player's language.
+    // What the accounts bootstrap installs: texts from the engine's package, and a term that
+    // keeps a text in the player's language.
+    Localize::Localization::Instance().Inject(std::make_shared<ConcreteLocalization>());
     localizeToken_ = Utils::CloudSaveUiUtil::Actions().AddLocalizeAction.Add(
         [](const qm::engine::Handle<qm::engine::GameObject>& text, const std::string& term) {
           text->GetOrAddComponent<qm::engine::TermComponent>().SetTerm(term);
         });
+    qm::engine::Localization::Current().SetCurrentLanguage("Chinese");
     toastToken_ = Utils::CommonUiUtil::Actions().ShowMsgAction.Add(
         [this](const Utils::UiParent&, const std::string& text, float) { toasts.push_back(text); });
     runtime.Device().SetScreen({1334, 750});

@@ -1,0 +1,132 @@
+// Paints the login window's views in Chinese, English and Vietnamese on a landscape and a
+// portrait phone through the host's painter, into PNG files under the build folder's
+// "screenshots/account_ui". Each view must lie on the screen with its fields and buttons inside
+// its card, and every text must have its glyphs.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "account_ui/views/change_email_view.h"
+#include "account_ui/views/views_fixture.h"
+#include "host/cairo_painter.h"
+#include "host/pango_text_shaper.h"
+#include "platform/ui/draw_list.h"
+#include "platform/ui/text.h"
+#include "platform/ui/text_shaper.h"
+
+namespace Quillmarsh::Services::Accounts::Sdk::UI::testing {
+namespace {
+
+constexpr const char* kLanguages[] = {"Chinese", "English", "Vietnamese"};
+
+bool Inside(const qm::ui::Rect& inner, const qm::ui::Rect& outer) {
+  constexpr float kSlack = 0.5f;
+  return inner.x >= outer.x - kSlack && inner.y >= outer.y - kSlack &&
+         inner.Right() <= outer.Right() + kSlack && inner.Bottom() <= outer.Bottom() + kSlack;
+}
+
+class ViewsScreens : public ViewsTest,
+                     public ::testing::WithParamInterface<std::tuple<std::pair<int, int>, int>> {
+ protected:
+  ViewsScreens() {
+    runtime.Get().Set<qm::ui::TextShaperPort>(
+        std::make_unique<qm::ui::TextShaperPort>(std::make_unique<qm::host::PangoTextShaper>()));
+    shaper_ = &dynamic_cast<qm::host::PangoTextShaper&>(
+        *runtime.Get().Get<qm::ui::TextShaperPort>().shaper);
+    painter_ = std::make_unique<qm::host::CairoPainter>(qm::testing::SourceFolder() / "resources",
+                                                        *shaper_);
+    const auto [width, height] = Size();
+    runtime.Device().SetScreen({width, height});
+    runtime.Device().SetOrientation(width > height ? qm::engine::ScreenOrientation::LandscapeLeft
+                                                   : qm::engine::ScreenOrientation::Portrait);
+    qm::ui::UiSystem::Current().SetScreenSize(float(width), float(height));
+    qm::engine::Localization::Current().SetCurrentLanguage(Language());
+    folder_ = qm::testing::BinaryFolder() / "screenshots" / "account_ui";
+    std::filesystem::create_directories(folder_);
+    // The login window's backdrop.
+    auto& stored = qm::ui::TemplateLoader::Current().LoadText(
+        R"(<template><node name="Backdrop"><RectTransform anchorMin="0,0" anchorMax="1,1" sizeDelta="0,0"/>)"
+        R"(<Image color="$color.scrim"/></node></template>)",
+        "backdrop");
+    qm::engine::Instantiate(stored, canvas);
+  }
+
+  std::pair<int, int> Size() const { return std::get<0>(GetParam()); }
+  std::string Language() const { return kLanguages[std::get<1>(GetParam())]; }
+
+  void Shot(const std::string& name) {
+    runtime.Frames(2);
+    qm::ui::DrawList list;
+    qm::ui::UiSystem::Current().BuildDrawList(list);
+    const auto [width, height] = Size();
+    const auto file = folder_ / (name + "_" + Language() + "_" + std::to_string(width) + "x" +
+                                 std::to_string(height) + ".png");
+    painter_->WritePng(list, width, height, file, *qm::ui::Color::Parse("#EEF1F6"));
+    EXPECT_GT(std::filesystem::file_size(file), 1000u) << file;
+    EXPECT_TRUE(painter_->MissingSprites().empty());
+    for (auto* text : runtime.Engine().FindObjectsOfType<qm::ui::Text>()) {
+      EXPECT_TRUE(shaper_->Covers(text->GetText())) << text->GetText();
+      // Nothing drawn runs past its box.
+      if (text->Owner().ActiveInHierarchy() && !text->GetText().empty()) {
+        EXPECT_LE(text->PreferredWidth(), text->Rect().Rect().width + 1) << text->GetText();
+      }
+    }
+  }
+
+  qm::ui::Rect Screen() const {
+    const auto [width, height] = Size();
+    return {0, 0, float(width), float(height)};
+  }
+
+  void ExpectInside(const qm::engine::GameObject& root, std::initializer_list<const char*> paths) {
+    const auto card = qm::ui::RectOf(root)->ScreenRect();
+    EXPECT_TRUE(Inside(card, Screen()));
+    for (const auto* path : paths) {
+      auto* node = root.Find(path);
+      ASSERT_NE(node, nullptr) << path;
+      EXPECT_TRUE(Inside(qm::ui::RectOf(*node)->ScreenRect(), card)) << path;
+    }
+  }
+
+  qm::host::PangoTextShaper* shaper_ = nullptr;
+  std::unique_ptr<qm::host::CairoPainter> painter_;
+  std::filesystem::path folder_;
+};
+
+TEST_P(ViewsScreens, ChangeEmail) {
+  SignIn();
+  manager->State->User->Email = "player@example.com";
+  auto& view = *qm::engine::Templates::Current()
+                    .Instantiate("AccountSdkPrefabs/ChangeEmailView", canvas)
+                    .GetComponent<ChangeEmailView>();
+  view.HideView({});
+  view.ShowView({});
+  view.NewEmail()->SetText("new.player@example.com");
+  Shot("change_email");
+  const std::string content = "EmailLoginRegisteContent/Content/";
+  ExpectInside(view.Owner(),
+               {"Title/Text", "Title/ExitBtn", "EmailLoginRegisteContent/Content/EmailInputField",
+                "EmailLoginRegisteContent/Content/PasswordInputField",
+                "EmailLoginRegisteContent/Content/VerificationCodeContent/SendVerificationCodeBtn",
+                "EmailLoginRegisteContent/Content/ChangeEmailBtn"});
+
+  // Waiting for a resend: the button greys and counts.
+  Utils::CommonUiUtil::SetWaitSmsText(60);
+  runtime.Frames(70);
+  Shot("change_email_waiting");
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, ViewsScreens,
+                         ::testing::Combine(::testing::Values(std::pair{1334, 750},
+                                                              std::pair{750, 1334}),
+                                            ::testing::Values(0, 1, 2)),
+                         [](const auto& info) {
+                           const auto size = std::get<0>(info.param);
+                           return std::to_string(size.first) + "x" + std::to_string(size.second) +
+                                  "_" + kLanguages[std::get<1>(info.param)];
+                         });
+
+}  // namespace
+}  // namespace Quillmarsh::Services::Accounts::Sdk::UI::testing
