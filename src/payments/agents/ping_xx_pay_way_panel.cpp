@@ -37,14 +37,25 @@ PrePayResult ResetValue() {
           .PayWayOptionType = PayWayOptionType::Cancel};
 }
 
-const std::map<std::string, PayWayConfigInfo>& ChannelList() {
-  static const auto* list = new std::map<std::string, PayWayConfigInfo>{
-      {"alipay", {"支付宝App支付", "icon_ali", "alipay"}},
-      {"wxpay", {"微信App支付", "icon_wx", "wx"}},
-      {"wx_pub_qr", {"微信扫码支付", "icon_wx_pub_qr", "wx_pub_qr"}},
-      {"qpay", {"QQ钱包App支付", "icon_qq", "qpay"}},
-  };
-  return *list;
+// The known pay ways: key, then `Name`, `spriteName` and `PayWay`.
+struct ChannelEntry {
+  const char* key;
+  const char* name;
+  const char* spriteName;
+  const char* payWay;
+};
+constexpr ChannelEntry kChannelList[] = {
+    {"alipay", "支付宝App支付", "icon_ali", "alipay"},
+    {"wxpay", "微信App支付", "icon_wx", "wx"},
+    {"wx_pub_qr", "微信扫码支付", "icon_wx_pub_qr", "wx_pub_qr"},
+    {"qpay", "QQ钱包App支付", "icon_qq", "qpay"},
+};
+
+std::optional<PayWayConfigInfo> ChannelOf(std::string_view key) {
+  for (const auto& entry : kChannelList) {
+    if (key == entry.key) return PayWayConfigInfo(entry.name, entry.spriteName, entry.payWay);
+  }
+  return std::nullopt;
 }
 
 // The "payway" setting of the last channel configuration that has one.
@@ -174,8 +185,7 @@ void PingXXPayWayPanel::PrepareContent() {
   }
   for (const auto way : {PingXXPayWay::wxpay, PingXXPayWay::alipay, PingXXPayWay::wx_pub_qr}) {
     if ((*mask & static_cast<int>(way)) == 0) continue;
-    const auto found = ChannelList().find(std::string(qm::EnumName(way)));
-    if (found != ChannelList().end()) InitButton(found->second);
+    if (const auto info = ChannelOf(qm::EnumName(way))) InitButton(*info);
   }
 }
 

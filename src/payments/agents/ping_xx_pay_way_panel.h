@@ -10,7 +10,6 @@
 // or is replaced, answers `Cancel`, so a purchase never waits on a panel that is gone.
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
