@@ -230,7 +230,7 @@ GatewayReply GuestLogin(Service& s, const Json& credential) {
 }
 
 // A channel's credential names its user; the sandbox's channel agents vouch for it. A text that
-// is no JSON object is the channel's user id itself.
+// is no JSON, a JSON string or a number is the channel's user id itself.
 GatewayReply ChannelLogin(Service& s, const std::string& kind, const std::string& credential) {
   const auto parsed = Json::parse(credential, nullptr, /*allow_exceptions=*/false);
   std::string uid;
@@ -240,10 +240,12 @@ GatewayReply ChannelLogin(Service& s, const std::string& kind, const std::string
       if (uid.empty()) uid = Text(parsed, key);
     }
     name = Text(parsed, "name");
-  } else if (!parsed.is_discarded() && !parsed.is_string()) {
-    return Refuse(10000, "the credential is no object");
+  } else if (parsed.is_string()) {
+    uid = Trimmed(parsed.get<std::string>());
+  } else if (parsed.is_array() || parsed.is_boolean() || parsed.is_null()) {
+    return Refuse(10000, "the credential names no user");
   } else {
-    uid = Trimmed(credential);
+    uid = Trimmed(credential);  // no JSON, or a number
   }
   if (uid.empty()) return Refuse(10001, "the channel vouched for no user");
   bool isNew = false;

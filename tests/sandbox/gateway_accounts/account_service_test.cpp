@@ -396,6 +396,9 @@ TEST_F(AccountServiceTest, AChannelVouchesForItsUser) {
   EXPECT_EQ(login("Game4399", R"({"UserId":"u-1"})").body["user"]["id"], first.body["user"]["id"]);
   EXPECT_NE(login("TapTap", R"({"uid":"u-1"})").body["user"]["id"], first.body["user"]["id"]);
   EXPECT_EQ(login("XiaoMi", "raw-channel-id").body["nativeUser"]["id"], "raw-channel-id");
+  EXPECT_EQ(login("XiaoMi", "4399").body["nativeUser"]["id"], "4399");
+  EXPECT_EQ(login("XiaoMi", R"("quoted")").body["nativeUser"]["id"], "quoted");
+  EXPECT_EQ(login("XiaoMi", "[1]").Error(), 10000);
   const auto fusion = Call("UserAuth/GetFusionAuthToken", {{"platform", "android"}});
   EXPECT_EQ(fusion.body["body"]["success"], true);
   EXPECT_EQ(Call("UserAuth/GetFusionAuthToken", {{"packageName", "p"}}).Error(), 10000);
