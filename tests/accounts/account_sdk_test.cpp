@@ -28,7 +28,9 @@ constexpr const char* kDistro = R"({"id": "g1", "version": "2.0", "distro": {"id
   "grantTypes": [{"type": "Guest"}, {"type": "TapTap"},
                  {"type": "Password", "allowLogin": 2, "allowRegister": {"accountType": 2}}],
   "buildConfig": {"appParams": {"accessToken": "fusion-secret"}, "accountAgentConfigs": [{"nuvraAgent": "AndroidAccountAgent",
-    "universalType": "TapTap", "androidAgentInfo": {"androidAgent": "TapTapAccount"}}]}}})";
+    "universalType": "TapTap", "androidAgentInfo": {"androidAgent": "TapTapAccount"}},
+    {"nuvraAgent": "AndroidAccountAgent", "universalType": "Google",
+     "androidAgentInfo": {"androidAgent": "GoogleAccount"}}]}}})";
 
 // A login window that records what it was asked.
 class RecordingWindow : public IAccountSdkUIFacade {
@@ -73,7 +75,8 @@ class RecordingUi : public IAccountUi {
 
 class AccountSdkTest : public AccountsTest {
  protected:
-  AccountSdkTest() : agents(*bridge, {.agentTypes = {"TapTapAccount"}}), channel(agents) {
+  AccountSdkTest()
+      : agents(*bridge, {.agentTypes = {"TapTapAccount", "GoogleAccount"}}), channel(agents) {
     const auto folder = qm::files::DeviceFiles::Current().StreamingAssetsFolder();
     std::ofstream(folder / "distroConfig.bytes", std::ios::binary)
         << ZaraDuz::Util::EncryptHandler::Encrypt(kDistro, "qmtest");
@@ -355,6 +358,31 @@ TEST_F(AccountSdkTest, TheProfileRefreshesFromTheServerOrAnswersLocally) {
   auto refused = sdk->GetUserProfile(AccountSdk::GetUserProfileMode::Remote).ToTask();
   Await(refused);
   EXPECT_TRUE(refused.IsFaulted());
+}
+
+TEST_F(AccountSdkTest, BindingAGoogleAccountTakesTheServiceAnswer) {
+  ASSERT_TRUE(Run(sdk->Login(UniversalSdkType::Guest))->IsOk());
+  channel.SignInAs("g-77");
+  Reply("/UserProfile/BindingWithGooglePlay", 200, R"({"openId":"g-77"})");
+  auto bind = sdk->Bind(UniversalSdkType::Google, "").ToTask();
+  Await(bind);
+  ASSERT_TRUE(bind.Get()->IsOk());
+  EXPECT_EQ(manager->State->User->GooglePlay->OpenId, "g-77");
+  EXPECT_EQ(
+      nlohmann::json::parse(gateway->RequestsTo("/UserProfile/BindingWithGooglePlay").at(0).body)
+          .value("uid", ""),
+      "g-77");
+
+  Reply("/UserProfile/BindingWithGooglePlay", 400, R"({"error":0,"msg":"taken"})");
+  auto taken = sdk->Bind(UniversalSdkType::Google, "").ToTask();
+  Await(taken);
+  EXPECT_EQ(taken.Get()->Error().Error, AccountSdk::BindErrorKind::AlreadyExists);
+
+  Reply("/UserProfile/InspectWithGooglePlay", 500, "down");
+  auto inspect = sdk->Inspect(UniversalSdkType::Google).ToTask();
+  Await(inspect);
+  ASSERT_TRUE(inspect.Get()->IsOk());
+  EXPECT_FALSE(inspect.Get()->Data().Ok);
 }
 
 TEST_F(AccountSdkTest, TheAggregatedLoginBridgeSendsTheConfiguredTokenAndRaisesItsAnswers) {
