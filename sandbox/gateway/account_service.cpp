@@ -38,26 +38,26 @@ constexpr std::int64_t kCodeSeconds = 10 * 60;
 constexpr std::int64_t kDeletionSeconds = 15 * 24 * 3600;
 constexpr std::int64_t kPlayerIdOffset = 500000;
 
-// The login kinds as the service writes and reads them, by name and number.
-constexpr std::array<std::pair<std::string_view, int>, 31> kKinds{{
-    {"Unknown", 0},     {"AccountName", 1}, {"Phone", 2},
-    {"Email", 3},       {"Carrier", 4},     {"SMS", 5},
-    {"HuLuXia", 6},     {"Google", 8},      {"AppleGameCenter", 9},
-    {"Steam", 10},      {"Guest", 11},      {"Apple", 12},
-    {"BiliBili", 13},   {"ShangYou", 14},   {"Game4399", 15},
-    {"GooglePlay", 16}, {"TapTap", 17},     {"SamSung", 18},
-    {"LianYun233", 19}, {"KuaiShou", 21},   {"XiaoMi", 22},
-    {"UC", 23},         {"HeZi4399", 24},   {"ByteDance", 25},
-    {"Game7723", 26},   {"BaiDu", 27},      {"GlobalAggregation", 28},
-    {"FaceBook", 29},   {"MuMu", 30},       {"Fusion", 31},
-    {"HuaWei", 32},
-}};
+// The login kinds by the names under which the service writes and reads them.
+constexpr std::array<std::string_view, 31> kKinds{
+    "Unknown",    "AccountName", "Phone",
+    "Email",      "Carrier",     "SMS",
+    "HuLuXia",    "Google",      "AppleGameCenter",
+    "Steam",      "Guest",       "Apple",
+    "BiliBili",   "ShangYou",    "Game4399",
+    "GooglePlay", "TapTap",      "SamSung",
+    "LianYun233", "KuaiShou",    "XiaoMi",
+    "UC",         "HeZi4399",    "ByteDance",
+    "Game7723",   "BaiDu",       "GlobalAggregation",
+    "FaceBook",   "MuMu",        "Fusion",
+    "HuaWei",
+};
 
 // A kind written as its exact name; none for anything else.
 std::optional<std::string> KindName(const Json& value) {
   if (!value.is_string()) return std::nullopt;
   const auto text = value.get<std::string>();
-  for (const auto& [name, number] : kKinds) {
+  for (const auto name : kKinds) {
     if (name == text) return text;
   }
   return std::nullopt;
