@@ -38,7 +38,11 @@ class RecordingWindow : public IAccountSdkUIFacade {
   void Show() override { calls.push_back("Show"); }
   void Hide() override { calls.push_back("Hide"); }
   void ShowPasswordLoginUI() override { calls.push_back("ShowPasswordLoginUI"); }
-  void ShowCommonPhoneVerifyView(std::function<void()>) override { calls.push_back("PhoneVerify"); }
+  void ShowCommonPhoneVerifyView(std::function<void()> callback) override {
+    calls.push_back("PhoneVerify");
+    verified = std::move(callback);
+  }
+  std::function<void()> verified;
   void ClickInfoBtn() override { calls.push_back("Info"); }
   void ClickDataBtn() override { calls.push_back("Data"); }
   void ShowRightBottom() override {}
@@ -383,6 +387,25 @@ TEST_F(AccountSdkTest, BindingAGoogleAccountTakesTheServiceAnswer) {
   Await(inspect);
   ASSERT_TRUE(inspect.Get()->IsOk());
   EXPECT_FALSE(inspect.Get()->Data().Ok);
+}
+
+TEST_F(AccountSdkTest, PhoneVerificationAsksThePlayerOnlyWhenTheProfileHasNoPhone) {
+  ASSERT_TRUE(Run(sdk->Login(UniversalSdkType::Guest))->IsOk());
+  auto task = sdk->VerifyPhoneNumber().ToTask();
+  ASSERT_TRUE(qm::testing::PumpUntil([&] { return ui->window->verified != nullptr; },
+                                     std::chrono::seconds(10)));
+  const auto sent = gateway->RequestsTo("/UserProfile/GetUserProfile");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].body, R"({"grantTypes":["Guest","TapTap","Email","Phone"]})");
+  EXPECT_FALSE(task.IsDone());
+  manager->State->User->Phone = "+86 13800000000";  // what a binding through the view does
+  ui->window->verified();
+  ASSERT_TRUE(task.IsDone());
+  EXPECT_TRUE(task.Get()->IsOk());
+  // With a phone there is nothing to ask and nothing to send.
+  auto again = sdk->VerifyPhoneNumber().ToTask();
+  EXPECT_TRUE(again.IsDone());
+  EXPECT_EQ(gateway->RequestsTo("/UserProfile/GetUserProfile").size(), 1u);
 }
 
 TEST_F(AccountSdkTest, TheAggregatedLoginBridgeSendsTheConfiguredTokenAndRaisesItsAnswers) {
