@@ -19,6 +19,7 @@
 #include "sandbox/android/consent_stand_in.h"
 #include "sandbox/android/device_stand_in.h"
 #include "sandbox/android/fusion_login_wrapper_stand_in.h"
+#include "sandbox/android/google_play_pay_stand_in.h"
 #include "sandbox/android/package_manager_stand_in.h"
 #include "sandbox/distributions/sample_distributions.h"
 #include "sandbox/gateway/gateway.h"
@@ -113,10 +114,11 @@ SandboxPhone::~SandboxPhone() {
 }
 
 void SandboxPhone::SupplyPorts(Runtime& runtime) {
+  const auto agents = JavaAgentsOf(options_);
   bridge_ = &static_cast<sandbox::FakeJavaBridge&>(
       runtime.Set<java::JavaBridge>(std::make_unique<sandbox::FakeJavaBridge>()));
   activity_ = std::make_unique<sandbox::AgentStandIn>(
-      *bridge_, sandbox::AgentStandIn::Options{.agentTypes = JavaAgentsOf(options_)});
+      *bridge_, sandbox::AgentStandIn::Options{.agentTypes = agents});
   channelAccounts_ = std::make_unique<sandbox::ChannelAccountsStandIn>(*activity_);
   fusionLogin_ = std::make_unique<sandbox::FusionLoginWrapperStandIn>(*bridge_);
   device_ = std::make_unique<sandbox::DeviceStandIn>(
@@ -127,6 +129,8 @@ void SandboxPhone::SupplyPorts(Runtime& runtime) {
       *bridge_, sandbox::PackageManagerStandIn::Options{.packageName = settings_.packageId,
                                                         .versionName = settings_.versionName});
   consent_ = std::make_unique<sandbox::ConsentStandIn>(*bridge_);
+  if (std::find(agents.begin(), agents.end(), "GooglePlayPay") != agents.end())
+    store_ = std::make_unique<sandbox::GooglePlayPayStandIn>(*bridge_, *activity_);
   runtime.Set<ports::WebViewPort>(std::make_unique<sandbox::WebViewStandIn>());
   auto& device = runtime.Get<engine::DevicePort>();
   if (auto* desk = dynamic_cast<engine::DesktopDevicePort*>(&device)) {

@@ -23,6 +23,7 @@ class DeviceStandIn;
 class FakeJavaBridge;
 class FusionLoginWrapperStandIn;
 class Gateway;
+class GooglePlayPayStandIn;
 class PackageManagerStandIn;
 }  // namespace qm::sandbox
 
@@ -65,6 +66,7 @@ class SandboxPhone {
   std::unique_ptr<sandbox::DeviceStandIn> device_;
   std::unique_ptr<sandbox::PackageManagerStandIn> packages_;
   std::unique_ptr<sandbox::ConsentStandIn> consent_;
+  std::unique_ptr<sandbox::GooglePlayPayStandIn> store_;
 };
 
 }  // namespace qm::host

@@ -6,6 +6,8 @@
 #include "launcher/framework/constants.h"
 #include "launcher/loading/loading_types.h"
 #include "launcher/states/register_launcher_types.h"
+#include "payments/agents/pay_agent_registry.h"
+#include "payments/history/order_history_panel.h"
 #include "platform/base/runtime.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/localization.h"
@@ -40,10 +42,12 @@ void InstallLanguages() {
 
 void RegisterTypes(engine::TypeRegistry& registry) {
   ZaraDuz::Agent::RegisterAgentTypes(registry);
+  ZaraDuz::Agent::RegisterPayAgents(registry);
   ZaraDuz::RegisterSdkUiTypes(registry);
   Quillmarsh::Privacy::RegisterConsentTypes(registry);
   Builtin::Runtime::RegisterLoadingTypes(registry);
   Builtin::Runtime::RegisterLauncherTypes(registry);
+  ZaraDuz::Module::RegisterOrderHistoryTypes(registry);
 }
 
 void BuildFirstScene(engine::Scene&) {
