@@ -113,6 +113,16 @@ TEST_F(FrequentCheckTest, ASecondSmsWithinAMinuteFreezesItAndKeepsOneClick) {
   EXPECT_EQ(qm::json::Read<std::vector<qm::DateTime>>(stored, options).size(), 1u);
 }
 
+TEST_F(FrequentCheckTest, ClicksOutliveARestartButFreezesDoNot) {
+  EXPECT_FALSE(FrequentCheckUtil::CheckFrequent("SendSmsCodeTag").first);
+  // A new process: the maps start empty and the limits are registered again.
+  FrequentCheckUtil::Data() = {};
+  FrequentCheckUtil::FreshFreezeTime("SendSmsCodeTag", 60, 0, 60000, 1, 6);
+  EXPECT_FALSE(FrequentCheckUtil::GetUnFreezeTime("SendSmsCodeTag").first);
+  Step(30);
+  EXPECT_EQ(FrequentCheckUtil::CheckFrequent("SendSmsCodeTag"), std::make_pair(true, 60.0f));
+}
+
 TEST_F(FrequentCheckTest, ThirdLoginClickFreezesAndEachFreezeGrows) {
   EXPECT_FALSE(FrequentCheckUtil::CheckFrequent("LoginTag").first);
   Step(1);
