@@ -24,7 +24,8 @@ void AddQuestionnaireService(Gateway& gateway);
 void AddAccessTokenService(Gateway& gateway);  // GET /AccessToken/Get, PUT /AccessToken/Refresh
 // POST /v1/Pay/*: the catalogue and orders with their states; POST /sandbox/Pay/Complete
 void AddPaymentService(Gateway& gateway);
-// POST /UserAuth/* and /UserProfile/*: accounts, sessions and codes, kept in the gateway's folder
+// POST /UserAuth/* and /UserProfile/*: accounts, sessions and codes, kept in the gateway's data
+// folder; codes and links go to `Options::showMessage` and to /sandbox/Accounts/Inbox
 void AddAccountService(Gateway& gateway);
 // POST /Mail/*: each player's mailbox, with read, claim, delete and tag states
 void AddMailService(Gateway& gateway);
