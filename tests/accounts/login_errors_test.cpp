@@ -2,6 +2,7 @@
 
 #include "accounts/account_ui_parents.h"
 #include "accounts/cloud_save_ui_util.h"
+#include "accounts/gateway_exception.h"
 #include "accounts/localization.h"
 #include "accounts/user_auth_extensions.h"
 #include "accounts_fixture.h"
@@ -71,6 +72,18 @@ TEST(LoginErrorMappingTest, BanDetailsMarkTheUserButNeverRewriteAnotherAccount) 
   EXPECT_EQ(signedIn.Id, 7);
   UserAuthExtensions::HandleBanInfo(signedIn, std::nullopt, true);
   EXPECT_EQ(signedIn.RemainingBanTime, -1);
+}
+
+TEST(GatewayExceptionTest, ReadsItsRecordAndTryParseNeverThrows) {
+  qm::testing::TestRuntime runtime;
+  const auto read = GatewayException::FromJson(R"({"ok":false,"errorCode":10004,"message":"m"})");
+  EXPECT_EQ(read.ErrorCode, GatewayErrorCode::PlayerHasBeenBanned);
+  EXPECT_EQ(read.Message, "m");
+  std::optional<GatewayException> parsed;
+  EXPECT_FALSE(GatewayException::TryParse("not json", parsed));
+  EXPECT_FALSE(parsed);
+  EXPECT_TRUE(GatewayException::TryParse(R"({"ok":true})", parsed));
+  EXPECT_TRUE(parsed && parsed->Ok);
 }
 
 class NotificationTest : public AccountsTest {
