@@ -1,0 +1,24 @@
+#pragma once
+
+// Sets up the real-name UI: registers the component types that templates name and installs the
+// forms and the play-limit dialog into `RealNameViews`, where the policies and the
+// anti-addiction client open them. The composition root calls both once, at start-up.
+
+#include "platform/engine/type_registry.h"
+
+namespace Quillmarsh::RealName::UI {
+
+void RegisterRealNameUiTypes(qm::engine::TypeRegistry& registry);
+void InstallRealNameViews();
+
+}  // namespace Quillmarsh::RealName::UI
+
+namespace Quillmarsh::RealName::UI {
+
+inline constexpr const char* kRealNameTermsPath = "RealName/Language/realname_terms.txt";
+
+// Reads the real-name terms that have no built-in text into the engine's localization package.
+// False when the table is missing; a malformed one throws `ArgumentError` naming its line.
+bool LoadRealNameTerms();
+
+}  // namespace Quillmarsh::RealName::UI

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "accounts/sdk_events.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/localization.h"
+#include "platform/files/device_files.h"
+#include "platform/settings/settings.h"
+#include "platform/ui/template_loader.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
+#include "realname/core/real_name_config_manager.h"
+#include "realname/ui/anti_addiction_view.h"
+#include "realname/ui/real_name_ui_setup.h"
+#include "realname/ui/verify_real_name_view.h"
+#include "sdk_foundation/ui/sdk_ui_types.h"
+#include "sdk_foundation/util/encrypt_handler.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace Quillmarsh::RealName::UI;
+using Quillmarsh::Services::Accounts::Sdk::SdkEvents;
+namespace Model = Quillmarsh::RealName::Model;
+
+class RealNameViewsTest : public ::testing::Test {
+ protected:
+  RealNameViewsTest() {
+    qm::Settings settings;
+    settings.cipherIv = "12345678";
+    settings.configKey = "qmtest";
+    qm::Settings::Install(runtime.Get(), settings);
+    qm::ui::InstallUi(qm::testing::SourceFolder() / "resources");
+    ZaraDuz::RegisterSdkUiTypes(qm::engine::TypeRegistry::Current());
+    RegisterRealNameUiTypes(qm::engine::TypeRegistry::Current());
+    runtime.Engine().RegisterScene("first", [](qm::engine::Scene&) {});
+    runtime.Engine().Start("first");
+    qm::ui::UiSystem::Current().SetScreenSize(720, 1280);
+    const auto folder = qm::files::DeviceFiles::Current().StreamingAssetsFolder();
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "distroConfig.bytes", std::ios::binary)
+        << ZaraDuz::Util::EncryptHandler::Encrypt(R"({"id": "2", "distro": {"name": "cn"}})",
+                                                  "qmtest");
+    auto& events = SdkEvents::All();
+    tokens.push_back(events.ShouldShowRealNameView.Add(
+        [this](const std::string& extra) { told.push_back("show form " + extra); }));
+    tokens.push_back(events.ShouldCloseRealNameView.Add(
+        [this](const std::string& extra) { told.push_back("close form " + extra); }));
+    tokens.push_back(events.ShouldShowAntiAddictionView.Add(
+        [this](const std::string& extra) { told.push_back("show dialog" + extra); }));
+    tokens.push_back(events.ShouldCloseAntiAddictionView.Add(
+        [this](const std::string& extra) { told.push_back("close dialog" + extra); }));
+  }
+
+  static bool Shown(qm::ui::Button* button) {
+    return button && button->Owner().ActiveInHierarchy();
+  }
+
+  qm::testing::EngineRuntime runtime;
+  std::vector<std::string> told;
+  std::vector<std::uint64_t> tokens;
+};
+
+TEST_F(RealNameViewsTest, TheFormEmitsEntriesAsTypedThrottledAndTheChoiceBeforeActingOnIt) {
+  std::vector<Model::LaunchSetRealNameView::Base> got;
+  auto s = VerifyRealNameView::LaunchSetRealNameViewObservable().Subscribe(
+      [&](const auto& o) { got.push_back(o); });
+  auto* form = VerifyRealNameView::Instance();
+  ASSERT_TRUE(form);
+  EXPECT_EQ(told, std::vector<std::string>{"show form 0"});
+  runtime.Frame();
+  EXPECT_TRUE(Shown(form->QuitButton()));
+  EXPECT_TRUE(Shown(form->LogoutButton()));
+  form->NameInput()->SetText(" 示例成人 ");
+  form->IdInput()->SetText("000000199001010011");
+  form->ConfirmButton()->Press();
+  runtime.Frame(500ms);
+  form->ConfirmButton()->Press();
+  runtime.Frame(1000ms);
+  form->ConfirmButton()->Press();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].Data().Name, " 示例成人 ");
+  EXPECT_EQ(got[0].Data().IdCardNumber, "000000199001010011");
+  EXPECT_EQ(got[0].Data().Type, "0");
+
+  told.clear();
+  // A second show keeps what was typed.
+  EXPECT_EQ(&VerifyRealNameView::Show(), form);
+  EXPECT_EQ(form->NameInput()->GetText(), " 示例成人 ");
+  form->LogoutButton()->Press();
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[2].Error().StatusCode, 1002);
+  EXPECT_EQ(got[2].Error().RawMessage, "use chanege account");
+  EXPECT_EQ(got[2].Error().LocalizationMessage, "用户切换账号");
+  EXPECT_EQ(told, (std::vector<std::string>{"show form 0", "close form 0"}));
+  EXPECT_FALSE(VerifyRealNameView::Instance());
+  runtime.Frame(2s);
+
+  VerifyRealNameView::DoDestroy();
+  EXPECT_EQ(told.back(), "close form 0");
+}
+
+TEST_F(RealNameViewsTest, QuitEmits1003ThenAsksToQuitAndTheOptionsHideButtons) {
+  auto& config = Quillmarsh::RealName::Config::RealNameConfigManager::Instance();
+  config.SetRealNameEnabled(true);  // makes the configuration record
+  std::vector<Model::LaunchSetRealNameView::Base> got;
+  auto s = VerifyRealNameView::LaunchSetRealNameViewObservable().Subscribe(
+      [&](const auto& o) { got.push_back(o); });
+  runtime.Frame();
+  VerifyRealNameView::Instance()->QuitButton()->Press();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].Error().StatusCode, 1003);
+  EXPECT_TRUE(runtime.Engine().QuitRequested());
+  VerifyRealNameView::Instance()->ConfirmButton()->Press();
+  EXPECT_EQ(got.size(), 1u);
+  VerifyRealNameView::DoDestroy();
+  runtime.Frame();
+
+  config.GetGameConfig()->Distro->RealNameChannelConfig->UIOption->isShowExitButton = false;
+  config.GetGameConfig()->Distro->RealNameChannelConfig->UIOption->isShowLogoutButton = false;
+  VerifyRealNameView::Show();
+  runtime.Frame();
+  EXPECT_FALSE(Shown(VerifyRealNameView::Instance()->QuitButton()));
+  EXPECT_FALSE(Shown(VerifyRealNameView::Instance()->LogoutButton()));
+  EXPECT_TRUE(Shown(VerifyRealNameView::Instance()->ConfirmButton()));
+}
+
+TEST_F(RealNameViewsTest, TheDialogSwitchesModesAndTheNoticeCloses) {
+  ASSERT_TRUE(LoadRealNameTerms());
+  auto& dialog = AntiAddictionView::Show("不在可玩时间", false);
+  runtime.Frame();
+  EXPECT_TRUE(Shown(dialog.QuitButton()));
+  EXPECT_TRUE(Shown(dialog.LogoutButton()));
+  EXPECT_FALSE(Shown(dialog.ConfirmButton()));
+  EXPECT_EQ(dialog.DescText()->GetText(), "不在可玩时间");
+
+  EXPECT_EQ(&AntiAddictionView::Show("单次不能超过50元", true), &dialog);
+  runtime.Frame();
+  EXPECT_FALSE(Shown(dialog.QuitButton()));
+  EXPECT_FALSE(Shown(dialog.LogoutButton()));
+  EXPECT_TRUE(Shown(dialog.ConfirmButton()));
+  EXPECT_EQ(dialog.DescText()->GetText(), "单次不能超过50元");
+  const auto caption =
+      dialog.ConfirmButton()->Owner().Find("Text (TMP)")->GetComponent<qm::ui::Text>();
+  // No localization is installed here: a term without a built-in text captions nothing.
+  EXPECT_EQ(caption->GetText(), "");
+  EXPECT_EQ(told, (std::vector<std::string>{"show dialog", "show dialog"}));
+
+  dialog.ConfirmButton()->Press();
+  runtime.Frame();
+  EXPECT_EQ(told.back(), "close dialog");
+  EXPECT_FALSE(AntiAddictionView::Instance());
+}
+
+}  // namespace
