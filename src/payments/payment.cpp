@@ -369,7 +369,8 @@ void PaymentCore::ShowOverlay() const {
   }
   const std::string text =
       link.LegacyErrorText
-          ? link.LegacyErrorText(LegacyErrCode::Net_err_try_again, "网络异常，请稍后尝试")
+          ? link.LegacyErrorText(PaymentAccountsLink::LegacyErrCode::Net_err_try_again,
+                                 "网络异常，请稍后尝试")
           : std::string("网络异常，请稍后尝试");
   GuardedUi("ShowMsg", [&] {
     if (link.ShowMsg) link.ShowMsg(text, 4.0f);

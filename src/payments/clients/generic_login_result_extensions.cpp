@@ -4,7 +4,6 @@
 
 namespace Quillmarsh::Payment::V1 {
 
-using Services::Accounts::Features::LegacyErrCode;
 using Services::Accounts::Features::PaymentAccountsLink;
 using Services::Accounts::Features::PurchaseErrorKind;
 
@@ -13,7 +12,8 @@ std::pair<bool, std::string> GenericLoginResultExtensions::ShowUINotification(
   if (!result.IsOk() && result.Error().Error == PurchaseErrorKind::OrderAlreadyClaimed) {
     auto& link = PaymentAccountsLink::Current();
     const std::string text =
-        link.LegacyErrorText ? link.LegacyErrorText(LegacyErrCode::Owned, "") : std::string();
+        link.LegacyErrorText ? link.LegacyErrorText(PaymentAccountsLink::LegacyErrCode::Owned, "")
+                             : std::string();
     if (link.ShowMsgOnTransformParent) link.ShowMsgOnTransformParent(text, 4.0f);
   }
   return {false, ""};

@@ -19,10 +19,10 @@
 
 namespace Quillmarsh::Services::Accounts::Features {
 
-// The legacy error codes that the payment feature shows.
-enum class LegacyErrCode : std::uint16_t { Net_err_try_again = 146, Owned = 152 };
-
 struct PaymentAccountsLink {
+  // The accounts' legacy error codes that the payment feature shows.
+  enum class LegacyErrCode : std::uint16_t { Net_err_try_again = 146, Owned = 152 };
+
   // The signed-in user's id (`User.Id`), by which the store history is kept.
   std::function<std::optional<std::int64_t>()> SignedInUserId;
   // The accounts core's per-game cache.

@@ -8,7 +8,6 @@ namespace payments_test {
 namespace {
 
 using namespace Quillmarsh::Payment::V1;
-using Quillmarsh::Services::Accounts::Features::LegacyErrCode;
 using Quillmarsh::Services::Accounts::Features::PaymentAccountsLink;
 using Quillmarsh::Services::Accounts::Features::PurchaseErrorKind;
 
@@ -110,8 +109,9 @@ TEST(PayNotificationTest, OnlyAnAlreadyClaimedOrderShowsTheOwnedToast) {
   link.ShowMsgOnTransformParent = [&](const std::string& text, float s) {
     toasts.emplace_back(text, s);
   };
-  link.LegacyErrorText = [](LegacyErrCode code, const std::string&) {
-    return code == LegacyErrCode::Owned ? std::string("已拥有") : std::string();
+  link.LegacyErrorText = [](PaymentAccountsLink::LegacyErrCode code, const std::string&) {
+    return code == PaymentAccountsLink::LegacyErrCode::Owned ? std::string("已拥有")
+                                                             : std::string();
   };
   using Outcome = GenericLoginResultExtensions::PurchaseOutcome;
   for (const auto& result :
