@@ -163,6 +163,8 @@ void AccountStateManager::LeaveSignedIn() {
   State->Status = LoginStatus::UnLogin;
   Core->Context()->SetToken(std::string());
   Utils::Cache::ClearSdkStateCache(*Core->Cache());
+  // Written at once, as a login is: an app killed after a logout must not come back signed in.
+  Core::Libs::DataHelper::Instance().Save();
 }
 
 void AccountStateManager::Logout() {

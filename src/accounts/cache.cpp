@@ -4,6 +4,7 @@
 
 #include "platform/base/console.h"
 #include "platform/json/binder.h"
+#include "service_core/core/data_helper.h"
 
 namespace Quillmarsh::Services::Accounts::Utils {
 
@@ -36,6 +37,8 @@ std::string Cache::GetGuestId(const Core::Libs::SdkCache& cache, const std::stri
 void Cache::SaveGuestId(Core::Libs::SdkCache& cache, const std::string& distroId,
                         const std::string& guestId) {
   cache.SetString(GuestIdCacheKey(distroId), guestId);
+  // The guest's only key to its account: kept even if the app is killed next.
+  Core::Libs::DataHelper::Instance().Save();
 }
 
 void Cache::ClearGuestId(Core::Libs::SdkCache& cache, const std::string& distroId) {

@@ -82,6 +82,10 @@ TEST_F(AccountsTest, TheSavedSessionLiesInAFileOnlyItsOwnerReads) {
   const auto perms = std::filesystem::status(file).permissions();
   EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
             std::filesystem::perms::none);
+  // A logout reaches the file at once, so an app killed next does not come back signed in.
+  EXPECT_TRUE(qm::files::Preferences(file).HasKey("SdkStateCache#g1"));
+  manager->Logout();
+  EXPECT_FALSE(qm::files::Preferences(file).HasKey("SdkStateCache#g1"));
 }
 
 TEST_F(AccountsTest, LogoutRaisesOnceAndExternalLogoutStaysSilent) {
