@@ -1,10 +1,19 @@
 #include "account_ui/views/account_ui_view_types.h"
 
+#include "account_ui/views/account_change_password_view.h"
 #include "account_ui/views/change_email_view.h"
 
 namespace Quillmarsh::Services::Accounts::Sdk::UI {
 
 void RegisterAccountUiViewTypes(qm::engine::TypeRegistry& r) {
+  r.Register<AccountChangePasswordView>(
+       "Quillmarsh.Services.Accounts.Sdk.UI.AccountChangePasswordView")
+      .Message("ClickExitBtn", &AccountChangePasswordView::ClickExitBtn)
+      .Message("ClickSendSmsBtn", &AccountChangePasswordView::ClickSendSmsBtn)
+      .Message("ClickConfirmChangePasswordBtn",
+               &AccountChangePasswordView::ClickConfirmChangePasswordBtn)
+      .Message("ClickPasswordSeeBtn", &AccountChangePasswordView::ClickPasswordSeeBtn)
+      .Message("ClickPasswordNotSeeBtn", &AccountChangePasswordView::ClickPasswordNotSeeBtn);
   r.Register<ChangeEmailView>("Quillmarsh.Services.Accounts.Sdk.UI.ChangeEmailView")
       .Message("ClickExitBtn", &ChangeEmailView::ClickExitBtn)
       .Message("ClickSendVerificationCodeBtn", &ChangeEmailView::ClickSendVerificationCodeBtn)

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "account_ui/views/account_change_password_view.h"
 #include "account_ui/views/change_email_view.h"
 #include "account_ui/views/views_fixture.h"
 #include "host/cairo_painter.h"
@@ -116,6 +117,30 @@ TEST_P(ViewsScreens, ChangeEmail) {
   Utils::CommonUiUtil::SetWaitSmsText(60);
   runtime.Frames(70);
   Shot("change_email_waiting");
+}
+
+TEST_P(ViewsScreens, ChangePassword) {
+  Boot(Accounts::testing::WithGrants(
+      R"([{"type": "Password", "allowLogin": 2, "allowRegister": {"accountType": 2}}])"));
+  auto& view = *qm::engine::Templates::Current()
+                    .Instantiate("AccountSdkPrefabs/AccountChangePasswordView", canvas)
+                    .GetComponent<AccountChangePasswordView>();
+  view.HideView({});
+  view.ShowView({std::any(
+      AccountChangePasswordOptions{"912345678", ZaraDuz::Config::UniversalSdkType::Phone, "84"})});
+  view.Password()->SetText("abc12345");
+  Shot("change_password_phone");
+  ExpectInside(view.Owner(), {"Title/Text", "Title/ExitBtn", "Content/AccountInputField",
+                              "Content/SendSmsContent/SendSmsBtn", "Content/PasswordContent/NotSee",
+                              "Content/ConfirmChangePasswordBtn"});
+  view.ClickPasswordNotSeeBtn();
+  Shot("change_password_phone_revealed");
+
+  view.HideView({});
+  view.ShowView({std::any(AccountChangePasswordOptions{
+      "player@example.com", ZaraDuz::Config::UniversalSdkType::Email, std::nullopt})});
+  Shot("change_password_email");
+  ExpectInside(view.Owner(), {"Content/AccountInputField", "Content/ConfirmChangePasswordBtn"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, ViewsScreens,
