@@ -1,6 +1,8 @@
 #include "agents_fixture.h"
 #include "payments/agents/nuvra_iap_agent.h"
 #include "platform/engine/device_port.h"
+#include "platform/json/binder.h"
+#include "platform/json/parser.h"
 #include "sandbox/store/iap_store_stand_in.h"
 #include "sdk_foundation/util/file_util.h"
 
@@ -166,6 +168,43 @@ TEST_F(IapTest, AFailedStoreStartIsRetriedByThePurchaseAndPricesGiveUpAfter15Sec
   EXPECT_EQ(store->initializeCalls, 2);
   ASSERT_EQ(events.size(), 1u);  // the purchase ends at once
   EXPECT_EQ(events[0].first, Agents::PayState::Fail);
+}
+
+TEST_F(IapTest, AnUnfinishedStorePurchaseMakesThePrePayClaimItsOrder) {
+  Offer();
+  // A keychain that keeps the order records, and a store that reports an unfinished purchase.
+  std::map<std::string, std::string> keychain;
+  auto& helper = Iap::QuillmarshKeychainHelper::Current();
+  helper.Save = [&](const std::string& service, const std::string& data) {
+    keychain[service] = data;
+  };
+  helper.Load = [&](const std::string& service) { return keychain[service]; };
+  helper.PendingPurchase = [](const std::string&) { return std::string("1,gems,tx-7"); };
+  Agent().callPay("77", "gems", "Gems", 99, R"({"CreatedAt": "2026-12-29T10:00:00Z"})");
+  Agent().callPay("78", "other", "Other", 99, "{}");  // not in the catalogue: not recorded
+  store->appReceipt = "cmVjZWlwdA==";
+  store->receipt.inAppPurchaseReceipts = {
+      {.productID = "gems",
+       .productType = 1,
+       .transactionID = "tx-7",
+       .originalTransactionIdentifier = "",
+       .purchaseDate = *qm::DateTimeOffset::ParseIso("2026-12-29T10:01:00Z"),
+       .originalPurchaseDate = {},
+       .expired = Iap::SubscriptionExpired::Unsupported}};
+
+  auto pre = Agent().callPrePayInfo({.ProductId = "", .SkuId = sku});
+  ASSERT_TRUE(pre.IsDone());
+  const auto extra = qm::json::Parse(pre.Get().Extra.value_or(""));
+  const auto* param = extra.Find("ParamPay");
+  ASSERT_TRUE(param && param->IsString());
+  const auto pay = qm::json::Read<Agents::ParamPay>(param->AsString());
+  EXPECT_EQ(pay.orderId, "77");
+  EXPECT_EQ(pay.channelOrderId, "tx-7");
+
+  // Once confirmed, the order's record and its pending state are gone.
+  store->CompletePurchase("gems", "tx-7");
+  Agent().callConfirmPaySuccess("tx-7");
+  EXPECT_EQ(store->confirmed, std::vector<std::string>{"gems"});
 }
 
 TEST_F(IapTest, APurchaseGoesFromCatalogueToClaimThroughTheStore) {
