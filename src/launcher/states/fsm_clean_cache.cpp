@@ -81,6 +81,9 @@ void FsmCleanCache::CheckBuildInfo(const fs::path& hotfixFolder) {
   // A saved file that cannot be read throws here and is left as it is.
   const auto savedText = qm::files::ReadFileText(savedFile);
   const auto buildText = qm::files::Resources::Current().ReadText(kBuildInfo).value_or("");
+  // The same build as last time: nothing to clear, and no rewrite, whose flush to disk would
+  // stall this frame on every start.
+  if (!buildText.empty() && savedText == buildText) return;
   const auto saved = Decode(savedText);
   const auto build = Decode(buildText);
   if (saved && build && saved->bundleVersion == build->bundleVersion &&
