@@ -10,6 +10,7 @@
 #include "platform/json/binder.h"
 #include "platform/text/numbers.h"
 #include "platform/ui/color.h"
+#include "platform/ui/rect_transform.h"
 #include "sdk_foundation/agent/agent_hub.h"
 #include "sdk_foundation/config/sdk_config_manager.h"
 #include "sdk_foundation/ui/screen_adapt_component.h"
@@ -197,11 +198,15 @@ void PingXXPayWayPanel::InitButton(const PayWayConfigInfo& info) {
       qm::Log::Warning("路径ArtAsset/Atlas/PayWayAtlas下的图集资源不存在，请检查!!!!");
     }
   }
+  // One row below the other, in the order the buttons are made.
+  const auto row = static_cast<float>(m_CenterNode->Children().size() - 1);
   auto& copy = qm::engine::Instantiate(*unit, m_CenterNode);
   copy.SetActive(true);
   copy.SetName(info.Name);
+  if (auto* rect = qm::ui::RectOf(copy)) rect->SetAnchoredPosition({0, -row * 136});
   if (auto* text = copy.GetComponentInChildren<qm::ui::Text>(true)) text->SetText(info.Name);
-  if (auto* image = copy.GetComponentInChildren<qm::ui::Image>(true); image && atlas) {
+  auto* icon = copy.Find("Icon");
+  if (auto* image = icon ? icon->GetComponent<qm::ui::Image>() : nullptr; image && atlas) {
     image->SetSprite(atlas->GetSprite(info.spriteName));
   }
   const qm::engine::Handle<PingXXPayWayPanel> self(this);
