@@ -322,13 +322,9 @@ qm::Observable<Model::GetGameTime::Base> AntiAddictionClient::GetGameTimeObserva
 }
 
 std::int64_t AntiAddictionClient::GetCaculatedDayGameTime() {
-  return GetCaculatedDayGameTime(Utils::SignedInAccount::Uid(), GetGameTimeFromServer);
-}
-
-std::int64_t AntiAddictionClient::GetCaculatedDayGameTime(const std::string& uid,
-                                                          std::int64_t gameTimeFromServer) {
   if (!CurrenAntiAddictionPolicy) return 0;
-  return CurrenAntiAddictionPolicy->GetCaculatedDayGameTime(uid, gameTimeFromServer);
+  return CurrenAntiAddictionPolicy->GetCaculatedDayGameTime(Utils::SignedInAccount::Uid(),
+                                                            GetGameTimeFromServer);
 }
 
 void AntiAddictionClient::UploadLoginInfo(const std::shared_ptr<RealNameClient>& realNameClient) {

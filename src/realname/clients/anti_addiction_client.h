@@ -57,9 +57,7 @@ class AntiAddictionClient : public AntiAddictionClientBase {
       const std::shared_ptr<AntiAddictionClient>& antiAddictionClient);
   qm::Observable<Model::GetGameTime::Base> GetGameTimeObservable(
       const std::shared_ptr<RealNameClient>& realNameClient);
-  std::int64_t GetCaculatedDayGameTime();
-  std::int64_t GetCaculatedDayGameTime(const std::string& uid,
-                                       std::int64_t gameTimeFromServer) override;
+  std::int64_t GetCaculatedDayGameTime() override;
   void UploadLoginInfo(const std::shared_ptr<RealNameClient>& realNameClient);
   void AdditionalOperations();
   // The clock-jump repair: the record that started at `StartUnixTime` is replaced by one that

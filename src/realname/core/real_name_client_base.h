@@ -41,9 +41,9 @@ class RealNameClientBase : public std::enable_shared_from_this<RealNameClientBas
 class AntiAddictionClientBase : public std::enable_shared_from_this<AntiAddictionClientBase> {
  public:
   virtual ~AntiAddictionClientBase() = default;
-  // Today's play time in seconds, from the server's figure and the local records.
-  virtual std::int64_t GetCaculatedDayGameTime(const std::string& uid,
-                                               std::int64_t gameTimeFromServer) = 0;
+  // Today's play time of the signed-in account in seconds, from the service's figure fetched at
+  // the status check and the local records.
+  virtual std::int64_t GetCaculatedDayGameTime() = 0;
 };
 
 }  // namespace Quillmarsh::RealName::Client

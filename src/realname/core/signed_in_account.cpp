@@ -40,4 +40,12 @@ ZaraDuz::Config::UniversalSdkType SignedInAccount::LoginBy() {
   return link.LoginBy ? link.LoginBy() : StateLoginBy();
 }
 
+std::optional<std::string> SignedInAccount::Email() {
+  const auto& link = Link();
+  if (link.Email) return link.Email();
+  const auto manager = AccountStateManager::Instance();
+  if (!manager || !manager->State || !manager->State->User) return std::nullopt;
+  return manager->State->User->Email;
+}
+
 }  // namespace Quillmarsh::RealName::Utils

@@ -18,12 +18,15 @@ struct SignedInAccount {
   struct Sources {
     std::function<std::optional<std::int64_t>()> UserId;
     std::function<ZaraDuz::Config::UniversalSdkType()> LoginBy;
+    std::function<std::optional<std::string>()> Email;
   };
   static Sources& Link();
 
   // "" and `Unknown` while nobody is signed in.
   static std::string Uid();
   static ZaraDuz::Config::UniversalSdkType LoginBy();
+  // The account's e-mail address; none without one.
+  static std::optional<std::string> Email();
 };
 
 }  // namespace Quillmarsh::RealName::Utils

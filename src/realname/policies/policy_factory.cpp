@@ -5,6 +5,7 @@
 #include "realname/core/real_name_config_manager.h"
 #include "realname/policies/anti_addiction_policy_china_main_land.h"
 #include "realname/policies/anti_addiction_policy_no_limit.h"
+#include "realname/policies/anti_addiction_policy_vietnam.h"
 #include "realname/policies/real_name_info_source_policy_quillmarsh_server.h"
 #include "realname/policies/real_name_verification_policy_quillmarsh_server.h"
 
@@ -58,7 +59,7 @@ RealNameConfigManager::MakeAntiAddictionPolicy(AntiAddictionCheckPolicy policy) 
     case AntiAddictionCheckPolicy::QuillmarshChinaMainland:
       return std::make_shared<AntiAddictionPolicy::AntiAddictionPolicy_ChinaMainLand>();
     case AntiAddictionCheckPolicy::QuillmarshVietnam:
-      throw qm::NotImplementedError("AntiAddictionPolicy_Vietnam is not part of this build");
+      return std::make_shared<AntiAddictionPolicy::AntiAddictionPolicy_Vietnam>();
   }
   throw std::out_of_range("antiAddictionPolicy");
 }

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include "payments/real_name_state_manager.h"
+#include "realname/clients/anti_addiction_client.h"
+#include "realname/clients/real_name_client.h"
+#include "realname/core/real_name_config_manager.h"
+#include "realname/core/server_time_poller.h"
+#include "realname/policies/anti_addiction_policy_vietnam.h"
+#include "realname_gateway_fixture.h"
+
+namespace realname_test {
+namespace {
+
+using Quillmarsh::RealName::AntiAddictionPolicy::AntiAddictionPolicy_Vietnam;
+using Quillmarsh::RealName::Client::AntiAddictionClient;
+using Quillmarsh::RealName::Client::RealNameClient;
+using Quillmarsh::RealName::Utils::AntiAddictionPlaytimeRecord;
+using Quillmarsh::RealName::Utils::ServerTimePoller;
+
+qm::TimeSpan Vn() {
+  return qm::TimeSpan::FromParts(0, 7, 0, 0);
+}
+std::int64_t At(int y, int m, int d, int h, int min, int s = 0) {
+  return qm::DateTimeOffset(y, m, d, h, min, s, Vn()).ToUnixSeconds();
+}
+
+std::string Distro(bool antiAddiction) {
+  return std::string(R"({"id": "5", "distro": {"id": "vn", "name": "vietnam-sample",)") +
+         R"("antiAddictionConfig": {"isEnabled": )" + (antiAddiction ? "true" : "false") +
+         R"(, "relationConfig": [{"loginSdkType": "AccountName", "antiAddictionPolicy": "QuillmarshVietnam"}]}}})";
+}
+
+class VietnamPolicyTest : public RealNameGatewayTest {
+ protected:
+  VietnamPolicyTest() {
+    PutDistro(Distro(true));
+    Identity("079203000001", At(1990, 5, 5, 0, 0));
+    ServerTimePoller::Instance().SetServerTime(
+        qm::DateTimeOffset::FromUnixSeconds(At(2026, 3, 10, 12, 0)));
+    client->SetAntiAddictionPolicy(policy, false, std::nullopt);
+  }
+
+  void Identity(std::optional<std::string> number, std::int64_t birth) {
+    Model::RealNameInfo info;
+    info.Uid = "42";
+    info.IdCardNumber = std::move(number);
+    info.BirthDateUnixTime = birth;
+    realName->SetRunTimeRealNameInfo(info);
+  }
+
+  void Now(std::int64_t unix) {
+    ServerTimePoller::Instance().SetServerTime(qm::DateTimeOffset::FromUnixSeconds(unix));
+  }
+
+  void Record(std::int64_t start, std::int64_t playtime, std::int64_t reported) {
+    policy->UpdateGameTimeCache("42", start, start + playtime, false);
+    auto entry = *policy->GetCacheAntiAddictionCacheDataByUid("42");
+    for (auto& r : entry.PlaytimeRecords) {
+      if (r.StartUnix == start) r.HasReportedTimes = reported;
+    }
+    policy->SetCacheAntiAddictionDataByUid("42", entry);
+  }
+
+  Model::CheckCanPlay::Base Check(bool login = false) {
+    std::optional<Model::CheckCanPlay::Base> got;
+    auto s = (login ? policy->CanPlayCallFromLogin(*realName, *client)
+                    : policy->CanPlay(*realName, *client))
+                 .Subscribe([&](const auto& o) { got = o; });
+    return *got;
+  }
+
+  std::shared_ptr<RealNameClient> realName = RealNameClient::Create(http, gateway->BaseUrl());
+  std::shared_ptr<AntiAddictionClient> client = AntiAddictionClient::Create(realName);
+  std::shared_ptr<AntiAddictionPolicy_Vietnam> policy =
+      std::make_shared<AntiAddictionPolicy_Vietnam>();
+};
+
+TEST_F(VietnamPolicyTest, DayPlayTimeCountsTodayAndThePartOfYesterdaysRecordAfterMidnight) {
+  const auto now = At(2026, 3, 10, 12, 0);
+  Record(At(2026, 3, 10, 9, 0), 3600, 3000);
+  EXPECT_EQ(policy->GetCaculatedDayGameTime("42", 7000), 7600);
+  EXPECT_EQ(policy->GetCaculatedDayGameTime("42", 0), 3600);
+  policy->RemoveTargetStartTimeGameTimeCache("42", At(2026, 3, 10, 9, 0));
+
+  Now(At(2026, 3, 10, 1, 30));
+  Record(At(2026, 3, 9, 23, 30), 5400, 1200);
+  EXPECT_EQ(policy->GetCaculatedDayGameTime("42", 0), 3600);
+  EXPECT_EQ(policy->GetCaculatedDayGameTime("42", 100), 100 + 3600);
+  Record(At(2026, 3, 9, 23, 30), 5400, 3000);
+  EXPECT_EQ(policy->GetCaculatedDayGameTime("42", 100), 100 + 2400);
+  Record(At(2026, 3, 8, 10, 0), 600, 0);  // two days back
+  EXPECT_EQ(policy->GetCaculatedDayGameTime("42", 0), 3600);
+  static_cast<void>(now);
+}
+
+TEST_F(VietnamPolicyTest, NoticeOncePerLoginCheckAtOneHundredFiftyMinutesAndRefusalAtOneEighty) {
+  client->GetGameTimeFromServer = 8999;
+  auto got = Check(true);
+  ASSERT_TRUE(got.IsOk());
+  EXPECT_FALSE(got.Data().NeedShowAntiAddictionPopUp);
+  EXPECT_TRUE(got.Data().NeedAntiAddictionPoller);
+  client->GetGameTimeFromServer = 9000;
+  got = Check();
+  ASSERT_TRUE(got.IsOk());
+  EXPECT_TRUE(got.Data().NeedShowAntiAddictionPopUp);
+  EXPECT_TRUE(got.Data().JustNotice);
+  EXPECT_EQ(got.Data().RawMessage, "Can not play, Vietnam PlayTime limit 150 minutes");
+  client->GetGameTimeFromServer = 9500;
+  EXPECT_FALSE(Check().Data().NeedShowAntiAddictionPopUp);
+  EXPECT_TRUE(Check(true).Data().NeedShowAntiAddictionPopUp);
+  client->GetGameTimeFromServer = 10800;
+  got = Check();
+  ASSERT_FALSE(got.IsOk());
+  EXPECT_EQ(got.Error().StatusCode, 1014);
+  EXPECT_TRUE(got.Error().NeedAntiAddictionPoller);
+  EXPECT_FALSE(got.Error().JustNotice);
+}
+
+TEST_F(VietnamPolicyTest, AgeByNumberAndBirthDateAndNeverAFutureAdult) {
+  EXPECT_EQ(policy->GetAgeByCCCD("079204000001"), 22u);   // 2004
+  EXPECT_EQ(policy->GetAgeByCCCD("079104000001"), 122u);  // 1904
+  Identity("079209000001", At(1990, 1, 1, 0, 0));         // born 2009: 17 by the number
+  auto got = Check();
+  ASSERT_FALSE(got.IsOk());
+  EXPECT_EQ(got.Error().StatusCode, 1012);
+  EXPECT_FALSE(got.Error().NeedAntiAddictionPoller);
+  Identity("079200000001", At(2010, 1, 1, 0, 0));  // 26 by the number, 16 by the birth date
+  EXPECT_EQ(Check().Error().StatusCode, 1012);
+  Identity("123456789", At(1990, 1, 1, 0, 0));  // nine digits: the birth date alone
+  EXPECT_TRUE(Check().IsOk());
+  Identity(std::nullopt, At(2030, 1, 1, 0, 0));
+  EXPECT_EQ(policy->GetAge(At(2030, 1, 1, 0, 0)), 0u);
+  EXPECT_EQ(Check().Error().StatusCode, 1012);
+  // The 18th birthday begins at midnight in UTC+7.
+  Identity(std::nullopt, At(2008, 3, 10, 0, 0));
+  Now(At(2026, 3, 9, 23, 59, 59));
+  EXPECT_FALSE(Check().IsOk());
+  Now(At(2026, 3, 10, 0, 0, 0));
+  EXPECT_TRUE(Check().IsOk());
+}
+
+TEST_F(VietnamPolicyTest, ReportsKeepBothValuesAndTheDayKeepsGrowingAfterAReport) {
+  // The service counted 7000 s at login; this session has played 600 s so far.
+  gateway->Override("*", "/Idcheck/GetGameTime", [](const GatewayRequest&) {
+    return GatewayReply::Json(R"({"seconds":7000})");
+  });
+  std::optional<Model::GetGameTime::Base> fetched;
+  auto s = policy->GetGameTimeObservable(*realName).Subscribe([&](const auto& o) { fetched = o; });
+  Pump([&] { return fetched.has_value(); });
+  ASSERT_TRUE(fetched && fetched->IsOk());
+  EXPECT_EQ(fetched->Data().Time, 7000);
+  const auto start = At(2026, 3, 10, 11, 50);
+  Record(start, 600, 0);
+  EXPECT_EQ(policy->GetCaculatedDayGameTime("42", 7000), 7600);
+
+  policy->UploadGameTime(*realName);
+  // The poller extends the record while the report is on its way.
+  policy->UpdateGameTimeCache("42", start, start + 700, false);
+  Pump([&] { return LogsHold("UploadGameTime Success"); });
+  const auto body = gateway->RequestsTo("/Idcheck/GameTimeReport").at(0).body;
+  EXPECT_EQ(body, R"({"seconds":600,"country":"VN"})");
+  const auto record = policy->GetCacheAntiAddictionCacheDataByUid("42")->PlaytimeRecords.at(0);
+  EXPECT_EQ(record.Playtime, 700);
+  EXPECT_EQ(record.HasReportedTimes, 600);
+  EXPECT_EQ(policy->GetCaculatedDayGameTime("42", 7000), 7700);
+
+  // After midnight in UTC+7 yesterday's total no longer counts.
+  Now(At(2026, 3, 11, 0, 10));
+  policy->UpdateGameTimeCache("42", At(2026, 3, 11, 0, 0), At(2026, 3, 11, 0, 10), false);
+  EXPECT_EQ(policy->GetCaculatedDayGameTime("42", 7000), 600);
+}
+
+TEST_F(VietnamPolicyTest, AFailedReportIsSentAgainAndAnEmptyOneSendsZero) {
+  Record(At(2026, 3, 10, 11, 0), 900, 0);
+  gateway->Override("*", "/Idcheck/GameTimeReport",
+                    [](const GatewayRequest&) { return GatewayReply::Error(500, 100, "down"); });
+  policy->UploadGameTime(*realName);
+  Pump([&] { return LogsHold("UploadGameTime Fail"); });
+  EXPECT_EQ(
+      policy->GetCacheAntiAddictionCacheDataByUid("42")->PlaytimeRecords.at(0).HasReportedTimes, 0);
+  gateway->ClearOverrides();
+  policy->UploadGameTime(*realName);
+  Pump([&] { return LogsHold("UploadGameTime Success"); });
+  runtime.ClearLines();
+  policy->UploadGameTime(*realName);
+  Pump([&] { return LogsHold("UploadGameTime Success"); });
+  const auto reports = gateway->RequestsTo("/Idcheck/GameTimeReport");
+  ASSERT_EQ(reports.size(), 3u);
+  EXPECT_EQ(reports[1].body, R"({"seconds":900,"country":"VN"})");
+  EXPECT_EQ(reports[2].body, R"({"seconds":0,"country":"VN"})");
+}
+
+TEST_F(VietnamPolicyTest, LoginReportWithTheShortenedSystemAlsoWhenLimitsAreOff) {
+  EXPECT_EQ(AntiAddictionPolicy_Vietnam::GetCleanOSInfo("Android OS 13 / API-33 (TQ3A.230805)"),
+            "Android OS 13 / API-33");
+  EXPECT_EQ(AntiAddictionPolicy_Vietnam::GetCleanOSInfo(std::string(40, 'x')),
+            std::string(30, 'x'));
+
+  Quillmarsh::RealName::Config::RealNameConfigManager::Instance().SetAntiAddictionEnabled(false);
+  std::optional<Model::CheckAntiAddictionStatus::Base> got;
+  auto s = client->CheckStatus(ServerTimePoller::Instance().GetCurrentTime())
+               .Subscribe([&](const auto& o) { got = o; });
+  ASSERT_TRUE(got && got->IsOk());
+  Pump([&] { return !gateway->RequestsTo("/Idcheck/LoginHistoryVN").empty(); });
+  const auto sent = gateway->RequestsTo("/Idcheck/LoginHistoryVN");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_NE(sent[0].body.find("\"os\""), std::string::npos);
+  std::optional<CanPurchaseOutcome> purchase;
+  auto p = RealNameStateManager::Instance().CanPurchase(10000000).Subscribe(
+      [&](const auto& o) { purchase = o; });
+  ASSERT_TRUE(purchase && purchase->IsOk());
+  EXPECT_EQ(purchase->Data().RemainingAmount, 0);
+}
+
+}  // namespace
+}  // namespace realname_test
