@@ -64,7 +64,13 @@ void GooglePlayPayAgent::callConfirmPaySuccess(const std::string& thirdPartyOrde
 }
 
 void GooglePlayPayAgent::recvPaySuccess(const std::string& arg) {
-  auto record = ConvertArgToPurchaseInfo(arg).value_or(ParamPay{});
+  const auto converted = ConvertArgToPurchaseInfo(arg);
+  if (!converted) {
+    // Nothing to claim with: the purchase ends as undecided.
+    Hub().Callback().OnPayUnknown(std::nullopt, this);
+    return;
+  }
+  auto record = *converted;
   if (record.orderId && !record.orderId->empty()) {
     Hub().Callback().OnPaySuccess(record, this);
     return;

@@ -158,7 +158,7 @@ TEST_F(GooglePlayTest, APaySuccessWithoutOrderIsALegacyOrderFailure) {
   EXPECT_EQ(seen[0], (std::pair<Agents::PayState, std::string>{
                          Agents::PayState::Fail,
                          R"({"Reason":"Has A Legacy Order Need To Band!","ErrorCode":10001})"}));
-  EXPECT_EQ(seen[1].first, Agents::PayState::Fail);
+  EXPECT_EQ(seen[1].first, Agents::PayState::Unknown);
   EXPECT_EQ(seen[2], (std::pair<Agents::PayState, std::string>{Agents::PayState::Success,
                                                                "{\n  \"k\": 1\n}"}));
 }
