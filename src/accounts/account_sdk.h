@@ -159,7 +159,10 @@ class AccountSdk : public std::enable_shared_from_this<AccountSdk> {
   // the agent hub goes away first.
   qm::Observable<VerifyPhoneNumberResult> VerifyPhoneNumber();
 
+  // The accounts canvas: the parent of every overlay, toast and dialog of the module.
   Utils::UiParent Root;
+  // For the game module; nothing in the runtime sets it.
+  Utils::UiParent LoginWindow;
   std::shared_ptr<Sdk::AccountStateManager> StateManager;
 
   explicit AccountSdk(std::shared_ptr<Core::QuillmarshServiceCore> core);
