@@ -2,6 +2,7 @@
 
 #include "account_ui/views/account_change_password_view.h"
 #include "account_ui/views/change_email_view.h"
+#include "account_ui/views/common_phone_verify_view.h"
 
 namespace Quillmarsh::Services::Accounts::Sdk::UI {
 
@@ -14,6 +15,11 @@ void RegisterAccountUiViewTypes(qm::engine::TypeRegistry& r) {
                &AccountChangePasswordView::ClickConfirmChangePasswordBtn)
       .Message("ClickPasswordSeeBtn", &AccountChangePasswordView::ClickPasswordSeeBtn)
       .Message("ClickPasswordNotSeeBtn", &AccountChangePasswordView::ClickPasswordNotSeeBtn);
+  r.Register<CommonPhoneVerifyView>("Quillmarsh.Services.Accounts.Sdk.UI.CommonPhoneVerifyView")
+      .Message("ClickExitBtn", &CommonPhoneVerifyView::ClickExitBtn)
+      .Message("ClickCloseBtn", &CommonPhoneVerifyView::ClickCloseBtn)
+      .Message("ClickSendSmsBtn", &CommonPhoneVerifyView::ClickSendSmsBtn)
+      .Message("ClickVerifySmsCodeBtn", &CommonPhoneVerifyView::ClickVerifySmsCodeBtn);
   r.Register<ChangeEmailView>("Quillmarsh.Services.Accounts.Sdk.UI.ChangeEmailView")
       .Message("ClickExitBtn", &ChangeEmailView::ClickExitBtn)
       .Message("ClickSendVerificationCodeBtn", &ChangeEmailView::ClickSendVerificationCodeBtn)

@@ -10,6 +10,7 @@
 
 #include "account_ui/views/account_change_password_view.h"
 #include "account_ui/views/change_email_view.h"
+#include "account_ui/views/common_phone_verify_view.h"
 #include "account_ui/views/views_fixture.h"
 #include "host/cairo_painter.h"
 #include "host/pango_text_shaper.h"
@@ -69,9 +70,13 @@ class ViewsScreens : public ViewsTest,
     EXPECT_TRUE(painter_->MissingSprites().empty());
     for (auto* text : runtime.Engine().FindObjectsOfType<qm::ui::Text>()) {
       EXPECT_TRUE(shaper_->Covers(text->GetText())) << text->GetText();
-      // Nothing drawn runs past its box.
+      // Nothing drawn runs past its box: one-line texts by width, wrapped ones by height.
       if (text->Owner().ActiveInHierarchy() && !text->GetText().empty()) {
-        EXPECT_LE(text->PreferredWidth(), text->Rect().Rect().width + 1) << text->GetText();
+        if (text->HorizontalOverflow() == qm::ui::HorizontalWrapMode::Wrap) {
+          EXPECT_LE(text->PreferredHeight(), text->Rect().Rect().height + 1) << text->GetText();
+        } else {
+          EXPECT_LE(text->PreferredWidth(), text->Rect().Rect().width + 1) << text->GetText();
+        }
       }
     }
   }
@@ -141,6 +146,31 @@ TEST_P(ViewsScreens, ChangePassword) {
       "player@example.com", ZaraDuz::Config::UniversalSdkType::Email, std::nullopt})});
   Shot("change_password_email");
   ExpectInside(view.Owner(), {"Content/AccountInputField", "Content/ConfirmChangePasswordBtn"});
+}
+
+TEST_P(ViewsScreens, PhoneVerify) {
+  SignIn();
+  auto& view = *qm::engine::Templates::Current()
+                    .Instantiate("AccountSdkPrefabs/CommonPhoneVerifyView", canvas)
+                    .GetComponent<CommonPhoneVerifyView>();
+  view.HideView({});
+  view.SetTitleGa(view.BindPhoneImageGa());
+  view.SetTitleText(
+          qm::engine::Localization::Current().Translate("cloudsave/bind_phone").value_or(""))
+      .SetGuideText(qm::engine::Localization::Current()
+                        .Translate("cloudsave/quillmarsh_account_info")
+                        .value_or(""));
+  view.ShowView({});
+  view.PhoneNumber()->SetText("912345678");
+  Shot("phone_verify");
+  ExpectInside(view.Owner(), {"Title/Text", "Title/ExitBtn", "Title/BindPhoneImage",
+                              "Content/PhoneNumberInputField", "Content/PhoneCodeSelector",
+                              "Content/SmsContent/SendSmsBtn", "Content/PasswordInputField",
+                              "Content/GuideText", "Content/VerifySmsCodeBtn"});
+  // Without the password field the card closes up.
+  view.Password()->Owner().SetActive(false);
+  view.SetDirectClose({});
+  Shot("phone_verify_no_password");
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, ViewsScreens,
