@@ -110,6 +110,10 @@ TEST(ModuleLoaderTest, ImagesThatCannotLoadGiveClearErrorsAndNeverFault) {
     Bytes bytes;
     std::string fault;
   };
+  // The other of the two machines the library is built for: the image's own one loads.
+  std::uint16_t ownMachine = 0;
+  std::memcpy(&ownMachine, good.data() + offsetof(Elf64_Ehdr, e_machine), sizeof ownMachine);
+  const bool onArm = ownMachine == EM_AARCH64;
   const Bytes garbage(4096, std::byte{0x5a});
   auto thirtyTwo = good;
   thirtyTwo[EI_CLASS] = std::byte{ELFCLASS32};
@@ -121,8 +125,8 @@ TEST(ModuleLoaderTest, ImagesThatCannotLoadGiveClearErrorsAndNeverFault) {
       {"half", cut(good, good.size() / 2), "is cut"},
       {"one byte short", cut(good, good.size() - 1), "is cut"},
       {"last segment cut, no sections", cut(noSections, segmentsEnd - 1), "is cut: segment"},
-      {"foreign machine", patched(offsetof(Elf64_Ehdr, e_machine), EM_AARCH64),
-       "is built for AArch64"},
+      {"foreign machine", patched(offsetof(Elf64_Ehdr, e_machine), onArm ? EM_X86_64 : EM_AARCH64),
+       onArm ? "is built for x86-64" : "is built for AArch64"},
       {"32-bit", thirtyTwo, "32-bit"},
       {"executable", patched(offsetof(Elf64_Ehdr, e_type), ET_EXEC), "is not a shared object"},
   };
