@@ -408,6 +408,17 @@ TEST_F(AccountSdkTest, PhoneVerificationAsksThePlayerOnlyWhenTheProfileHasNoPhon
   EXPECT_EQ(gateway->RequestsTo("/UserProfile/GetUserProfile").size(), 1u);
 }
 
+TEST_F(AccountSdkTest, PhoneVerificationEndsWithExitWhenTheAgentHubGoesAway) {
+  ASSERT_TRUE(Run(sdk->Login(UniversalSdkType::Guest))->IsOk());
+  auto task = sdk->VerifyPhoneNumber().ToTask();
+  ASSERT_TRUE(qm::testing::PumpUntil([&] { return ui->window->verified != nullptr; },
+                                     std::chrono::seconds(10)));
+  ZaraDuz::Agent::AgentHub::Instance().Owner().Destroy();
+  runtime.Frame();
+  ASSERT_TRUE(task.IsDone());
+  EXPECT_EQ(task.Get()->Error().Error, AccountSdk::VerifyErrorKind::Exit);
+}
+
 TEST_F(AccountSdkTest, TheAggregatedLoginBridgeSendsTheConfiguredTokenAndRaisesItsAnswers) {
   RegisterAccountTypes(qm::engine::TypeRegistry::Current());
   std::vector<std::string> sent;
