@@ -135,5 +135,23 @@ TEST_F(ChangePasswordViewTest, LeavingReturnsToTheLoginViewUnlessSomeoneIsSigned
   EXPECT_EQ(loginOpened.size(), 2u);
 }
 
+TEST_F(ChangePasswordViewTest, TheRatingLogoShowsOnlyWhereTheDistributionRequiresIt) {
+  struct Case {
+    const char* profiles;
+    bool shown;
+  };
+  for (const auto& c :
+       {Case{"", false}, Case{R"(, "profiles": {"vn_logo": {"required": false}})", false},
+        Case{R"(, "profiles": {"vn_logo": {"required": true}})", true}}) {
+    Boot(
+        std::string(
+            R"({"id": "g1", "version": "2.0", "distro": {"id": "d1", "grantTypes": [{"type": "Guest"}])") +
+        c.profiles + "}}");
+    auto& view = MakeView();
+    EXPECT_EQ(view.Owner().Find("Title/vn_cp_icon")->ActiveSelf(), c.shown) << c.profiles;
+    view.Owner().Destroy();
+  }
+}
+
 }  // namespace
 }  // namespace Quillmarsh::Services::Accounts::Sdk::UI::testing
