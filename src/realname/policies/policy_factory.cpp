@@ -8,6 +8,7 @@
 #include "realname/policies/anti_addiction_policy_vietnam.h"
 #include "realname/policies/real_name_info_source_policy_quillmarsh_server.h"
 #include "realname/policies/real_name_verification_policy_quillmarsh_server.h"
+#include "realname/policies/real_name_vietnam_policies.h"
 
 namespace Quillmarsh::RealName::Config {
 
@@ -25,7 +26,7 @@ RealNameConfigManager::GetRealNameInfoSourcePolicy(UniversalSdkType loginType) c
       return std::make_shared<
           RealNameInfoSourcePolicy::RealNameInfoSourcePolicy_QuillmarshServer>();
     case RealNameSourcePolicy::QuillmarshServerVietnam:
-      throw qm::NotImplementedError("RealNameInfoSourcePolicy_Vietnam is not part of this build");
+      return std::make_shared<RealNameInfoSourcePolicy::RealNameInfoSourcePolicy_Vietnam>();
   }
   ThrowNotFound(kSourceNotFound, loginType);
 }
@@ -41,7 +42,7 @@ RealNameConfigManager::GetRealNameVerifyPolicy(UniversalSdkType loginType) const
           RealNameVerificationPolicy::RealNameVerificationPolicy_QuillmarshServer>();
     case RealNameCheckPolicy::LocalClientVietnam:
     case RealNameCheckPolicy::QuillmarshServerVietnam:
-      throw qm::NotImplementedError("RealNameVerificationPolicy_Vietnam is not part of this build");
+      return std::make_shared<RealNameVerificationPolicy::RealNameVerificationPolicy_Vietnam>();
   }
   throw std::out_of_range("realNameVerifyPolicy");
 }

@@ -85,6 +85,11 @@ class RealNameGatewayTest : public ::testing::Test {
       return form.AsObservable();
     };
     views.CloseChinaForm = [this] { ++formsClosed; };
+    views.LaunchVietnamForm = [this] {
+      ++formsOpened;
+      return vietnamForm.AsObservable();
+    };
+    views.CloseVietnamForm = [this] { ++formsClosed; };
     views.ShowPlayLimitDialog =
         [this](const Quillmarsh::RealName::Utils::PlayLimitDialogRequest& r) {
           dialogs.push_back((r.justNotice ? "notice " : "block ") + r.message);
@@ -134,6 +139,7 @@ class RealNameGatewayTest : public ::testing::Test {
   std::shared_ptr<qm::sandbox::Gateway> gateway = qm::sandbox::Gateway::Start();
   std::shared_ptr<qm::http::HttpClient> http;
   qm::Subject<Model::LaunchSetRealNameView::Base> form;
+  qm::Subject<Model::LaunchSetRealNameView::Base> vietnamForm;
   int formsOpened = 0;
   int formsClosed = 0;
   std::vector<std::string> dialogs;
