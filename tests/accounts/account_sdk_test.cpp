@@ -66,10 +66,12 @@ class RecordingUi : public IAccountUi {
     shown.push_back("dialog " + title);
   }
   void ShowDialogWindow(const Utils::UiParent&, const std::string& title, const std::string&,
-                        const Utils::CommonUiUtil::LabelledAction&,
+                        const Utils::CommonUiUtil::LabelledAction& ok,
                         const Utils::CommonUiUtil::LabelledAction&) override {
     shown.push_back("dialog " + title);
+    confirm = ok.second;
   }
+  Utils::UiAction confirm;
   void ShowTmpMsg(const Utils::UiParent&, const std::string& message, float) override {
     shown.push_back("toast " + message);
   }
@@ -417,6 +419,31 @@ TEST_F(AccountSdkTest, PhoneVerificationEndsWithExitWhenTheAgentHubGoesAway) {
   runtime.Frame();
   ASSERT_TRUE(task.IsDone());
   EXPECT_EQ(task.Get()->Error().Error, AccountSdk::VerifyErrorKind::Exit);
+}
+
+TEST_F(AccountSdkTest, ADeletionRequestRefusesTheLoginUntilThePlayerReactivates) {
+  ASSERT_TRUE(Run(sdk->Login(UniversalSdkType::Guest, false))->IsOk());
+  const auto id = manager->State->User->Id;
+  auto http = core->Client()->Client->AsHttpClient();
+  // What the deletion page does with the page's session.
+  ASSERT_EQ(
+      http->PostAsync(gateway->BaseUrl() + "/sandbox/Accounts/Deactivate", "{}", "application/json")
+          .Get()
+          .statusCode,
+      200);
+  sdk->Logout(nullptr, false);
+  events.clear();
+  auto refused = Run(sdk->Login(UniversalSdkType::Guest, false));
+  EXPECT_EQ(refused->Error().Error, LoginErrorCode::AccountDeactivating);
+  EXPECT_EQ(events, (std::vector<std::string>{"login 10018"}));
+  ASSERT_NE(std::find(ui->shown.begin(), ui->shown.end(), "dialog 警告"), ui->shown.end());
+  ASSERT_TRUE(ui->confirm);
+  ui->confirm();
+  ASSERT_TRUE(qm::testing::PumpUntil([&] { return ui->shown.back() == "toast 您的账号已激活成功"; },
+                                     std::chrono::seconds(10)));
+  EXPECT_FALSE(manager->HasLoggedIn());  // reactivating does not sign in
+  ASSERT_TRUE(Run(sdk->Login(UniversalSdkType::Guest, false))->IsOk());
+  EXPECT_EQ(manager->State->User->Id, id);
 }
 
 TEST_F(AccountSdkTest, TheAggregatedLoginBridgeSendsTheConfiguredTokenAndRaisesItsAnswers) {
