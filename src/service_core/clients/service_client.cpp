@@ -254,6 +254,9 @@ qm::Task<void> ServiceClient::FailForStatus(std::shared_ptr<ServiceClient> self,
 }
 
 qm::Task<void> ServiceClient::ToPool() {
+  // Most calls end on the pool already (the reply was parsed there): a hop to another worker
+  // would only add a thread wake-up to every call.
+  if (qm::ThreadPool::Current().IsWorkerThread()) return qm::CompletedTask();
   return qm::RunOnPool([] {});
 }
 
