@@ -19,6 +19,7 @@
 #include "realname/ui/anti_addiction_view.h"
 #include "realname/ui/real_name_ui_setup.h"
 #include "realname/ui/verify_real_name_view.h"
+#include "realname/ui/verify_real_name_view_vietnam.h"
 #include "sdk_foundation/ui/sdk_ui_types.h"
 #include "sdk_foundation/util/encrypt_handler.h"
 #include "support/engine_fixture.h"
@@ -157,6 +158,49 @@ TEST_F(RealNameViewsTest, TheDialogSwitchesModesAndTheNoticeCloses) {
   runtime.Frame();
   EXPECT_EQ(told.back(), "close dialog");
   EXPECT_FALSE(AntiAddictionView::Instance());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RealNameViewsTest, TheVietnamFormEmitsItsTextsAndOneSkipAndOpensThePickerAtTheTypedDate) {
+  auto& config = Quillmarsh::RealName::Config::RealNameConfigManager::Instance();
+  config.SetAllowSkipRealName(true);
+  std::vector<Model::LaunchSetRealNameView::Base> got;
+  auto s = VerifyRealNameViewVietnam::LaunchSetRealNameViewObservable().Subscribe(
+      [&](const auto& o) { got.push_back(o); });
+  auto* form = VerifyRealNameViewVietnam::Instance();
+  ASSERT_TRUE(form);
+  EXPECT_EQ(told, std::vector<std::string>{"show form 1"});
+  runtime.Frame();
+  EXPECT_TRUE(Shown(form->SkipButton()));
+  EXPECT_TRUE(Shown(form->Birth().dayButton.TryGet()));
+  form->Input("nameInput")->SetText("Nguyen Van Mau");
+  form->Input("idInput")->SetText("079201000001");
+  form->Birth().day.TryGet()->SetText("5");
+  form->Birth().month.TryGet()->SetText("3");
+  form->Birth().year.TryGet()->SetText("2001");
+  const auto opening = VerifyRealNameViewVietnam::OpeningDate(
+      *form->Birth().day.TryGet(), *form->Birth().month.TryGet(), *form->Birth().year.TryGet());
+  EXPECT_EQ(opening, qm::DateTime(2001, 3, 5));
+  const auto empty = VerifyRealNameViewVietnam::OpeningDate(*form->Approval().day.TryGet(),
+                                                            *form->Approval().month.TryGet(),
+                                                            *form->Approval().year.TryGet());
+  EXPECT_EQ(empty.Year(), qm::DateTime::Now().Year() - 19);
+  form->Birth().dayButton.TryGet()->Press();  // no Java side here: logged, the form goes on
+
+  form->SubmitButton()->Press();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].Data().Name, "Nguyen Van Mau");
+  EXPECT_EQ(got[0].Data().BirthYear, "2001");
+  EXPECT_EQ(got[0].Data().Type, "1");
+  EXPECT_EQ(got[0].Data().Email, "");
+  form->SkipButton()->Press();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_TRUE(got[1].Data().IsSkip);
+  EXPECT_EQ(told.back(), "close form 1");
+  EXPECT_FALSE(VerifyRealNameViewVietnam::Instance());
 }
 
 }  // namespace
