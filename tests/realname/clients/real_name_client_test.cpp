@@ -198,5 +198,39 @@ TEST_F(RealNameClientTest, OnlyASuccessfulLogoutDropsTheIdentityAndPausesThePoll
   EXPECT_TRUE(LogsHold("[AntiAddictionPoller] Pause Polling"));
 }
 
+TEST_F(RealNameClientTest, BeforeAnyCheckTheOperationsAnswerNotVerifiedAndTheCacheIsSilent) {
+  PutDistro(ChinaDistro(true, false));
+  auto client = RealNameClient::Create(http, gateway->BaseUrl());
+  std::optional<Model::GetRealNameInfoResult::Base> fetched;
+  auto a = client->GetRealNameInfo().Subscribe([&](const auto& o) { fetched = o; });
+  ASSERT_TRUE(fetched && !fetched->IsOk());
+  EXPECT_EQ(fetched->Error().StatusCode, 1016);
+  std::optional<Model::SetRealName::Base> set;
+  auto b = client->SetRealNameInfo("n", "1", "0").Subscribe([&](const auto& o) { set = o; });
+  ASSERT_TRUE(set && !set->IsOk());
+  EXPECT_EQ(set->Error().StatusCode, 1016);
+  EXPECT_FALSE(client->GetCachedRealNameInfo("42"));
+  EXPECT_NO_THROW(client->SetCacheRealNameInfo(Model::RealNameInfo{}));
+  EXPECT_TRUE(gateway->Requests().empty());
+}
+
+TEST_F(RealNameClientTest, ACacheThatCannotBeWrittenIsLoggedAndTheCheckStillEnds) {
+  PutDistro(ChinaDistro(true, false, "ThirdPartyChannel", 0));
+  // A file where the cache folder belongs: the write fails as on a full disk.
+  const auto folder =
+      ZaraDuz::Util::FileUtil::HostPath(ZaraDuz::Util::FileUtil::InternalPersistentPath());
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "RealName") << "not a folder";
+  Reply("/Idcheck/GetIdentity", 200,
+        R"({"user":{"name":"n","gender":"g","birthday":1,"province":"p","city":"c",)"
+        R"("status":"PASS","changes":1}})");
+  auto client = RealNameClient::Create(http, gateway->BaseUrl());
+  auto& got = Check(*client);
+  Pump([&] { return got.has_value(); });
+  ASSERT_TRUE(got && got->IsOk());
+  EXPECT_TRUE(client->IsVerified());
+  EXPECT_TRUE(LogsHold("Save RealName cache failed"));
+}
+
 }  // namespace
 }  // namespace realname_test
