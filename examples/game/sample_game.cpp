@@ -1,13 +1,13 @@
-#include "examples/game/sample_game.h"
+#include "sample_game.h"
 
 #include <string>
 
 #include "consent/agreement_consent.h"
-#include "examples/game/sample_menu.h"
 #include "launcher/hotfix/global.h"
 #include "platform/base/console.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/handle.h"
+#include "sample_menu.h"
 
 namespace orvane {
 namespace {

@@ -1,8 +1,8 @@
-#include "examples/game/sample_menu.h"
+#include "sample_menu.h"
 
 #include <utility>
 
-#include "examples/game/menu_template.h"
+#include "menu_template.h"
 #include "platform/base/errors.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/handle.h"
