@@ -196,7 +196,7 @@ bool ZipHelper::ZipDirectory(const fs::path& path, const std::string& parentRelP
     std::sort(files.begin(), files.end());
     std::sort(folders.begin(), folders.end());
     for (const auto& file : files) {
-      if (file.extension() == ".meta") {
+      if (file.filename().string().ends_with(".meta")) {
         Debugger::Warning(file.string() + " not to zip", "W");
         continue;
       }

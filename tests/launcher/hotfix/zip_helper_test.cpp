@@ -51,6 +51,7 @@ TEST(ZipHelper, PacksFilesAndFoldersWithTheirEntriesAndLeavesMetaFilesOut) {
   Write(folder / "src/Assembly-Orvane.dll.bytes", "module");
   Write(folder / "src/yoo/DefaultPackage/a.bundle", "a");
   Write(folder / "src/yoo/DefaultPackage/a.bundle.meta", "editor only");
+  Write(folder / "src/yoo/DefaultPackage/.meta", "editor only");
   Write(folder / "src/yoo/skipped/b.bundle", "b");
   Recorder recorder;
   recorder.skip = "yoo/skipped/";
