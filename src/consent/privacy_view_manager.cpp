@@ -153,7 +153,7 @@ qm::Task<PrivacyResult> PrivacyViewManager::Begin(bool guarded) {
     try {
       switchOn = ReadShowPrivacyPolicy();
     } catch (...) {
-      qm::Log::Error(std::string("隐私V2 ") + std::string(kConfigError));
+      qm::Log::Info(std::string("隐私V2 ") + std::string(kConfigError));
       auto& texts = LocalizeManager::Instance();
       Common::UI::CommonUIUtils::ShowWindowOneButton(
           texts.GetLocalTextById(5), texts.GetLocalTextById(8), texts.GetLocalTextById(4),
