@@ -3,6 +3,7 @@
 #include "account_ui/views/account_change_password_view.h"
 #include "account_ui/views/change_email_view.h"
 #include "account_ui/views/common_phone_verify_view.h"
+#include "account_ui/views/phone_registe_view.h"
 
 namespace Quillmarsh::Services::Accounts::Sdk::UI {
 
@@ -20,6 +21,11 @@ void RegisterAccountUiViewTypes(qm::engine::TypeRegistry& r) {
       .Message("ClickCloseBtn", &CommonPhoneVerifyView::ClickCloseBtn)
       .Message("ClickSendSmsBtn", &CommonPhoneVerifyView::ClickSendSmsBtn)
       .Message("ClickVerifySmsCodeBtn", &CommonPhoneVerifyView::ClickVerifySmsCodeBtn);
+  r.Register<PhoneRegisteView>("Quillmarsh.Services.Accounts.Sdk.UI.PhoneRegisteView")
+      .Message("ClickReturnBtn", &PhoneRegisteView::ClickReturnBtn)
+      .Message("ClickTwoStep1SendSmsBtn", &PhoneRegisteView::ClickTwoStep1SendSmsBtn)
+      .Message("ClickTwoStep1ConfirmSmsBtn", &PhoneRegisteView::ClickTwoStep1ConfirmSmsBtn)
+      .Message("ClickTwoStep2SetPasswordBtn", &PhoneRegisteView::ClickTwoStep2SetPasswordBtn);
   r.Register<ChangeEmailView>("Quillmarsh.Services.Accounts.Sdk.UI.ChangeEmailView")
       .Message("ClickExitBtn", &ChangeEmailView::ClickExitBtn)
       .Message("ClickSendVerificationCodeBtn", &ChangeEmailView::ClickSendVerificationCodeBtn)

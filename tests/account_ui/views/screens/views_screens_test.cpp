@@ -11,6 +11,7 @@
 #include "account_ui/views/account_change_password_view.h"
 #include "account_ui/views/change_email_view.h"
 #include "account_ui/views/common_phone_verify_view.h"
+#include "account_ui/views/phone_registe_view.h"
 #include "account_ui/views/views_fixture.h"
 #include "host/cairo_painter.h"
 #include "host/pango_text_shaper.h"
@@ -171,6 +172,31 @@ TEST_P(ViewsScreens, PhoneVerify) {
   view.Password()->Owner().SetActive(false);
   view.SetDirectClose({});
   Shot("phone_verify_no_password");
+}
+
+TEST_P(ViewsScreens, PhoneRegiste) {
+  Boot(
+      R"({"id": "g1", "version": "2.0", "distro": {"id": "d1", "showPrivacyPolicy": 0, "grantTypes": [)"
+      R"({"type": "Password", "allowLogin": 2, "allowRegister": {"accountType": 1}}]}})");
+  auto& view = *qm::engine::Templates::Current()
+                    .Instantiate("AccountSdkPrefabs/PhoneRegisteView", canvas)
+                    .GetComponent<PhoneRegisteView>();
+  view.HideView({});
+  view.ShowView({});
+  view.PhoneNumber()->SetText("13800138000");
+  Shot("phone_registe_step1");
+  ExpectInside(
+      view.Owner(),
+      {"Title/Text", "TwoStepRegiste/Step1/StepText", "TwoStepRegiste/Step1/PhoneNumberInputField",
+       "TwoStepRegiste/Step1/SendSmsBtn", "TwoStepRegiste/Step1/PrivacyTog",
+       "TwoStepRegiste/Step1/PrivacyTog/Button", "TwoStepRegiste/Step1/ConfirmSmsBtn"});
+  view.SetStep(PhoneRegisteView::TwoStep::SetPassword);
+  view.Password()->SetText("abc12345");
+  view.ConfirmPassword()->SetText("abc1234");
+  Utils::CloudSaveUiUtil::OnPasswordDiffAction();
+  Shot("phone_registe_step2_mismatch");
+  ExpectInside(view.Owner(),
+               {"TwoStepRegiste/Step2/GuideText", "TwoStepRegiste/Step2/SetPasswordBtn"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, ViewsScreens,

@@ -1,0 +1,153 @@
+// The phone sign-up view over the sandbox gateway: consent before any request, the suggested
+// number, the password rule line, the two steps with the checked number kept, and leaving.
+
+#include "account_ui/views/phone_registe_view.h"
+
+#include "account_ui/views/views_fixture.h"
+#include "accounts/event_system.h"
+#include "support/async_pump.h"
+
+namespace Quillmarsh::Services::Accounts::Sdk::UI::testing {
+namespace {
+
+std::string Distro(const std::string& extra, bool registerDisabled = false) {
+  return std::string(R"({"id": "g1", "version": "2.0", "distro": {"id": "d1", "grantTypes": [)") +
+         R"({"type": "Guest"}, {"type": "Password", "allowLogin": 2, "allowRegister": )" +
+         R"({"accountType": 1, "disabled": )" + (registerDisabled ? "true" : "false") + "}}]" +
+         extra + "}}";
+}
+
+class PhoneRegisteViewTest : public ViewsTest {
+ protected:
+  PhoneRegisteView& MakeView(const std::string& config) {
+    Boot(config);
+    auto& view = *qm::engine::Templates::Current()
+                      .Instantiate("AccountSdkPrefabs/PhoneRegisteView", canvas)
+                      .GetComponent<PhoneRegisteView>();
+    view.HideView({});
+    return view;
+  }
+  void Open(PhoneRegisteView& view) {
+    view.ShowView({});
+    runtime.Frames(2);
+  }
+  qm::engine::GameObject& Node(PhoneRegisteView& view, const std::string& path) {
+    return *view.Owner().Find(path);
+  }
+};
+
+TEST_F(PhoneRegisteViewTest, WithoutConsentTheStepsShakeTheFrameBlinksAndNothingIsSent) {
+  auto& view = MakeView(Distro(R"(, "showPrivacyPolicy": 0)"));
+  Open(view);
+  auto& panel = *qm::ui::RectOf(Node(view, "TwoStepRegiste"));
+  const auto home = panel.AnchoredPosition();
+  auto& red = Node(view, "TwoStepRegiste/Step1/PrivacyTog/Background_Red");
+  view.PhoneNumber()->SetText("13800138000");
+  const auto before = gateway->Requests().size();
+  Tap(Node(view, "TwoStepRegiste/Step1/SendSmsBtn"));
+  EXPECT_TRUE(view.Shaking());
+  float farthest = 0;
+  int blinks = 0;
+  bool wasShown = true;
+  for (int frame = 0; frame < 120 && view.Shaking(); ++frame) {
+    if (frame == 2) Tap(Node(view, "TwoStepRegiste/Step1/ConfirmSmsBtn"));  // changes nothing
+    const auto at = panel.AnchoredPosition();
+    farthest = std::max({farthest, std::abs(at.x - home.x), std::abs(at.y - home.y)});
+    if (wasShown && !red.ActiveSelf()) ++blinks;
+    wasShown = red.ActiveSelf();
+    runtime.Frame();
+  }
+  EXPECT_FALSE(view.Shaking());
+  EXPECT_LE(farthest, 5);
+  EXPECT_EQ(panel.AnchoredPosition().x, home.x);
+  EXPECT_EQ(panel.AnchoredPosition().y, home.y);
+  EXPECT_EQ(blinks, 3);
+  EXPECT_TRUE(red.ActiveSelf());
+  EXPECT_EQ(gateway->Requests().size(), before);
+
+  // Consent given: the frame goes.
+  Tap(Node(view, "TwoStepRegiste/Step1/PrivacyTog"));
+  EXPECT_TRUE(view.Consent()->IsOn());
+  EXPECT_FALSE(red.ActiveSelf());
+}
+
+TEST_F(PhoneRegisteViewTest, RegistrationSwitchedOffGivesItsWarningOnly) {
+  auto& view = MakeView(Distro(R"(, "showPrivacyPolicy": 1)", true));
+  Open(view);
+  EXPECT_FALSE(Node(view, "TwoStepRegiste/Step1/PrivacyTog").ActiveSelf());
+  view.PhoneNumber()->SetText("13800138000");
+  const auto before = gateway->Requests().size();
+  Tap(Node(view, "TwoStepRegiste/Step1/SendSmsBtn"));
+  runtime.Frames(3);
+  EXPECT_EQ(toasts, std::vector<std::string>{"注册功能暂时关闭"});
+  EXPECT_EQ(gateway->Requests().size(), before);
+}
+
+TEST_F(PhoneRegisteViewTest, ASuggestedNumberPreFillsTheNextOpeningOnce) {
+  auto& view = MakeView(Distro(""));
+  Utils::CloudSaveUiUtil::OnSetRegisteViewAccountAction("not a number");
+  Utils::CloudSaveUiUtil::OnSetRegisteViewAccountAction("+86 13800138000");
+  Open(view);
+  view.ShowView({});  // the picker has started: the suggestion is applied again only when given
+  EXPECT_EQ(view.Picker()->GetSelectedPhoneCode(), "86");
+  view.HideView({});
+  Utils::CloudSaveUiUtil::OnSetRegisteViewAccountAction("+84 912345678");
+  Open(view);
+  EXPECT_EQ(view.PhoneNumber()->GetText(), "912345678");
+  EXPECT_EQ(view.Picker()->GetSelectedPhoneCode(), "84");
+  view.HideView({});
+  Open(view);
+  EXPECT_EQ(view.PhoneNumber()->GetText(), "");
+}
+
+TEST_F(PhoneRegisteViewTest, ThePasswordRuleLineFollowsTheDistributionAndMissingRulesCountAsOff) {
+  struct Case {
+    std::string extra;
+    bool complex;
+  };
+  for (const auto& c :
+       {Case{"", false}, Case{R"(, "additionalRules": {"useComplexPasswordCheck": false})", false},
+        Case{R"(, "additionalRules": {"useComplexPasswordCheck": true})", true}}) {
+    auto& view = MakeView(Distro(c.extra));
+    Open(view);
+    EXPECT_EQ(view.UseComplexPasswordCheck(), c.complex) << c.extra;
+    auto* term =
+        Node(view, "TwoStepRegiste/Step2/GuideText").GetComponent<qm::engine::TermComponent>();
+    ASSERT_NE(term, nullptr);
+    EXPECT_EQ(term->Term(),
+              c.complex ? "account/password_special_invalid" : "account/password_len_invalid");
+    view.Owner().Destroy();
+    runtime.Frame();
+  }
+}
+
+TEST_F(PhoneRegisteViewTest, LeavingFromTheSecondStepReturnsToTheLoginViewAndRestartsAtStepOne) {
+  auto& view = MakeView(Distro(""));
+  std::vector<std::string> opened;
+  const auto token = Utils::EventSystem::AddListener<std::string>(
+      NewUIEventEnum::OpenLoginView,
+      std::function<void(std::string)>([&](std::string account) { opened.push_back(account); }));
+  Open(view);
+  view.PhoneNumber()->SetText(" 13800138000 ");
+  EXPECT_EQ(view.NormalizePhoneNumber(), "+86 13800138000");
+  EXPECT_EQ(view.PhoneNumber()->GetText(), "13800138000");
+  view.SetStep(PhoneRegisteView::TwoStep::SetPassword);
+  EXPECT_FALSE(Node(view, "TwoStepRegiste/Step1").ActiveSelf());
+  EXPECT_TRUE(Node(view, "TwoStepRegiste/Step2").ActiveSelf());
+  view.Password()->SetText("abc12345");
+  Tap(Node(view, "TwoStepRegiste/Step2/NotSee"));
+  EXPECT_EQ(view.Password()->TextComponent()->GetText(), "abc12345");
+
+  Tap(Node(view, "Title/ExitBtn"));
+  EXPECT_EQ(opened, std::vector<std::string>{""});
+  EXPECT_FALSE(view.Owner().ActiveSelf());
+  Open(view);
+  EXPECT_EQ(view.CurrentStep(), PhoneRegisteView::TwoStep::VerifyCellPhone);
+  EXPECT_EQ(view.PhoneNumber()->GetText(), "");
+  EXPECT_EQ(view.Password()->GetText(), "");
+  EXPECT_TRUE(Node(view, "TwoStepRegiste/Step2/NotSee").ActiveSelf());  // masked again
+  Utils::EventSystem::RemoveListener<std::string>(NewUIEventEnum::OpenLoginView, token);
+}
+
+}  // namespace
+}  // namespace Quillmarsh::Services::Accounts::Sdk::UI::testing
