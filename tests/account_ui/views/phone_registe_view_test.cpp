@@ -66,7 +66,7 @@ TEST_F(PhoneRegisteViewTest, WithoutConsentTheStepsShakeTheFrameBlinksAndNothing
   EXPECT_EQ(gateway->Requests().size(), before);
 
   // Consent given: the frame goes.
-  Tap(Node(view, "TwoStepRegiste/Step1/PrivacyTog"));
+  Tap(Node(view, "TwoStepRegiste/Step1/PrivacyTog/Box"));
   EXPECT_TRUE(view.Consent()->IsOn());
   EXPECT_FALSE(red.ActiveSelf());
 }
