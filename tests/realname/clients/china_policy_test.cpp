@@ -65,7 +65,8 @@ class ChinaPolicyTest : public RealNameGatewayTest {
   template <class T>
   std::optional<T> Await(const qm::Observable<T>& source) {
     auto got = std::make_shared<std::optional<T>>();
-    held += source.Subscribe([got](const T& o) { *got = o; });
+    // Answers may come on a pool thread; the callers take them on the main thread.
+    held += source.ObserveOnMainThread().Subscribe([got](const T& o) { *got = o; });
     Pump([&] { return got->has_value(); });
     return *got;
   }

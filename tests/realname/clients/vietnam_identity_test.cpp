@@ -178,7 +178,8 @@ TEST_F(VietnamIdentityTest,
 
   Reply("/Idcheck/GetIdentityVN", 200, "{}");
   std::optional<Model::GetRealNameInfoResult::Base> fetched;
-  auto s3 = source.GetRealNameInfo(*client).Subscribe([&](const auto& o) { fetched = o; });
+  auto s3 = source.GetRealNameInfo(*client).ObserveOnMainThread().Subscribe(
+      [&](const auto& o) { fetched = o; });
   Pump([&] { return fetched.has_value(); });
   ASSERT_TRUE(fetched && !fetched->IsOk());
   EXPECT_EQ(fetched->Error().StatusCode, 404);

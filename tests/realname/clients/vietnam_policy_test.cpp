@@ -145,7 +145,8 @@ TEST_F(VietnamPolicyTest, ReportsKeepBothValuesAndTheDayKeepsGrowingAfterAReport
     return GatewayReply::Json(R"({"seconds":7000})");
   });
   std::optional<Model::GetGameTime::Base> fetched;
-  auto s = policy->GetGameTimeObservable(*realName).Subscribe([&](const auto& o) { fetched = o; });
+  auto s = policy->GetGameTimeObservable(*realName).ObserveOnMainThread().Subscribe(
+      [&](const auto& o) { fetched = o; });
   Pump([&] { return fetched.has_value(); });
   ASSERT_TRUE(fetched && fetched->IsOk());
   EXPECT_EQ(fetched->Data().Time, 7000);
