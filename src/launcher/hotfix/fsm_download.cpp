@@ -111,6 +111,7 @@ qm::engine::Routine FsmDownload::Download() {
 }
 
 qm::engine::Routine FsmDownload::DownloadLatestFile(std::shared_ptr<HotfixConfig> latestConfig) {
+  if (!latestConfig) throw qm::MissingObjectError("Builtin.Common.HotfixConfig latestConfig");
   const std::weak_ptr<char> alive = life_;
   updateCount = static_cast<int>(latestConfig->files.size());
   existStatus.assign(static_cast<std::size_t>(updateCount), 0);

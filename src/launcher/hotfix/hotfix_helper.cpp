@@ -89,6 +89,7 @@ std::string HotfixHelper::GetIdPath(const std::string& filePath, const std::stri
 }
 
 qm::engine::Routine HotfixHelper::DownloadLatestFile(std::shared_ptr<HotfixConfig> latestConfig) {
+  if (!latestConfig) throw qm::MissingObjectError("Builtin.Common.HotfixConfig latestConfig");
   const int updateCount = static_cast<int>(latestConfig->files.size());
   auto existed = std::make_shared<int>(0);
   auto downloaded = std::make_shared<int>(0);

@@ -6,6 +6,7 @@
 #include "launcher/framework/debugger.h"
 #include "launcher/hotfix/device_path.h"
 #include "platform/async/thread_pool.h"
+#include "platform/base/errors.h"
 #include "platform/base/runtime.h"
 #include "platform/engine/web_request.h"
 
@@ -19,6 +20,8 @@ qm::Task<bool> CheckFileAsync(const HotfixFileInfo& fileInfo, const std::string&
 }
 
 qm::engine::Routine DownloadPackageFile(FileDownload download) {
+  // The game module may hand over no package; reading through it must fail, not crash.
+  if (!download.config) throw qm::MissingObjectError("Builtin.Common.HotfixConfig config");
   auto& fileInfo = download.fileInfo;
   const auto report = [&download](bool existed, bool downloaded) {
     if (download.callback) download.callback(download.index, existed, downloaded);

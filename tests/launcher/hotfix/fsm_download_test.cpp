@@ -348,6 +348,15 @@ TEST_F(FsmDownloadTest, TheGameModulesRoutinesDownloadAPackageQuietly) {
   ASSERT_TRUE(FramesUntil([&] { return whole.IsDone(); }));
   EXPECT_TRUE(runtime.Logged("[I] 需要更新的数量:1, 已经存在的数量:0 下载完成的数量: 1"));
   EXPECT_TRUE(Common::HotfixFileInfo(config->files[0]).IsValidFile(Package124() + "/code.zip"));
+
+  // No package given: each routine ends with the error in the log.
+  auto none = Common::Framework::SingletonCreator::StartRoutine(
+      Common::HotfixHelper::DownloadLatestFile(nullptr));
+  auto noFile = Common::Framework::SingletonCreator::StartRoutine(
+      Common::HotfixHelper::DownloadFile(config->files[0], nullptr, 0, {}));
+  ASSERT_TRUE(FramesUntil([&] { return none.IsDone() && noFile.IsDone(); }));
+  EXPECT_TRUE(runtime.Logged("Builtin.Common.HotfixConfig latestConfig"));
+  EXPECT_TRUE(runtime.Logged("Builtin.Common.HotfixConfig config"));
 }
 
 TEST_F(FsmDownloadTest, QuittingAsksTheEngine) {
