@@ -135,6 +135,26 @@ TEST_F(ChangePasswordViewTest, LeavingReturnsToTheLoginViewUnlessSomeoneIsSigned
   EXPECT_EQ(loginOpened.size(), 2u);
 }
 
+TEST_F(ChangePasswordViewTest, AViewDestroyedWhileItsRequestRunsIsLeftAlone) {
+  gateway->Delay("/UserAuth/ResetPasswordByEmail", std::chrono::milliseconds(300));
+  auto& view = MakeView();
+  Open(view, {"player@example.com", UniversalSdkType::Email, std::nullopt});
+  view.Password()->SetText("abc12345");
+  view.ConfirmPassword()->SetText("abc12345");
+  const auto before = gateway->Requests().size();
+  auto& confirm = *view.Owner().Find("Content/ConfirmChangePasswordBtn");
+  Tap(confirm);
+  Tap(confirm);  // a double press: the controller's throttle has the second
+  view.Owner().Destroy();
+  runtime.Frame();
+  EXPECT_TRUE(qm::testing::PumpUntil([&] { return gateway->Requests().size() > before; }));
+  // The answer comes after the delay; its continuation finds the view gone.
+  qm::testing::PumpUntil([] { return false; }, std::chrono::milliseconds(600));
+  runtime.Frames(5);
+  EXPECT_TRUE(loginOpened.empty());
+  EXPECT_EQ(CountLogged("ChangePassword"), 0);
+}
+
 TEST_F(ChangePasswordViewTest, TheRatingLogoShowsOnlyWhereTheDistributionRequiresIt) {
   struct Case {
     const char* profiles;
