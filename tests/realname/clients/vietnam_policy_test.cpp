@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "payments/real_name_state_manager.h"
 #include "realname/clients/anti_addiction_client.h"
+#include "realname/clients/anti_addiction_poller.h"
 #include "realname/clients/real_name_client.h"
 #include "realname/core/real_name_config_manager.h"
 #include "realname/core/server_time_poller.h"
@@ -73,6 +76,11 @@ class VietnamPolicyTest : public RealNameGatewayTest {
   std::shared_ptr<AntiAddictionClient> client = AntiAddictionClient::Create(realName);
   std::shared_ptr<AntiAddictionPolicy_Vietnam> policy =
       std::make_shared<AntiAddictionPolicy_Vietnam>();
+
+  // The policy that the status check installed.
+  std::shared_ptr<Quillmarsh::RealName::AntiAddictionPolicy::AntiAddictionPolicy> policyOf() const {
+    return client->CurrenAntiAddictionPolicy;
+  }
 };
 
 TEST_F(VietnamPolicyTest, DayPlayTimeCountsTodayAndThePartOfYesterdaysRecordAfterMidnight) {
@@ -211,6 +219,73 @@ TEST_F(VietnamPolicyTest, LoginReportWithTheShortenedSystemAlsoWhenLimitsAreOff)
       [&](const auto& o) { purchase = o; });
   ASSERT_TRUE(purchase && purchase->IsOk());
   EXPECT_EQ(purchase->Data().RemainingAmount, 0);
+}
+
+}  // namespace
+}  // namespace realname_test
+
+namespace realname_test {
+namespace {
+
+TEST_F(VietnamPolicyTest, AWholeDayAgainstTheGatewayEndsWithOneNoticeAndTheDayLimit) {
+  using namespace std::chrono_literals;
+  gateway->Override("*", "/Idcheck/GetGameTime", [](const GatewayRequest&) {
+    return GatewayReply::Json(R"({"seconds":7000})");
+  });
+  auto& clock = ServerTimePoller::Instance();
+  clock.Initialize(true, qm::DateTimeOffset::FromUnixSeconds(At(2026, 3, 10, 9, 0)), 5, 60);
+  std::optional<Model::CheckAntiAddictionStatus::Base> got;
+  auto s = client->CheckStatus(clock.GetCurrentTime()).Subscribe([&](const auto& o) { got = o; });
+  Pump([&] { return got.has_value(); });
+  ASSERT_TRUE(got && got->IsOk());
+  EXPECT_EQ(client->GetGameTimeFromServer, 7000);
+  EXPECT_EQ(client->CurrenAntiAddictionPolicy->Tag(), "Vietnam");
+  ASSERT_TRUE(Quillmarsh::RealName::Utils::AntiAddictionPoller::Instance().IsPolling());
+
+  const auto reports = [&] { return gateway->RequestsTo("/Idcheck/GameTimeReport"); };
+  std::size_t settled = 0;
+  double noticeAt = 0;
+  double blockAt = 0;
+  for (int second = 0; second <= 4500 && blockAt == 0; second += 10) {
+    runtime.Frame(10s);
+    const auto sent = reports().size();
+    if (sent > settled) {
+      Pump([&] {
+        int done = 0;
+        for (const auto& line : runtime.Lines()) {
+          done += line.find("UploadGameTime Success") != std::string::npos ? 1 : 0;
+        }
+        return static_cast<std::size_t>(done) >= sent;
+      });
+      settled = sent;
+    }
+    qm::testing::DrainMainThread();
+    for (const auto& dialog : dialogs) {
+      if (noticeAt == 0 && dialog.rfind("notice ", 0) == 0) noticeAt = second;
+      if (blockAt == 0 && dialog.rfind("block ", 0) == 0) blockAt = second;
+    }
+  }
+  ASSERT_FALSE(reports().empty());
+  EXPECT_EQ(reports().front().body, R"({"seconds":0,"country":"VN"})");
+  EXPECT_GE(noticeAt, 2000);
+  EXPECT_LE(noticeAt, 2250);
+  EXPECT_GE(blockAt, 3800);
+  EXPECT_LE(blockAt, 4050);
+  int notices = 0;
+  for (const auto& dialog : dialogs)
+    notices += dialog.rfind("notice ", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(notices, 1);
+
+  // The seconds reported add up to what the file says was reported.
+  std::int64_t reported = 0;
+  for (const auto& r : reports())
+    reported += nlohmann::json::parse(r.body)["seconds"].get<std::int64_t>();
+  std::int64_t recorded = 0;
+  const auto entry = policyOf()->GetCacheAntiAddictionCacheDataByUid("42");
+  ASSERT_TRUE(entry);
+  for (const auto& record : entry->PlaytimeRecords)
+    recorded += record.HasReportedTimes;
+  EXPECT_EQ(reported, recorded);
 }
 
 }  // namespace
