@@ -128,7 +128,8 @@ void ServerTimePoller::StartAutoSync() {
   }
   if (!source) return;
   const qm::engine::Handle<ServerTimePoller> self(*this);
-  fetches_ += source().ObserveOnMainThread().Subscribe([self](const qm::DateTimeOffset& time) {
+  // One fetch at a time is listened to; a newer one replaces a fetch that never answered.
+  fetch_ = source().ObserveOnMainThread().Subscribe([self](const qm::DateTimeOffset& time) {
     ServerTimePoller* poller = self.TryGet();
     if (!poller) return;
     qm::Log::Info(std::string(kTag) + "Get ServerTime Success:" + time.ToString());
@@ -147,7 +148,7 @@ void ServerTimePoller::OnQuit() {
 }
 
 void ServerTimePoller::OnDestroyed() {
-  fetches_.Clear();
+  fetch_.Reset();
   qm::Log::Info(std::string(kTag) + "OnDestroy");
 }
 

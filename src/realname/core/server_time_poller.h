@@ -60,7 +60,7 @@ class ServerTimePoller : public qm::engine::Component {
   qm::DateTimeOffset _curTime;
   float _lastCalculateTime = 0;
   bool _isPaused = false;
-  qm::SubscriptionBag fetches_;
+  qm::Subscription fetch_;
 };
 
 }  // namespace Quillmarsh::RealName::Utils
