@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,23 +19,30 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   int pipe[2];
   if (::pipe2(pipe, O_CLOEXEC) != 0)
     throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, pipe[1], STDERR_FILENO);
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& argument : arguments)
     argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
-  const int failed = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipe[1]);
-  if (failed != 0) {
+  const pid_t parent = ::getpid();
+  pid_ = ::fork();
+  if (pid_ < 0) {
     ::close(pipe[0]);
-    throw std::runtime_error("cannot start " + program + ": " + std::strerror(failed));
+    ::close(pipe[1]);
+    throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
   }
+  if (pid_ == 0) {
+    // Only async-signal-safe calls here. A test that dies takes its children with it.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, STDIN_FILENO);
+    ::dup2(null, STDOUT_FILENO);
+    ::dup2(pipe[1], STDERR_FILENO);
+    ::execve(program.c_str(), argv.data(), environ);
+    ::_exit(127);
+  }
+  ::close(pipe[1]);
   stderr_ = pipe[0];
 }
 
@@ -74,6 +81,18 @@ bool ChildProcess::WaitForLine(const std::string& text, std::chrono::millisecond
   ReadUntil(std::chrono::steady_clock::now() + limit, [&](const std::string& line) {
     found = found || line.find(text) != std::string::npos;
     return found;
+  });
+  return found;
+}
+
+int ChildProcess::WaitForAny(const std::vector<std::string>& texts,
+                             std::chrono::milliseconds limit) {
+  int found = -1;
+  ReadUntil(std::chrono::steady_clock::now() + limit, [&](const std::string& line) {
+    for (std::size_t i = 0; found < 0 && i < texts.size(); ++i) {
+      if (line.find(texts[i]) != std::string::npos) found = static_cast<int>(i);
+    }
+    return found >= 0;
   });
   return found;
 }

@@ -2,7 +2,7 @@
 
 // A program started by a test, whose standard error the test reads line by line, and which the
 // test ends with SIGKILL whenever it likes: a phone whose battery is pulled. Standard output goes
-// to /dev/null. One thread uses it; the child never outlives it.
+// to /dev/null. One thread uses it; the child never outlives it, nor the test process.
 
 #include <sys/types.h>
 
@@ -23,6 +23,8 @@ class ChildProcess {
 
   // Reads lines until one holds `text`; false when `limit` passes or the child ends first.
   bool WaitForLine(const std::string& text, std::chrono::milliseconds limit);
+  // Reads lines until one holds one of `texts`; its index, or -1 as for `WaitForLine`.
+  int WaitForAny(const std::vector<std::string>& texts, std::chrono::milliseconds limit);
   // Reads lines for `time`, so that the child is not held up by a full pipe.
   void ReadFor(std::chrono::microseconds time);
   // Ends the child with SIGKILL and collects it. Idempotent.

@@ -138,8 +138,11 @@ class UpdateKillTest : public ::testing::Test {
   bool StartAndKill(const PhoneFolder& phone, const KillPoint& point) {
     ChildProcess host(QM_E2E_HOST, HostArguments(phone));
     if (!point.after.empty()) {
-      if (!host.WaitForLine(point.after, milliseconds(60'000))) {
-        ADD_FAILURE() << point.Describe() << ": the line never came\n" << host.Tail();
+      // A phone that holds the package skips the download and the unpack: the entry ends the
+      // wait, and the kill then lands in the game.
+      if (host.WaitForAny({point.after, kEntry}, milliseconds(60'000)) < 0) {
+        ADD_FAILURE() << point.Describe() << ": neither the line nor the entry came\n"
+                      << host.Tail();
         return false;
       }
     }
