@@ -1,7 +1,9 @@
 #include "account_ui/views/account_ui_view_types.h"
 
 #include "account_ui/views/account_change_password_view.h"
+#include "account_ui/views/account_information_view.h"
 #include "account_ui/views/change_email_view.h"
+#include "account_ui/views/cloud_save_info_view.h"
 #include "account_ui/views/common_phone_verify_view.h"
 #include "account_ui/views/phone_registe_view.h"
 
@@ -26,6 +28,12 @@ void RegisterAccountUiViewTypes(qm::engine::TypeRegistry& r) {
       .Message("ClickTwoStep1SendSmsBtn", &PhoneRegisteView::ClickTwoStep1SendSmsBtn)
       .Message("ClickTwoStep1ConfirmSmsBtn", &PhoneRegisteView::ClickTwoStep1ConfirmSmsBtn)
       .Message("ClickTwoStep2SetPasswordBtn", &PhoneRegisteView::ClickTwoStep2SetPasswordBtn);
+  r.Register<AccountInformationView>("Quillmarsh.Services.Accounts.Sdk.UI.AccountInformationView")
+      .Message("ClickExitBtn", &AccountInformationView::ClickExitBtn)
+      .Message("ClickLogOutBtn", &AccountInformationView::ClickLogOutBtn);
+  r.Register<CloudSaveInfoView>("Quillmarsh.Services.Accounts.Sdk.UI.CloudSaveInfoView")
+      .Message("ClickExitBtn", &CloudSaveInfoView::ClickExitBtn)
+      .Message("ClickCloudSaveInfoBtn", &CloudSaveInfoView::ClickCloudSaveInfoBtn);
   r.Register<ChangeEmailView>("Quillmarsh.Services.Accounts.Sdk.UI.ChangeEmailView")
       .Message("ClickExitBtn", &ChangeEmailView::ClickExitBtn)
       .Message("ClickSendVerificationCodeBtn", &ChangeEmailView::ClickSendVerificationCodeBtn)
