@@ -304,3 +304,27 @@ TEST_F(ChinaPolicyTest, AMinorsFridayEveningEndsWithTheBlockingDialogAfterNine) 
 
 }  // namespace
 }  // namespace realname_test
+
+namespace realname_test {
+namespace {
+
+TEST_F(ChinaPolicyTest, ASilentServiceLetsThePurchaseThroughAfterTenSecondsAndClosesTheOverlay) {
+  Born(2014, 1, 1);
+  ServerTimePoller::Instance().SetServerTime(At(2026, 3, 10, 12, 0, 0));
+  gateway->Delay("/Idcheck/GetPurchasedAmount", std::chrono::seconds(60));
+  auto got = std::make_shared<std::optional<CanPurchaseOutcome>>();
+  held +=
+      policy->CanPurchase(2000, *realName).ObserveOnMainThread().Subscribe([got](const auto& o) {
+        *got = o;
+      });
+  ASSERT_TRUE(gateway->WaitForRequests(1));
+  EXPECT_EQ(shown, std::vector<std::string>{"overlay 30"});
+  runtime.Frame(std::chrono::milliseconds(10100));
+  Pump([&] { return got->has_value(); });
+  ASSERT_TRUE(*got && (*got)->IsOk());
+  EXPECT_EQ((*got)->Data().StatusCode, 1009);
+  EXPECT_EQ(shown, (std::vector<std::string>{"overlay 30", "hide"}));
+}
+
+}  // namespace
+}  // namespace realname_test

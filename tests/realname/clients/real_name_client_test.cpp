@@ -234,3 +234,38 @@ TEST_F(RealNameClientTest, ACacheThatCannotBeWrittenIsLoggedAndTheCheckStillEnds
 
 }  // namespace
 }  // namespace realname_test
+
+namespace realname_test {
+namespace {
+
+TEST_F(RealNameClientTest, ASilentLookupTimesOutAfterTenSecondsIntoTheRetryPopUp) {
+  PutDistro(ChinaDistro(true, false, "ThirdPartyChannel", 0));
+  gateway->Delay("/Idcheck/GetIdentity", std::chrono::seconds(60));
+  auto client = RealNameClient::Create(http, gateway->BaseUrl());
+  auto& got = Check(*client);
+  EXPECT_FALSE(got);
+  ASSERT_TRUE(gateway->WaitForRequests(1));
+  auto& canvas = Quillmarsh::Common::UI::CommonUIUtils::GetSDKCanvas().Owner();
+  runtime.Frame(std::chrono::milliseconds(9900));
+  qm::testing::DrainMainThread();
+  EXPECT_EQ(canvas.GetComponentInChildren<Quillmarsh::Common::UI::QMPopWindowView>(), nullptr);
+  runtime.Frame(std::chrono::milliseconds(200));
+  qm::testing::DrainMainThread();
+  runtime.Frame();
+  auto* view = canvas.GetComponentInChildren<Quillmarsh::Common::UI::QMPopWindowView>();
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->Owner().Find("content/Text")->GetComponent<qm::ui::Text>()->GetText(),
+            "网络请求超时");
+  EXPECT_EQ(
+      view->Owner().Find("content/confirmButton/Text")->GetComponent<qm::ui::Text>()->GetText(),
+      "重试");
+  EXPECT_EQ(shown, (std::vector<std::string>{"overlay 30", "hide"}));
+  EXPECT_FALSE(got);
+  // The time-out only stopped listening: the request is still waiting at the gateway.
+  EXPECT_EQ(gateway->RequestsTo("/Idcheck/GetIdentity").size(), 1u);
+  runtime.Frame(std::chrono::seconds(1));
+  gateway->Stop();
+}
+
+}  // namespace
+}  // namespace realname_test
