@@ -8,6 +8,7 @@
 #include "platform/crypto/bytes.h"
 #include "platform/json/binder.h"
 #include "platform/settings/settings.h"
+#include "platform/text/strings.h"
 #include "realname/core/observable_result.h"
 #include "realname/core/real_name_cache_manager.h"
 #include "realname/core/real_name_config_manager.h"
@@ -84,22 +85,32 @@ qm::Task<VacationAndWorkdayConfig> IdcheckClientExtension::GetVacationAndWorkday
     throw ApiException<ErrorResponse>("Response Status Code was not expected.", response.statusCode,
                                       std::string(), headers);
   }
-  if (!response.body || response.body->empty()) {
+  if (!response.body) {
     throw ApiException<ErrorResponse>("Content is null", 200, std::string(), headers);
   }
   std::string text = *response.body;
   std::exception_ptr failure;
+  bool nothing = false;
   try {
     if (ContentIsGzipEncoded(headers)) {
       const auto plain = qm::archive::GzipDecompress(qm::crypto::AsBytes(text));
       text.assign(plain.begin(), plain.end());
     }
-    const auto value = qm::json::Parse(text);
-    if (value.IsNull()) throw std::runtime_error("the calendar is null");
-    co_return qm::json::FromValue<VacationAndWorkdayConfig>(value);
+    if (qm::text::IsBlank(text)) {
+      nothing = true;
+    } else {
+      const auto value = qm::json::Parse(text);
+      if (value.IsNull()) {
+        nothing = true;
+      } else {
+        co_return qm::json::FromValue<VacationAndWorkdayConfig>(value);
+      }
+    }
   } catch (...) {
     failure = std::current_exception();
   }
+  // An empty body or JSON null holds no calendar: nothing to merge, an unknown failure.
+  if (nothing) throw std::runtime_error("The calendar reply holds no calendar");
   throw ApiException<ErrorResponse>(
       "Could not deserialize the response body stream as "
       "Quillmarsh.RealName.Wrapper.VacationAndWorkdayConfig.",

@@ -328,3 +328,29 @@ TEST_F(ChinaPolicyTest, ASilentServiceLetsThePurchaseThroughAfterTenSecondsAndCl
 
 }  // namespace
 }  // namespace realname_test
+
+namespace realname_test {
+namespace {
+
+TEST_F(ChinaPolicyTest, ACalendarReplyThatHoldsNoCalendarMergesNothing) {
+  using Quillmarsh::RealName::Wrapper::NetHolidayConfigurationWrapper;
+  const struct {
+    const char* body;
+    int status;
+  } cases[] = {
+      {"", 502}, {"null", 502}, {"{\"VacationDays\":[{\"Item2\":70000}]}", 35}, {"{not json", 35}};
+  for (const auto& c : cases) {
+    gateway->Override("GET", "/game/RealNameVacation/VacationAndWorkdayConfig.data",
+                      [&c](const GatewayRequest&) { return GatewayReply::Json(c.body); });
+    const auto got =
+        Await(NetHolidayConfigurationWrapper::GetVacationAndWorkdayConfigAsync(*realName));
+    ASSERT_TRUE(got && !got->IsOk()) << c.body;
+    EXPECT_EQ(got->Error().StatusCode, c.status) << c.body;
+  }
+  EXPECT_TRUE(RealNameConfigManager::Instance().WorkDays.empty());
+  EXPECT_FALSE(std::filesystem::exists(ZaraDuz::Util::FileUtil::HostPath(
+      NetHolidayConfigurationWrapper::NetHolidayConfigCachePath())));
+}
+
+}  // namespace
+}  // namespace realname_test
