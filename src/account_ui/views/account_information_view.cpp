@@ -155,6 +155,16 @@ void AccountInformationView::InitView() {
   for (const auto* name : {"ChangeEmailBtn", "ChangePhoneBtn", "BindPhoneBtn"})
     ShowButton(Button(name), false);
   LocalizeText(*TextContent, "ExplainContent/Title/Text", "cloudsave/account_info");
+  for (const auto& [row, term] :
+       {std::pair{"EmailContent/Caption", "cloudsave/email"},
+        std::pair{"PhoneNumberContent/Caption", "cloudsave/cell_number"},
+        std::pair{"ChannelName_ChannelUidContent/Caption", "cloudsave/row_account_id"},
+        std::pair{"PlayerIdContent/Caption", "cloudsave/row_player_id"},
+        std::pair{"DeviceIdContent/Caption", "cloudsave/deviceid"},
+        std::pair{"LocalCloudSaveTagContent/Caption", "cloudsave/save_id"},
+        std::pair{"ChannelUIDContent/Caption", "cloudsave/row_channel_uid"}}) {
+    LocalizeText(*TextContent, row, term);
+  }
   LocalizePlaceholder(Field(kEmail), "cloudsave/email");
   LocalizePlaceholder(Field(kPhone), "cloudsave/cell_number");
   LocalizePlaceholder(Field(kAccountId), "cloudsave/channel_name_channel_uid");

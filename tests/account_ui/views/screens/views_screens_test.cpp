@@ -9,7 +9,9 @@
 #include <string>
 
 #include "account_ui/views/account_change_password_view.h"
+#include "account_ui/views/account_information_view.h"
 #include "account_ui/views/change_email_view.h"
+#include "account_ui/views/cloud_save_info_view.h"
 #include "account_ui/views/common_phone_verify_view.h"
 #include "account_ui/views/phone_registe_view.h"
 #include "account_ui/views/views_fixture.h"
@@ -197,6 +199,40 @@ TEST_P(ViewsScreens, PhoneRegiste) {
   Shot("phone_registe_step2_mismatch");
   ExpectInside(view.Owner(),
                {"TwoStepRegiste/Step2/GuideText", "TwoStepRegiste/Step2/SetPasswordBtn"});
+}
+
+TEST_P(ViewsScreens, AccountPage) {
+  Boot(
+      R"({"id": "g1", "version": "2.0", "distro": {"id": "d1", "profiles": {"phone": {"editable": "Always"}, "email": {"editable": "Always"}}, "grantTypes": [)"
+      R"({"type": "Password", "allowLogin": 2, "allowRegister": {"accountType": 2}}]}})");
+  manager->Login(ZaraDuz::Config::UniversalSdkType::Email, ParsedReply());
+  manager->State->User->Email = "player@example.com";
+  auto& page = *qm::engine::Templates::Current()
+                    .Instantiate("AccountSdkPrefabs/AccountInformationView", canvas)
+                    .GetComponent<AccountInformationView>();
+  page.HideView({});
+  page.ShowView({});
+  Shot("account_page");
+  ExpectInside(*page.Owner().Find("EmailLoginRegisteContent"),
+               {"ExplainContent/Title/Text", "ExplainContent/Title/ExitBtn", "EmailContent",
+                "DeviceIdContent"});
+  for (auto* button : page.Owner().Find("BtnContent")->Children()) {
+    if (!button->ActiveSelf()) continue;
+    EXPECT_TRUE(Inside(qm::ui::RectOf(*button)->ScreenRect(), Screen())) << button->Name();
+  }
+}
+
+TEST_P(ViewsScreens, CloudSavePage) {
+  Boot(
+      R"({"id": "g1", "version": "2.0", "distro": {"id": "d1", "grantTypes": [{"type": "Guest"}]}})");
+  auto& view = *qm::engine::Templates::Current()
+                    .Instantiate("AccountSdkPrefabs/CloudSaveInfoView", canvas)
+                    .GetComponent<CloudSaveInfoView>();
+  view.HideView({});
+  view.ShowView({});
+  Shot("cloud_save_page");
+  ExpectInside(view.Owner(),
+               {"Title/Text", "Content/Scroll View", "Content/Btns/CloudSaveInfoBtn"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, ViewsScreens,
