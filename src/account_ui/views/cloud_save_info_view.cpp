@@ -46,13 +46,15 @@ void CloudSaveInfoView::InitView() {
   if (auto* rect = qm::ui::RectOf(scrollRect->Owner())) {
     rect->SetOffsetMin(onlyOAuth ? qm::engine::Vector2{30, 138.85f} : qm::engine::Vector2{30, 30});
   }
+  LocalizeText(root, "Title/Text", "cloudsave/account&cloudsave");
+  // The text's term follows the distribution, so that a language change keeps the right text.
+  LocalizeText(root, "Content/Scroll View/Viewport/Content/Text",
+               onlyOAuth ? "cloudsave/quillmarsh_channel_account_info"
+                         : "cloudsave/quillmarsh_account_info");
   SolveCnText();
   localized_ = Localize::Localization::Instance().OnLocalizeEvent.Subscribe([self] {
     if (auto* view = self.TryGet()) view->SolveCnText();
   });
-  LocalizeText(root, "Title/Text", "cloudsave/account&cloudsave");
-  LocalizeText(root, "Content/Scroll View/Viewport/Content/Text",
-               "cloudsave/quillmarsh_account_info");
   LocalizeLabel(CloudSaveInfoBtn.TryGet(), "cloudsave/more_cloudsave_info");
   BaseUIView::InitView();
 }
