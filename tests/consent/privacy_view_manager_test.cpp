@@ -147,6 +147,21 @@ TEST_F(ConsentTest, AConfigurationThatCannotBeReadFailsTheStepWithAQuitDialog) {
   EXPECT_TRUE(runtime_.Engine().QuitRequested());
 }
 
+// Switched on, the HTTP-DNS flag is read before the activity is asked: a distribution without its
+// build configuration (null) fails the step with the error's text, and no quit dialog.
+TEST_F(ConsentTest, AnErrorInsideTheStepFailsItWithTheErrorsText) {
+  PutDistroText(R"({"id": "g1", "distro": {"id": "d1", "additionalRules": )"
+                R"({"showPrivacyPolicy": true}, "buildConfig": null}})");
+  const auto result = RunSetup();
+  EXPECT_FALSE(result.isOK);
+  EXPECT_FALSE(result.extra.empty());
+  EXPECT_NE(result.extra, "not done");
+  EXPECT_TRUE(runtime_.Logged(result.extra));
+  EXPECT_EQ(consent_.Fetches(), 0);
+  EXPECT_FALSE(runtime_.Logged("隐私V2 游戏配置解析错误"));
+  EXPECT_TRUE(runtime_.Engine().FindObjectsOfType<Common::UI::QMPopWindowView>().empty());
+}
+
 TEST_F(ConsentTest, TheActivitysConsentWindowOpensOnlyOnceTheDocumentIsThere) {
   Agreement::V1::ShowPopWindow(3, [] {});
   EXPECT_EQ(consent_.Shows(), 0);
