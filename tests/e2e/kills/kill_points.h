@@ -26,22 +26,10 @@ struct KillPoint {
   }
 };
 
-// The lines of the start-up road, with the time within which the next thing happens after each.
+// A line of a road, with the time within which the next thing happens after it.
 struct RoadLine {
   std::string text;
   int spreadMicroseconds;
-};
-inline const std::vector<RoadLine> kRoadLines = {
-    {"--> Builtin.Runtime.FsmNode.FsmInit", 600'000},
-    {"--> Builtin.Runtime.FsmNode.FsmCleanCache", 20'000},
-    {"--> Builtin.Runtime.FsmNode.FsmGetConfig", 120'000},
-    {"--> Builtin.Runtime.FsmNode.FsmDownload", 150'000},
-    {"will download", 150'000},
-    {"--> Builtin.Runtime.FsmNode.FsmUnZip", 30'000},
-    {"[FsmUnZip] zipPath:", 30'000},
-    {"解压完成", 10'000},
-    {"LoadFromPath", 30'000},
-    {"准备执行热更函数", 5'000},
 };
 
 inline bool LongRun() {
