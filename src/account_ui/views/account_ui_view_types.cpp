@@ -1,15 +1,32 @@
 #include "account_ui/views/account_ui_view_types.h"
 
 #include "account_ui/views/account_change_password_view.h"
+#include "account_ui/views/account_dropdown.h"
 #include "account_ui/views/account_information_view.h"
+#include "account_ui/views/account_login_view.h"
 #include "account_ui/views/change_email_view.h"
 #include "account_ui/views/cloud_save_info_view.h"
 #include "account_ui/views/common_phone_verify_view.h"
+#include "account_ui/views/drop_down_item_remove.h"
 #include "account_ui/views/phone_registe_view.h"
 
 namespace Quillmarsh::Services::Accounts::Sdk::UI {
 
 void RegisterAccountUiViewTypes(qm::engine::TypeRegistry& r) {
+  r.Register<AccountLoginView>("Quillmarsh.Services.Accounts.Sdk.UI.AccountLoginView")
+      .Message("ClickLoginBtn", &AccountLoginView::ClickLoginBtn)
+      .Message("ClickGotoRegisteViewBtn", &AccountLoginView::ClickGotoRegisteViewBtn)
+      .Message("ClickGotoChangePasswordViewBtn", &AccountLoginView::ClickGotoChangePasswordViewBtn)
+      .Message("ClickExitBtn", &AccountLoginView::ClickExitBtn)
+      .Message("ClickPasswordSeeBtn", &AccountLoginView::ClickPasswordSeeBtn)
+      .Message("ClickPasswordNotSeeBtn", &AccountLoginView::ClickPasswordNotSeeBtn)
+      .Message("OnSelectPhone", &AccountLoginView::OnSelectPhone)
+      .Message("OnSelectEmail", &AccountLoginView::OnSelectEmail);
+  r.Register<AccountDropdown>("Quillmarsh.Services.Accounts.Sdk.UI.AccountDropdown")
+      .Message("RefreshOptions", &AccountDropdown::RefreshOptions)
+      .Message("InvokeFirstValue", &AccountDropdown::InvokeFirstValue);
+  r.Register<DropDownItemRemove>("Quillmarsh.Services.Accounts.Sdk.UI.DropDownItemRemove")
+      .Message("RemoveDropDownItem", &DropDownItemRemove::RemoveDropDownItem);
   r.Register<AccountChangePasswordView>(
        "Quillmarsh.Services.Accounts.Sdk.UI.AccountChangePasswordView")
       .Message("ClickExitBtn", &AccountChangePasswordView::ClickExitBtn)

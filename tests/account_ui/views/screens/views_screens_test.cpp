@@ -10,6 +10,7 @@
 
 #include "account_ui/views/account_change_password_view.h"
 #include "account_ui/views/account_information_view.h"
+#include "account_ui/views/account_login_view.h"
 #include "account_ui/views/change_email_view.h"
 #include "account_ui/views/cloud_save_info_view.h"
 #include "account_ui/views/common_phone_verify_view.h"
@@ -199,6 +200,54 @@ TEST_P(ViewsScreens, PhoneRegiste) {
   Shot("phone_registe_step2_mismatch");
   ExpectInside(view.Owner(),
                {"TwoStepRegiste/Step2/GuideText", "TwoStepRegiste/Step2/SetPasswordBtn"});
+}
+
+TEST_P(ViewsScreens, AccountLogin) {
+  const auto distro = [](int login, const char* extra) {
+    return std::string(R"({"id": "g1", "version": "2.0", "distro": {"id": "d1", )") + extra +
+           R"("grantTypes": [{"type": "Password", "allowLogin": )" + std::to_string(login) +
+           R"(, "allowRegister": {"accountType": 2}}]}})";
+  };
+  Boot(distro(2, R"("showPrivacyPolicy": 0, "profiles": {"password": {"editable": "Always"}}, )"));
+  core->Cache()->SetUsedAccounts({"+86 13800138000", "player@example.com", "+84 912345678"});
+  auto* view = &*qm::engine::Templates::Current()
+                     .Instantiate("AccountSdkPrefabs/AccountLoginView", canvas)
+                     .GetComponent<AccountLoginView>();
+  view->HideView({});
+  view->ShowView({});
+  view->Password()->SetText("reedBed42");
+  Shot("account_login_phone");
+  const std::initializer_list<const char*> parts = {"Title/Text",
+                                                    "Title/ExitBtn",
+                                                    "AccountLoginContent/AccountContent",
+                                                    "AccountLoginContent/PasswordContent",
+                                                    "AccountLoginContent/LoginBtn",
+                                                    "AccountLoginContent/PrivacyTog/Button",
+                                                    "SundryContent/GotoPhoneRegisteViewBtn",
+                                                    "SundryContent/GotoChangePasswordViewBtn"};
+  ExpectInside(view->Owner(), parts);
+  ExpectInside(view->Owner(), {"AccountLoginContent/LoginWayContent"});
+  view->PhoneDropdown()->Control()->Show();
+  Shot("account_login_saved_accounts");
+  view->PhoneDropdown()->Control()->Hide();
+  view->OnSelectEmail();
+  Shot("account_login_email");
+  ExpectInside(view->Owner(), {"AccountLoginContent/EmailContent"});
+  view->Owner().Destroy();
+  runtime.Frame();
+
+  // One kind of account: no tabs, the shorter card.
+  Boot(distro(1, ""));
+  view = &*qm::engine::Templates::Current()
+               .Instantiate("AccountSdkPrefabs/AccountLoginView", canvas)
+               .GetComponent<AccountLoginView>();
+  view->HideView({});
+  view->ShowView({});
+  Shot("account_login_single");
+  ExpectInside(
+      view->Owner(),
+      {"Title/Text", "AccountLoginContent/AccountContent", "AccountLoginContent/PasswordContent",
+       "AccountLoginContent/LoginBtn", "SundryContent/GotoPhoneRegisteViewBtn"});
 }
 
 TEST_P(ViewsScreens, AccountPage) {
