@@ -8,6 +8,7 @@
 #include "account_ui/views/cloud_save_info_view.h"
 #include "account_ui/views/common_phone_verify_view.h"
 #include "account_ui/views/drop_down_item_remove.h"
+#include "account_ui/views/email_login_registe_view.h"
 #include "account_ui/views/phone_registe_view.h"
 
 namespace Quillmarsh::Services::Accounts::Sdk::UI {
@@ -22,6 +23,13 @@ void RegisterAccountUiViewTypes(qm::engine::TypeRegistry& r) {
       .Message("ClickPasswordNotSeeBtn", &AccountLoginView::ClickPasswordNotSeeBtn)
       .Message("OnSelectPhone", &AccountLoginView::OnSelectPhone)
       .Message("OnSelectEmail", &AccountLoginView::OnSelectEmail);
+  r.Register<EmailLoginRegisteView>("Quillmarsh.Services.Accounts.Sdk.UI.EmailLoginRegisteView")
+      .Message("ClickLoginViewBtn2", &EmailLoginRegisteView::ClickLoginViewBtn2)
+      .Message("ClickRegisteViewBtn1", &EmailLoginRegisteView::ClickRegisteViewBtn1)
+      .Message("ClickExitBtn", &EmailLoginRegisteView::ClickExitBtn)
+      .Message("ClickLoginBtn", &EmailLoginRegisteView::ClickLoginBtn)
+      .Message("ClickRegisteBtn", &EmailLoginRegisteView::ClickRegisteBtn)
+      .Message("ClickGotoChangePasswordBtn", &EmailLoginRegisteView::ClickGotoChangePasswordBtn);
   r.Register<AccountDropdown>("Quillmarsh.Services.Accounts.Sdk.UI.AccountDropdown")
       .Message("RefreshOptions", &AccountDropdown::RefreshOptions)
       .Message("InvokeFirstValue", &AccountDropdown::InvokeFirstValue);

@@ -14,6 +14,7 @@
 #include "account_ui/views/change_email_view.h"
 #include "account_ui/views/cloud_save_info_view.h"
 #include "account_ui/views/common_phone_verify_view.h"
+#include "account_ui/views/email_login_registe_view.h"
 #include "account_ui/views/phone_registe_view.h"
 #include "account_ui/views/views_fixture.h"
 #include "host/cairo_painter.h"
@@ -248,6 +249,41 @@ TEST_P(ViewsScreens, AccountLogin) {
       view->Owner(),
       {"Title/Text", "AccountLoginContent/AccountContent", "AccountLoginContent/PasswordContent",
        "AccountLoginContent/LoginBtn", "SundryContent/GotoPhoneRegisteViewBtn"});
+}
+
+TEST_P(ViewsScreens, EmailLoginRegiste) {
+  Boot(
+      R"({"id": "g1", "version": "2.0", "distro": {"id": "d1", "showPrivacyPolicy": 0, "profiles": {"password": {"editable": "Always"}, "vn_logo": {"required": true}}, "grantTypes": [)"
+      R"({"type": "Password", "allowLogin": 0, "allowRegister": {"accountType": 0}}]}})");
+  core->Cache()->SetUsedAccounts({"player@example.com"});
+  auto& view = *qm::engine::Templates::Current()
+                    .Instantiate("AccountSdkPrefabs/EmailLoginRegisteView", canvas)
+                    .GetComponent<EmailLoginRegisteView>();
+  view.HideView({});
+  view.ShowView({});
+  view.LoginPassword()->SetText("reedBed42");
+  Shot("email_login");
+  const std::string login = "EmailLoginRegisteContent/LoginView/";
+  const std::string registe = "EmailLoginRegisteContent/RegisteView/";
+  for (const auto& path :
+       {login + "LoginEmailInputField", login + "LoginPasswordInputField", login + "RegisteViewBtn",
+        login + "GotoChangePasswordBtn", login + "LoginBtn", login + "PrivacyTog/Button"}) {
+    ExpectInside(view.Owner(), {path.c_str()});
+  }
+  ExpectInside(view.Owner(), {"Title/Text", "Title/ExitBtn", "Title/vn_cp_icon"});
+  view.ClickRegisteViewBtn1();
+  view.RegisteEmail()->SetText("new@player.cn");
+  view.RegistePassword()->SetText("reedBed42");
+  view.RegisteConfirmPassword()->SetText("reedBed4");
+  view.ExplainTextLongTouchAction(true);
+  Utils::CloudSaveUiUtil::OnPasswordDiffAction();
+  Shot("email_registe_mismatch_hint");
+  for (const auto& path :
+       {registe + "RegisteEmailContent/Explain", registe + "RegistePasswordContent",
+        registe + "RegisteConfirmPasswordInputField", registe + "RegisteBtn",
+        registe + "PrivacyTog/Button"}) {
+    ExpectInside(view.Owner(), {path.c_str()});
+  }
 }
 
 TEST_P(ViewsScreens, AccountPage) {
