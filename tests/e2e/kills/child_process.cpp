@@ -101,6 +101,27 @@ void ChildProcess::ReadFor(std::chrono::microseconds time) {
   ReadUntil(std::chrono::steady_clock::now() + time, nullptr);
 }
 
+int ChildProcess::Terminate(std::chrono::milliseconds limit) {
+  if (ended_) return -1;
+  ::kill(pid_, SIGTERM);
+  const auto until = std::chrono::steady_clock::now() + limit;
+  // Its standard error closes when it ends; a child of its own could keep the pipe open, so the
+  // wait ends on the exit too.
+  while (std::chrono::steady_clock::now() < until) {
+    const bool open = ReadUntil(
+        std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(50)), nullptr);
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      ended_ = true;
+      if (open)
+        ReadUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(200), nullptr);
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+  }
+  Kill();
+  return -1;
+}
+
 bool ChildProcess::Running() {
   if (ended_) return false;
   int status = 0;

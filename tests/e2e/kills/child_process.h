@@ -27,6 +27,10 @@ class ChildProcess {
   int WaitForAny(const std::vector<std::string>& texts, std::chrono::milliseconds limit);
   // Reads lines for `time`, so that the child is not held up by a full pipe.
   void ReadFor(std::chrono::microseconds time);
+  // Asks the child to end with SIGTERM and reads its lines until it has; its exit status (the
+  // signal's number plus 128 when a signal ended it), or -1 when it is still running after
+  // `limit` (it is then killed).
+  int Terminate(std::chrono::milliseconds limit);
   // Ends the child with SIGKILL and collects it. Idempotent.
   void Kill();
   // Whether the child is still running (false once it ended by itself or was killed).

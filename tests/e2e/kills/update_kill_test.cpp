@@ -149,6 +149,40 @@ TEST(UpdateKillTest, RandomKillsThroughTheRoad) {
       .Run(RandomKillPoints(random, KillCount(60), kUpdateRoad, microseconds(1'500'000)));
 }
 
+// The host ended in good order (SIGTERM, read between frames) at the same points: the runtime
+// ends in the middle of each step, and the host exits with 0 within a bounded time, with no
+// report of the sanitizers it was built with (leaks are checked at its exit).
+TEST(UpdateKillTest, AHostEndedInGoodOrderAtAnyStepExitsCleanly) {
+  TempFolder scratch;
+  const PhoneFolder fresh(scratch / "fresh");
+  const PhoneFolder warm(scratch / "warm");
+  {
+    ChildProcess host(QM_E2E_HOST, {"--device", warm.Device().string(), "--headless"});
+    ASSERT_TRUE(host.WaitForLine(kEntry, std::chrono::seconds(60))) << host.Tail();
+  }
+  std::vector<std::pair<const PhoneFolder*, KillPoint>> points;
+  for (const char* line : {"--> Builtin.Runtime.FsmNode.FsmInit", "will download",
+                           "[FsmUnZip] zipPath:", "准备执行热更函数"})
+    points.push_back({&fresh, {.after = line}});
+  for (const char* line : {"--> Builtin.Runtime.FsmNode.FsmInit", "LoadFromPath"})
+    points.push_back({&warm, {.after = line}});
+  points.push_back({&fresh, {.after = "", .delay = microseconds(200'000)}});
+  for (const auto& [phone, point] : points) {
+    ChildProcess host(QM_E2E_HOST,
+                      {"--device", phone->Device().string(), "--headless", "--quit-after", "120"});
+    if (host.WaitForAny({point.after, kEntry}, std::chrono::seconds(60)) < 0 &&
+        !point.after.empty()) {
+      ADD_FAILURE() << point.Describe() << ": neither the line nor the entry came\n" << host.Tail();
+    }
+    host.ReadFor(point.delay);
+    const int status = host.Terminate(std::chrono::seconds(20));
+    EXPECT_EQ(status, 0) << point.Describe() << (phone == &warm ? " (warm)" : " (fresh)") << "\n"
+                         << host.Tail(60);
+    EXPECT_EQ(host.LineWith("Sanitizer"), "") << point.Describe();
+    EXPECT_EQ(PackageDamage(*phone), "") << point.Describe();
+  }
+}
+
 }  // namespace
 }  // namespace qm::testing
 
