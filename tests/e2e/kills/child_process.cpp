@@ -15,7 +15,8 @@ extern char** environ;
 
 namespace qm::testing {
 
-ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments) {
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                           Output output) {
   int pipe[2];
   if (::pipe2(pipe, O_CLOEXEC) != 0)
     throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
@@ -37,7 +38,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     if (::getppid() != parent) ::_exit(127);
     const int null = ::open("/dev/null", O_RDWR);
     ::dup2(null, STDIN_FILENO);
-    ::dup2(null, STDOUT_FILENO);
+    ::dup2(output == Output::Merged ? pipe[1] : null, STDOUT_FILENO);
     ::dup2(pipe[1], STDERR_FILENO);
     ::execve(program.c_str(), argv.data(), environ);
     ::_exit(127);

@@ -2,7 +2,8 @@
 
 // A program started by a test, whose standard error the test reads line by line, and which the
 // test ends with SIGKILL whenever it likes: a phone whose battery is pulled. Standard output goes
-// to /dev/null. One thread uses it; the child never outlives it, nor the test process.
+// to /dev/null, or with `Output::Merged` into the same lines. One thread uses it; the child never
+// outlives it, nor the test process.
 
 #include <sys/types.h>
 
@@ -15,8 +16,11 @@ namespace qm::testing {
 
 class ChildProcess {
  public:
+  enum class Output { ErrorOnly, Merged };
+
   // Starts `program` with `arguments`; throws `std::runtime_error` when it cannot.
-  ChildProcess(const std::string& program, const std::vector<std::string>& arguments);
+  ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+               Output output = Output::ErrorOnly);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
