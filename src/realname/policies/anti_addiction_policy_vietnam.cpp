@@ -316,6 +316,7 @@ qm::Observable<Model::GetGameTime::Base> AntiAddictionPolicy_Vietnam::GetGameTim
 }
 
 void AntiAddictionPolicy_Vietnam::UploadGameTime(Client::RealNameClientBase& realNameClient) {
+  if (reportInFlight_) return;
   const auto info = realNameClient.GetCurrentRealNameInfo();
   if (!info) return;
   const std::string uid = info->Uid;
@@ -337,10 +338,12 @@ void AntiAddictionPolicy_Vietnam::UploadGameTime(Client::RealNameClientBase& rea
   request.Seconds = seconds;
   request.Country = "VN";
   const std::weak_ptr<AntiAddictionPolicy_Vietnam> weak = shared_from_this();
+  reportInFlight_ = true;
   ReportGameTime(
       realNameClient.Client, request, [weak, uid, sent, today](std::exception_ptr failure) {
         auto self = weak.lock();
         if (!self) return;
+        self->reportInFlight_ = false;
         if (failure) {
           const auto mapped = RealNameFailure::Map(failure, Model::FailureTerms::GetGameTime());
           qm::Log::Error(std::string(kTag) + "UploadGameTime Fail:" +

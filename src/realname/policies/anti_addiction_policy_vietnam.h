@@ -46,7 +46,10 @@ class AntiAddictionPolicy_Vietnam
                            std::int64_t nowUnixTime, bool isEnd) override;
   void UpdateMonthPurchaseAmountCache(const std::string&, double, std::int64_t) override {}
   void HeartBeat(Client::RealNameClientBase&, const std::string&, const std::string&) override;
+  // Skipped while an earlier report is on its way: that report's seconds are marked reported only
+  // when it succeeds, so a second one sent meanwhile would report them again. Main thread.
   void UploadGameTime(Client::RealNameClientBase& realNameClient) override;
+  bool IsReportingGameTime() const { return reportInFlight_; }
   qm::Observable<Model::GetGameTime::Base> GetGameTimeObservable(
       Client::RealNameClientBase& realNameClient) override;
   // The service's total counts only on the UTC+7 day it was fetched; seconds reported since then
@@ -74,6 +77,7 @@ class AntiAddictionPolicy_Vietnam
   // Seconds of that day reported since the fetch.
   std::int64_t reportedSinceFetch_ = 0;
   qm::Subscription loginReport_;
+  bool reportInFlight_ = false;
 };
 
 }  // namespace Quillmarsh::RealName::AntiAddictionPolicy

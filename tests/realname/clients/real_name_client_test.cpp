@@ -241,7 +241,15 @@ namespace {
 TEST_F(RealNameClientTest, ASilentLookupTimesOutAfterTenSecondsIntoTheRetryPopUp) {
   PutDistro(ChinaDistro(true, false, "ThirdPartyChannel", 0));
   gateway->Delay("/Idcheck/GetIdentity", std::chrono::seconds(60));
-  auto client = RealNameClient::Create(http, gateway->BaseUrl());
+  // The lookup's own 10 s must end it: a shared client that gives up at the same instant would
+  // race it with a transport failure.
+  qm::http::HttpClientOptions options;
+  options.addressMap = gateway->AddressMap();
+  options.caFile = gateway->CaFile();
+  options.pins = {gateway->CaSha1()};
+  options.timeout = std::chrono::seconds(30);
+  auto patient = qm::http::HttpClient::Create(std::move(options));
+  auto client = RealNameClient::Create(patient, gateway->BaseUrl());
   auto& got = Check(*client);
   EXPECT_FALSE(got);
   ASSERT_TRUE(gateway->WaitForRequests(1));

@@ -246,8 +246,13 @@ TEST_F(VietnamPolicyTest, AWholeDayAgainstTheGatewayEndsWithOneNoticeAndTheDayLi
   std::size_t settled = 0;
   double noticeAt = 0;
   double blockAt = 0;
+  const auto vietnam = std::dynamic_pointer_cast<
+      Quillmarsh::RealName::AntiAddictionPolicy::AntiAddictionPolicy_Vietnam>(policyOf());
+  ASSERT_TRUE(vietnam);
   for (int second = 0; second <= 4500 && blockAt == 0; second += 10) {
     runtime.Frame(10s);
+    // A report lands before the day goes on, as it would in the seconds between two reports.
+    ASSERT_TRUE(Pump([&] { return !vietnam->IsReportingGameTime(); }));
     const auto sent = reports().size();
     if (sent > settled) {
       Pump([&] {
@@ -265,6 +270,7 @@ TEST_F(VietnamPolicyTest, AWholeDayAgainstTheGatewayEndsWithOneNoticeAndTheDayLi
       if (blockAt == 0 && dialog.rfind("block ", 0) == 0) blockAt = second;
     }
   }
+  // The last report may still be on its way: its seconds count once it has landed.
   ASSERT_FALSE(reports().empty());
   EXPECT_EQ(reports().front().body, R"({"seconds":0,"country":"VN"})");
   EXPECT_GE(noticeAt, 2000);
