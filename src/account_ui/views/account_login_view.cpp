@@ -354,9 +354,8 @@ void AccountLoginView::ClickGotoRegisteViewBtn() {
     return;
   }
   HideView({});
-  Utils::EventSystem::Broadcast<std::string>(
-      IsPhoneSelect ? NewUIEventEnum::OpenPhoneRegisteView : NewUIEventEnum::OpenEmailRegisteView,
-      std::string());
+  Utils::EventSystem::Broadcast<>(IsPhoneSelect ? NewUIEventEnum::OpenPhoneRegisteView
+                                                : NewUIEventEnum::OpenEmailRegisteView);
 }
 
 void AccountLoginView::ClickGotoChangePasswordViewBtn() {

@@ -251,12 +251,12 @@ TEST_F(AccountLoginViewTest, RegistrationAndResetLeaveTheViewOrGiveTheWarning) {
   auto& view = MakeView(Distro(2, 2, R"(, "profiles": {"password": {"editable": "Always"}})"));
   std::vector<std::string> opened;
   std::vector<AccountChangePasswordOptions> resets;
-  const auto onPhone = Utils::EventSystem::AddListener<std::string>(
-      NewUIEventEnum::OpenPhoneRegisteView,
-      std::function<void(std::string)>([&](std::string) { opened.push_back("phone"); }));
-  const auto onEmail = Utils::EventSystem::AddListener<std::string>(
-      NewUIEventEnum::OpenEmailRegisteView,
-      std::function<void(std::string)>([&](std::string) { opened.push_back("email"); }));
+  const auto onPhone =
+      Utils::EventSystem::AddListener<>(NewUIEventEnum::OpenPhoneRegisteView,
+                                        std::function<void()>([&] { opened.push_back("phone"); }));
+  const auto onEmail =
+      Utils::EventSystem::AddListener<>(NewUIEventEnum::OpenEmailRegisteView,
+                                        std::function<void()>([&] { opened.push_back("email"); }));
   const auto onReset = Utils::EventSystem::AddListener<AccountChangePasswordOptions>(
       NewUIEventEnum::OpenChangeAccountPasswordView,
       std::function<void(AccountChangePasswordOptions)>(
@@ -278,8 +278,8 @@ TEST_F(AccountLoginViewTest, RegistrationAndResetLeaveTheViewOrGiveTheWarning) {
   EXPECT_EQ(resets[0].Account, "912345678");
   EXPECT_EQ(resets[0].PhoneCode.value_or(""), "84");
   EXPECT_FALSE(view.Owner().ActiveSelf());
-  Utils::EventSystem::RemoveListener<std::string>(NewUIEventEnum::OpenPhoneRegisteView, onPhone);
-  Utils::EventSystem::RemoveListener<std::string>(NewUIEventEnum::OpenEmailRegisteView, onEmail);
+  Utils::EventSystem::RemoveListener<>(NewUIEventEnum::OpenPhoneRegisteView, onPhone);
+  Utils::EventSystem::RemoveListener<>(NewUIEventEnum::OpenEmailRegisteView, onEmail);
   Utils::EventSystem::RemoveListener<AccountChangePasswordOptions>(
       NewUIEventEnum::OpenChangeAccountPasswordView, onReset);
 }
