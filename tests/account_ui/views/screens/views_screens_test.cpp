@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "account_ui/account_sdk_ui_facade.h"
 #include "account_ui/views/account_change_password_view.h"
 #include "account_ui/views/account_information_view.h"
 #include "account_ui/views/account_login_view.h"
@@ -284,6 +285,17 @@ TEST_P(ViewsScreens, EmailLoginRegiste) {
         registe + "PrivacyTog/Button"}) {
     ExpectInside(view.Owner(), {path.c_str()});
   }
+}
+
+TEST_P(ViewsScreens, LoginWindow) {
+  Boot(
+      R"({"id": "g1", "version": "2.0", "distro": {"id": "d1", "showPrivacyPolicy": 0, "grantTypes": [)"
+      R"({"type": "Password", "allowLogin": 2, "allowRegister": {"accountType": 1}}]}})");
+  auto& window = AccountSdkUIFacade::GetAccountSdkUIFacade();
+  window.ShowView({});
+  window.ShowPasswordLoginUI();
+  Shot("login_window");
+  ExpectInside(window.Owner(), {"CloudSaveInfoBtn", "AccountInformationBtn", "AccountLoginView"});
 }
 
 TEST_P(ViewsScreens, AccountPage) {
