@@ -171,6 +171,10 @@ class Phone : public testing::StartUpTest {
     return qm::http::HttpClient::Create(std::move(options));
   }
   std::string GatewayUrl() const { return gateway->BaseUrl(); }
+  void LogRequests() const {
+    for (const auto& request : gateway->Requests())
+      std::fprintf(stderr, "request: %s %s\n", request.method.c_str(), request.path.c_str());
+  }
   static fs::path AppFiles() { return Files(); }
   static constexpr const char* kModule = kModuleFile;
 };
@@ -207,6 +211,7 @@ int StartBudgets() {
       return 1;
     }
     seconds.push_back(qm::bench::SecondsSince(start));
+    if (trace) phone.LogRequests();
     frames.push_back(static_cast<double>(phone.EntryFrame()));
     phone.At60Hz([&] { return phone.IsDone(); }, 600);
   }

@@ -7,12 +7,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "budget_line.h"
 #include "platform/mqtt/mqtt_client.h"
+#include "support/async_pump.h"
 #include "support/mqtt_brokers.h"
 #include "support/test_runtime.h"
 
@@ -90,6 +92,17 @@ class BarePublisher {
   bool ok_ = false;
 };
 
+// Waits on the main thread running its queue; the runtime's clock is stepped, so the client's
+// own time-outs never fire here, and a publish that gets no answer ends the measurement.
+template <class T>
+T Await(Task<T> task) {
+  if (!testing::PumpUntilDone(task, std::chrono::seconds(20))) {
+    std::fprintf(stderr, "QoS 1 publishing: no answer in 20 s\n");
+    std::exit(1);
+  }
+  return task.Get();
+}
+
 int Run() {
   if (!testing::MosquittoBroker::Available()) {
     std::fprintf(stderr, "QoS 1 publishing: mosquitto is not installed\n");
@@ -104,7 +117,7 @@ int Run() {
   connect.host = broker.Host();
   connect.port = broker.Port();
   connect.clientId = "bench-ours";
-  ours.ConnectAsync(connect).Get();
+  Await(ours.ConnectAsync(connect));
   BarePublisher bare("tcp://" + broker.Host() + ":" + std::to_string(broker.Port()));
   if (!bare.Connect()) {
     std::fprintf(stderr, "QoS 1 publishing: the bare client did not connect\n");
@@ -115,7 +128,7 @@ int Run() {
     message.topic = "bench/ours";
     message.payload = kPayload;
     message.qos = 1;
-    ours.PublishAsync(std::move(message)).Get();
+    Await(ours.PublishAsync(std::move(message)));
   };
   for (int i = 0; i < 500; ++i) {
     publishOurs();
@@ -134,7 +147,7 @@ int Run() {
       bare.Publish();
     bareRates.push_back(kMessages / SecondsSince(start));
   }
-  ours.DisconnectAsync().Get();
+  Await(ours.DisconnectAsync());
   const double oursRate = Median(oursRates);
   const double bareRate = Median(bareRates);
   const double ratio = oursRate / bareRate;

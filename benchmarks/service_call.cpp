@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/async/thread_pool.h"
 #include "platform/http/http_client.h"
 #include "service_core/clients/service_client.h"
+#include "support/async_pump.h"
 #include "support/test_runtime.h"
 #include "support/tls_server.h"
 
@@ -103,6 +105,18 @@ class BareCurl {
   std::string reply_;
 };
 
+// Waits on the main thread as the game would: running its queue, which some completions pass
+// through. The runtime's clock is stepped, so a call's own time-out never fires here: a call that
+// gets no answer ends the measurement instead of hanging it.
+template <class T>
+T Await(qm::Task<T> task) {
+  if (!qm::testing::PumpUntilDone(task, std::chrono::seconds(20))) {
+    std::fprintf(stderr, "service call: a call got no answer in 20 s\n");
+    std::exit(1);
+  }
+  return task.Get();
+}
+
 int Run() {
   qm::testing::TestRuntime runtime;
   qm::testing::TestServer server;
@@ -117,7 +131,7 @@ int Run() {
   auto client = std::make_shared<NoteClient>(qm::http::HttpClient::Create(std::move(options)));
   BareCurl bare(server.Url() + "/Bench/Post", server.CaFile().string(), json);
 
-  const auto ours = [&] { return client->PostAsync(note).Get().id == 42; };
+  const auto ours = [&] { return Await(client->PostAsync(note)).id == 42; };
   for (int i = 0; i < 200; ++i) {
     if (!ours() || !bare.Call()) {
       std::fprintf(stderr, "service call: a warm-up call failed\n");
@@ -142,7 +156,7 @@ int Run() {
   std::vector<double> hops;
   for (int i = 0; i < 2000; ++i) {
     const auto start = std::chrono::steady_clock::now();
-    qm::RunOnPool([] {}).Get();
+    Await(qm::RunOnPool([] {}));
     hops.push_back(qm::bench::SecondsSince(start));
   }
   std::fprintf(stderr, "service call: a round trip to the pool takes %.1f us\n",
@@ -168,7 +182,7 @@ int Run() {
     std::vector<double> toPrepare, toHeaders, toEnd, toBody, toParsed;
     for (int i = 0; i < 1000; ++i) {
       const auto start = std::chrono::steady_clock::now();
-      probe->PostAsync(note).Get();
+      Await(probe->PostAsync(note));
       const auto end = std::chrono::steady_clock::now();
       if (i < 100) continue;
       toPrepare.push_back(std::chrono::duration<double>(prepared - start).count());
@@ -199,7 +213,7 @@ int Run() {
       request.body = json;
       request.headers.Add("Content-Type", "application/json");
       const auto start = std::chrono::steady_clock::now();
-      http->SendAsync(std::move(request)).Get();
+      Await(http->SendAsync(std::move(request)));
       if (i >= 100) samples.push_back(qm::bench::SecondsSince(start));
     }
     std::fprintf(stderr, "service call: the HTTP client alone takes %.1f us\n",
