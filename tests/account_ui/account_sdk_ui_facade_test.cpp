@@ -7,7 +7,9 @@
 #include "account_ui/views/views_fixture.h"
 #include "accounts/event_system.h"
 #include "platform/engine/engine.h"
+#include "sandbox/gateway/gateway.h"
 #include "service_core/core/sdk_cache.h"
+#include "support/async_pump.h"
 
 namespace Quillmarsh::Services::Accounts::Sdk::testing {
 namespace {
@@ -165,6 +167,30 @@ TEST_F(AccountSdkUIFacadeTest, ThePhoneBindingDialogForAPhoneSignInHasNoPassword
   EXPECT_EQ(called, 1);
   EXPECT_TRUE(window.InformationButton()->Interactable());
   EXPECT_FALSE(Shown(dialog));
+}
+
+TEST_F(AccountSdkUIFacadeTest, ASuccessfulBindingCallsBackOnceSavesTheNumberAndCloses) {
+  auto& window = MakeWindow(Distro(2));
+  gateway->Override("POST", "/UserProfile/UpdatePasswordAuthInfo",
+                    [](const qm::sandbox::GatewayRequest&) {
+                      qm::sandbox::GatewayReply reply;
+                      reply.body = LoginReplyJson();
+                      return reply;
+                    });
+  manager->Login(ZaraDuz::Config::UniversalSdkType::Guest, ParsedReply());
+  window.ShowView({});
+  int called = 0;
+  window.ShowCommonPhoneVerifyView([&] { ++called; });
+  auto* dialog = window.PhoneVerify();
+  dialog->VerifyPhoneResult.Invoke(false, "+86 13800138000", "", "123456");
+  runtime.Frames(2);
+  EXPECT_TRUE(gateway->RequestsTo("/UserProfile/UpdatePasswordAuthInfo").empty());
+  dialog->VerifyPhoneResult.Invoke(true, "+86 13800138000", "", "123456");
+  ASSERT_TRUE(qm::testing::PumpUntil([&] { return !Shown(dialog); }))
+      << ::testing::PrintToString(toasts);
+  EXPECT_EQ(called, 1);
+  EXPECT_TRUE(window.InformationButton()->Interactable());
+  EXPECT_EQ(core->Cache()->UsedAccounts().front(), "+86 13800138000");
 }
 
 TEST_F(AccountSdkUIFacadeTest, ADestroyedWindowLeavesNoHandlerAndANewOneWorks) {
