@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include "platform/async/blocking_queue.h"
@@ -98,9 +99,14 @@ struct ManagedCore : std::enable_shared_from_this<ManagedCore> {
         received(client->ApplicationMessageReceivedAsync()) {}
 
   ~ManagedCore() {
-    // The inner client must not be destroyed from one of its own handlers.
+    // The inner client must not be destroyed from one of its own handlers. The pool ends it; when
+    // the runtime, and with it the pool, is already gone, a thread of its own does.
     if (tInnerHandlerDepth > 0) {
-      qm::ThreadPool::Current().Post([keep = std::move(client)] {});
+      if (qm::Runtime::TryCurrent() != nullptr) {
+        qm::ThreadPool::Current().Post([keep = std::move(client)] {});
+      } else {
+        std::thread([keep = std::move(client)] {}).detach();
+      }
     }
   }
 

@@ -231,6 +231,7 @@ TEST_F(MessagingClientTest, AnAdministrativeDisconnectStopsTheClientBeforeTheEve
   auto startedAtEvent = std::make_shared<std::atomic<int>>(-1);
   bag += client->OnDisConnect().Subscribe([this, startedAtEvent](int, bool) {
     *startedAtEvent = client->ManagedClient().IsStarted() ? 1 : 0;
+    received.Add("state seen");
   });
   client->OpenSubscribingConnection("s");
   ASSERT_EQ(FailureText(client->ConnectAsUser(42, "tok")), "");
@@ -238,6 +239,8 @@ TEST_F(MessagingClientTest, AnAdministrativeDisconnectStopsTheClientBeforeTheEve
   ASSERT_TRUE(BrokerSees([](const Record& r) { return r.subscribes.size() == 1; }));
   ASSERT_TRUE(broker.SendDisconnect(152, "kicked"));
   ASSERT_TRUE(events.WaitFor("disconnected 152 true"));
+  // The event's other handler may still be on its way.
+  ASSERT_TRUE(received.WaitFor("state seen"));
   EXPECT_EQ(startedAtEvent->load(), 0);
   EXPECT_TRUE(runtime.Logged(
       "disconnected from mqtt server, reason: AdministrativeAction kicked, wasConnected: True"));
