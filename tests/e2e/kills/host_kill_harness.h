@@ -56,6 +56,8 @@ struct HostScenario {
   std::string settledText;             // what that line must also hold
   std::function<std::string(const PhoneFolder&)> damage;
   std::function<std::string(const PhoneFolder&)> unsettled;
+  // What is wrong with the lines of the start that settled; nothing when empty.
+  std::function<std::string(const ChildProcess&)> settledLines;
 };
 
 class HostKillHarness {
@@ -108,6 +110,7 @@ class HostKillHarness {
     const auto line = host.LineWith(scenario_.settledLine);
     EXPECT_NE(line.find(scenario_.settledText), std::string::npos) << context << ": " << line;
     host.Kill();
+    if (scenario_.settledLines) EXPECT_EQ(scenario_.settledLines(host), "") << context;
     EXPECT_EQ(scenario_.unsettled(phone), "") << context;
   }
 

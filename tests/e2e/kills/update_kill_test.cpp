@@ -100,13 +100,21 @@ std::string PackageUnsettled(const PhoneFolder& phone) {
   return wrong;
 }
 
+// The module that the settled start loaded: the package's whole "all", never a ".temp" file.
+std::string LoadedModule(const ChildProcess& host) {
+  const auto line = host.LineWith("LoadFromPath url: ");
+  if (!line.ends_with("/all/" + kModuleFile)) return "loaded: \"" + line + "\"";
+  return "";
+}
+
 HostScenario Update() {
   // The time limit only bounds a host that hangs; every run here is killed long before.
   return {.arguments = {"--headless", "--quit-after", "120"},
           .settledLine = kEntry,
           .settledText = std::string("Update ") + QM_E2E_UPDATE_VERSION,
           .damage = PackageDamage,
-          .unsettled = PackageUnsettled};
+          .unsettled = PackageUnsettled,
+          .settledLines = LoadedModule};
 }
 
 // The lines of the update's road, with the time within which the next thing happens after each.
