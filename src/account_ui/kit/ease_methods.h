@@ -20,30 +20,46 @@ using Ease = std::function<float(float, float, float, float)>;
 using AnimationCurve = std::function<float(float)>;
 
 // Every kind, in the order of its value, with the equation that serves it.
-#define QM_EASE_KINDS(X)                                                                          \
-  X(Linear, LinearEaseNone)                                                                       \
-  X(LinearEaseIn, LinearEaseIn)                                                                   \
-  X(LinearEaseOut, LinearEaseOut)                                                                 \
-  X(LinearEaseInOut, LinearEaseInOut)                                                             \
-  X(BackEaseIn, BackEaseIn)                                                                       \
-  X(BackEaseOut, BackEaseOut) X(BackEaseInOut, BackEaseInOut) X(BounceEaseIn, BounceEaseIn)       \
-      X(BounceEaseOut, BounceEaseOut) X(BounceEaseInOut, BounceEaseInOut)                         \
-          X(CircleEaseIn, CircleEaseIn) X(CircleEaseOut, CircleEaseOut)                           \
-              X(CircleEaseInOut, CircleEaseInOut) X(CubicEaseIn, CubicEaseIn)                     \
-                  X(CubicEaseOut, CubicEaseOut) X(CubicEaseInOut, CubicEaseInOut)                 \
-                      X(ElasticEaseIn, ElasticEaseIn) X(ElasticEaseOut, ElasticEaseOut) X(        \
-                          ElasticEaseInOut, ElasticEaseInOut) X(ExpoEaseIn, ExpoEaseIn)           \
-                          X(ExpoEaseOut, ExpoEaseOut) X(ExpoEaseInOut, ExpoEaseInOut) X(          \
-                              QuadEaseIn, QuadEaseIn) X(QuadEaseOut, QuadEaseOut)                 \
-                              X(QuadEaseInOut, QuadEaseInOut) X(QuartEaseIn, QuartEaseIn) X(      \
-                                  QuartEaseOut, QuartEaseOut) X(QuartEaseInOut, QuartEaseInOut)   \
-                                  X(QuintEaseIn, QuintEaseIn) X(QuintEaseOut, QuintEaseOut)       \
-                                      X(QuintEaseInOut, QuintEaseInOut) X(SineEaseIn, SineEaseIn) \
-                                          X(SineEaseOut, SineEaseOut)                             \
-                                              X(SineEaseInOut, SineEaseInOut)                     \
-                                                  X(StrongEaseIn, StrongEaseIn)                   \
-                                                      X(StrongEaseOut, StrongEaseOut)             \
-                                                          X(StrongEaseInOut, StrongEaseInOut)
+// clang-format off
+#define QM_EASE_KINDS(X) \
+  X(Linear, LinearEaseNone) \
+  X(LinearEaseIn, LinearEaseIn) \
+  X(LinearEaseOut, LinearEaseOut) \
+  X(LinearEaseInOut, LinearEaseInOut) \
+  X(BackEaseIn, BackEaseIn) \
+  X(BackEaseOut, BackEaseOut) \
+  X(BackEaseInOut, BackEaseInOut) \
+  X(BounceEaseIn, BounceEaseIn) \
+  X(BounceEaseOut, BounceEaseOut) \
+  X(BounceEaseInOut, BounceEaseInOut) \
+  X(CircleEaseIn, CircleEaseIn) \
+  X(CircleEaseOut, CircleEaseOut) \
+  X(CircleEaseInOut, CircleEaseInOut) \
+  X(CubicEaseIn, CubicEaseIn) \
+  X(CubicEaseOut, CubicEaseOut) \
+  X(CubicEaseInOut, CubicEaseInOut) \
+  X(ElasticEaseIn, ElasticEaseIn) \
+  X(ElasticEaseOut, ElasticEaseOut) \
+  X(ElasticEaseInOut, ElasticEaseInOut) \
+  X(ExpoEaseIn, ExpoEaseIn) \
+  X(ExpoEaseOut, ExpoEaseOut) \
+  X(ExpoEaseInOut, ExpoEaseInOut) \
+  X(QuadEaseIn, QuadEaseIn) \
+  X(QuadEaseOut, QuadEaseOut) \
+  X(QuadEaseInOut, QuadEaseInOut) \
+  X(QuartEaseIn, QuartEaseIn) \
+  X(QuartEaseOut, QuartEaseOut) \
+  X(QuartEaseInOut, QuartEaseInOut) \
+  X(QuintEaseIn, QuintEaseIn) \
+  X(QuintEaseOut, QuintEaseOut) \
+  X(QuintEaseInOut, QuintEaseInOut) \
+  X(SineEaseIn, SineEaseIn) \
+  X(SineEaseOut, SineEaseOut) \
+  X(SineEaseInOut, SineEaseInOut) \
+  X(StrongEaseIn, StrongEaseIn) \
+  X(StrongEaseOut, StrongEaseOut) \
+  X(StrongEaseInOut, StrongEaseInOut)
+// clang-format on
 
 #define QM_EASE_STYLE(style, method) style,
 enum class EaseStyle : std::int32_t { QM_EASE_KINDS(QM_EASE_STYLE) };

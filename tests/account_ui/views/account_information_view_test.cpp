@@ -44,8 +44,7 @@ class AccountPageTest : public ViewsTest {
 TEST_F(AccountPageTest, APhoneOnlyDistributionOffersThePhoneActionsThatItsProfileAllows) {
   const auto profiles = R"(, "profiles": {"phone": {"editable": "Always"}})";
   {
-    auto& page =
-        MakePage(Distro(kPhoneOnly, profiles), UniversalSdkType::Phone, "+86 13800138000");
+    auto& page = MakePage(Distro(kPhoneOnly, profiles), UniversalSdkType::Phone, "+86 13800138000");
     EXPECT_TRUE(Shown(page, "ChangePhoneBtn"));
     EXPECT_FALSE(Shown(page, "BindPhoneBtn"));
     EXPECT_FALSE(Shown(page, "ChangeEmailBtn"));
