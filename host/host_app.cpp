@@ -54,7 +54,13 @@ class StopSignals {
     sigaddset(&set_, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &set_, &previous_);
   }
-  ~StopSignals() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  // A stop that comes while the host ends is taken as read: it would end the process on the way
+  // out once the mask is back.
+  ~StopSignals() {
+    while (Pending()) {
+    }
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
   bool Pending() {
     timespec zero{0, 0};
     return sigtimedwait(&set_, nullptr, &zero) > 0;
@@ -65,15 +71,21 @@ class StopSignals {
   sigset_t previous_;
 };
 
+// SIGINT or SIGTERM during the tour: it ends where it is, and the host ends in good order.
+struct TourStopped {};
+
 // Drives the UI as a player would, through injected pointer and key events.
 class TourDriver {
  public:
-  TourDriver(engine::Engine& engine, CairoPainter& painter, const HostOptions& options)
-      : engine_(engine), painter_(painter), options_(options) {}
+  TourDriver(engine::Engine& engine, CairoPainter& painter, const HostOptions& options,
+             StopSignals& stop)
+      : engine_(engine), painter_(painter), options_(options), stop_(stop) {}
 
-  // Frames at 60 Hz: the app's downloads and timers run on real time.
+  // Frames at 60 Hz: the app's downloads and timers run on real time. Throws `TourStopped` when
+  // a stop signal came.
   void Frames(int count) {
     for (int i = 0; i < count; ++i) {
+      if (stop_.Pending()) throw TourStopped{};
       engine_.Frame();
       next_ += kFrame;
       std::this_thread::sleep_until(next_);
@@ -164,6 +176,7 @@ class TourDriver {
   engine::Engine& engine_;
   CairoPainter& painter_;
   const HostOptions& options_;
+  StopSignals& stop_;
   int number_ = 0;
   std::chrono::steady_clock::time_point next_ = std::chrono::steady_clock::now();
 };
@@ -184,76 +197,81 @@ std::string TextAt(TourDriver& tour, const std::string& path) {
 // The simulated player: watches the loading screen until the game's menu replaces it, then uses
 // the menu.
 int RunTour(engine::Engine& engine, CairoPainter& painter, const HostOptions& options,
-            const SandboxPhone& phone) {
+            const SandboxPhone& phone, StopSignals& stop) {
   ui::UiSystem::Current().SetScreenSize(kTourWidth, kTourHeight);
-  TourDriver tour(engine, painter, options);
+  TourDriver tour(engine, painter, options, stop);
   bool ok = true;
-  ok &= tour.Step("the loading screen shows the start-up's progress", [&] {
-    // Watched frame by frame until the game replaces it; the picture is taken while a download
-    // or unpack line shows, else once the last line is up.
-    std::set<int> steps;
-    bool shot = false;
-    tour.RunUntil(std::chrono::seconds(60), [&] {
-      if (!engine.Find(kLoading)) return true;
-      const auto* bar = tour.Find(kLoading + "/Progress/Bar").GetComponent<ui::Slider>();
-      steps.insert(static_cast<int>(bar->Value() * 100));
-      const auto* listener =
-          tour.Find(kLoading + "/Progress").GetComponent<Builtin::Runtime::ProgressListener>();
-      const bool counting =
-          TextAt(tour, kLoading + "/Progress/Tips").find('%') != std::string::npos;
-      if (!shot && (counting || listener->toValue >= 1)) {
-        tour.Screenshot("01-loading");
-        shot = true;
-      }
-      return false;
+  try {
+    ok &= tour.Step("the loading screen shows the start-up's progress", [&] {
+      // Watched frame by frame until the game replaces it; the picture is taken while a download
+      // or unpack line shows, else once the last line is up.
+      std::set<int> steps;
+      bool shot = false;
+      tour.RunUntil(std::chrono::seconds(60), [&] {
+        if (!engine.Find(kLoading)) return true;
+        const auto* bar = tour.Find(kLoading + "/Progress/Bar").GetComponent<ui::Slider>();
+        steps.insert(static_cast<int>(bar->Value() * 100));
+        const auto* listener =
+            tour.Find(kLoading + "/Progress").GetComponent<Builtin::Runtime::ProgressListener>();
+        const bool counting =
+            TextAt(tour, kLoading + "/Progress/Tips").find('%') != std::string::npos;
+        if (!shot && (counting || listener->toValue >= 1)) {
+          tour.Screenshot("01-loading");
+          shot = true;
+        }
+        return false;
+      });
+      Expect(steps.size() >= 3, "the bar took " + std::to_string(steps.size()) + " positions");
     });
-    Expect(steps.size() >= 3, "the bar took " + std::to_string(steps.size()) + " positions");
-  });
-  ok &= tour.Step("the sample game's menu replaces the loading screen", [&] {
-    const bool shown =
-        tour.RunUntil(std::chrono::seconds(60), [&] { return engine.Find(kMenu) != nullptr; });
-    Expect(shown, "no menu after a minute");
-    tour.Frames(2);
-    std::printf("  running: %s\n", TextAt(tour, kMenu + "/Card/Build").c_str());
-    tour.Screenshot("02-menu");
-  });
-  if (const auto downloads = phone.PackageDownloads()) {
-    ok &= tour.Step(phone.HadPackage() ? "a kept package is not downloaded again"
-                                       : "the newer package is downloaded once",
-                    [&] {
-                      const std::size_t expected = phone.HadPackage() ? 0 : 1;
-                      Expect(*downloads == expected,
-                             "the gateway served " + std::to_string(*downloads) + " downloads");
-                    });
-  }
-  ok &= tour.Step("pressing Play", [&] {
-    tour.Click(kMenu + "/Card/Items/Play");
-    const auto status = TextAt(tour, kMenu + "/Card/Status");
-    Expect(status.starts_with("The adventure begins"), "the status reads \"" + status + "\"");
-    tour.Screenshot("03-play");
-  });
-  ok &= tour.Step("pressing About", [&] {
-    tour.Click(kMenu + "/Card/Items/About");
-    const auto status = TextAt(tour, kMenu + "/Card/Status");
-    Expect(status.find("SDK ready") != std::string::npos, "the status reads \"" + status + "\"");
-  });
-  ok &= tour.Step("the agreements, where the distribution asks for consent", [&] {
-    tour.Click(kMenu + "/Card/Items/Agreements");
-    tour.Frames(2);
-    auto* window = Quillmarsh::Privacy::PrivacySumWindow::TryInstance();
-    if (!window) {
-      const auto status = TextAt(tour, kMenu + "/Card/Status");
-      Expect(status == "No agreements to show here", "the status reads \"" + status + "\"");
-      return;
+    ok &= tour.Step("the sample game's menu replaces the loading screen", [&] {
+      const bool shown =
+          tour.RunUntil(std::chrono::seconds(60), [&] { return engine.Find(kMenu) != nullptr; });
+      Expect(shown, "no menu after a minute");
+      tour.Frames(2);
+      std::printf("  running: %s\n", TextAt(tour, kMenu + "/Card/Build").c_str());
+      tour.Screenshot("02-menu");
+    });
+    if (const auto downloads = phone.PackageDownloads()) {
+      ok &= tour.Step(phone.HadPackage() ? "a kept package is not downloaded again"
+                                         : "the newer package is downloaded once",
+                      [&] {
+                        const std::size_t expected = phone.HadPackage() ? 0 : 1;
+                        Expect(*downloads == expected,
+                               "the gateway served " + std::to_string(*downloads) + " downloads");
+                      });
     }
-    const engine::Handle<engine::GameObject> shown(window->Owner());
-    tour.Screenshot("04-agreements");
-    tour.Click(window->Owner().Path() + "/bg/close");
-    tour.Frames(2);
-    Expect(!shown.IsAlive(), "the window stayed open");
-    const auto status = TextAt(tour, kMenu + "/Card/Status");
-    Expect(status == "Agreements closed", "the status reads \"" + status + "\"");
-  });
+    ok &= tour.Step("pressing Play", [&] {
+      tour.Click(kMenu + "/Card/Items/Play");
+      const auto status = TextAt(tour, kMenu + "/Card/Status");
+      Expect(status.starts_with("The adventure begins"), "the status reads \"" + status + "\"");
+      tour.Screenshot("03-play");
+    });
+    ok &= tour.Step("pressing About", [&] {
+      tour.Click(kMenu + "/Card/Items/About");
+      const auto status = TextAt(tour, kMenu + "/Card/Status");
+      Expect(status.find("SDK ready") != std::string::npos, "the status reads \"" + status + "\"");
+    });
+    ok &= tour.Step("the agreements, where the distribution asks for consent", [&] {
+      tour.Click(kMenu + "/Card/Items/Agreements");
+      tour.Frames(2);
+      auto* window = Quillmarsh::Privacy::PrivacySumWindow::TryInstance();
+      if (!window) {
+        const auto status = TextAt(tour, kMenu + "/Card/Status");
+        Expect(status == "No agreements to show here", "the status reads \"" + status + "\"");
+        return;
+      }
+      const engine::Handle<engine::GameObject> shown(window->Owner());
+      tour.Screenshot("04-agreements");
+      tour.Click(window->Owner().Path() + "/bg/close");
+      tour.Frames(2);
+      Expect(!shown.IsAlive(), "the window stayed open");
+      const auto status = TextAt(tour, kMenu + "/Card/Status");
+      Expect(status == "Agreements closed", "the status reads \"" + status + "\"");
+    });
+  } catch (const TourStopped&) {
+    std::printf("tour: stopped\n");
+    std::fflush(stdout);
+  }
   return ok ? 0 : 1;
 }
 
@@ -373,7 +391,7 @@ int RunHost(const HostOptions& options) {
 
     const bool window = !options.headless && !options.tour && SdlWindow::DisplayAvailable();
     if (options.tour || (!options.headless && !window)) {
-      status = RunTour(engine, painter, options, phone);
+      status = RunTour(engine, painter, options, phone, stop);
     } else if (window) {
       status = RunWindow(engine, painter, options, stop);
     } else {
