@@ -105,6 +105,11 @@ void ChildProcess::ReadFor(std::chrono::microseconds time) {
 int ChildProcess::Terminate(std::chrono::milliseconds limit) {
   if (ended_) return -1;
   ::kill(pid_, SIGTERM);
+  return WaitForExit(limit);
+}
+
+int ChildProcess::WaitForExit(std::chrono::milliseconds limit) {
+  if (ended_) return -1;
   const auto until = std::chrono::steady_clock::now() + limit;
   // Its standard error closes when it ends; a child of its own could keep the pipe open, so the
   // wait ends on the exit too.

@@ -35,6 +35,8 @@ class ChildProcess {
   // signal's number plus 128 when a signal ended it), or -1 when it is still running after
   // `limit` (it is then killed).
   int Terminate(std::chrono::milliseconds limit);
+  // Reads its lines until the child ends by itself; its exit status as for `Terminate`.
+  int WaitForExit(std::chrono::milliseconds limit);
   // Ends the child with SIGKILL and collects it. Idempotent.
   void Kill();
   // Whether the child is still running (false once it ended by itself or was killed).
