@@ -15,6 +15,9 @@
 
 namespace qm::host {
 
+// What the screen shows behind the app, in the window and in the tour's pictures.
+inline const ui::Color kBackdrop = ui::Color::Rgba(0xEE, 0xF1, 0xF6);
+
 class CairoPainter {
  public:
   CairoPainter(std::filesystem::path resourceFolder, PangoTextShaper& shaper);

@@ -1,17 +1,12 @@
 #include "host/host_app.h"
 
-#include <signal.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <memory>
-#include <set>
 #include <thread>
 
 #include "app/app.h"
-#include "consent/privacy_sum_window.h"
 #include "host/cairo_frame_painter.h"
 #include "host/cairo_painter.h"
 #include "host/developer_console.h"
@@ -19,260 +14,25 @@
 #include "host/sandbox_phone.h"
 #include "host/sdl_clipboard.h"
 #include "host/sdl_window.h"
-#include "launcher/loading/progress_listener.h"
+#include "host/stop_signals.h"
+#include "host/tour.h"
 #include "platform/base/console.h"
 #include "platform/base/runtime.h"
 #include "platform/engine/device_port.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/event_system.h"
-#include "platform/ui/graphic.h"
 #include "platform/ui/input_field.h"
-#include "platform/ui/slider.h"
-#include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 
 namespace qm::host {
 namespace {
 
 constexpr auto kFrame = std::chrono::nanoseconds(16'666'667);
-constexpr int kTourWidth = 720;
-constexpr int kTourHeight = 1280;
-const ui::Color kBackdrop = ui::Color::Rgba(0xEE, 0xF1, 0xF6);
 
 // The app's resources as the build packs them: the project's resources and the build's
 // "buildInfo".
 std::filesystem::path ResourceFolder() {
   return std::filesystem::path(QM_APP_DIR) / "resources";
-}
-
-// SIGINT and SIGTERM end the host in good order; they are read between frames, not handled.
-class StopSignals {
- public:
-  StopSignals() {
-    sigemptyset(&set_);
-    sigaddset(&set_, SIGINT);
-    sigaddset(&set_, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &set_, &previous_);
-  }
-  // A stop that comes while the host ends is taken as read: it would end the process on the way
-  // out once the mask is back.
-  ~StopSignals() {
-    while (Pending()) {
-    }
-    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-  }
-  bool Pending() {
-    timespec zero{0, 0};
-    return sigtimedwait(&set_, nullptr, &zero) > 0;
-  }
-
- private:
-  sigset_t set_;
-  sigset_t previous_;
-};
-
-// SIGINT or SIGTERM during the tour: it ends where it is, and the host ends in good order.
-struct TourStopped {};
-
-// Drives the UI as a player would, through injected pointer and key events.
-class TourDriver {
- public:
-  TourDriver(engine::Engine& engine, CairoPainter& painter, const HostOptions& options,
-             StopSignals& stop)
-      : engine_(engine), painter_(painter), options_(options), stop_(stop) {}
-
-  // Frames at 60 Hz: the app's downloads and timers run on real time. Throws `TourStopped` when
-  // a stop signal came.
-  void Frames(int count) {
-    for (int i = 0; i < count; ++i) {
-      if (stop_.Pending()) throw TourStopped{};
-      engine_.Frame();
-      next_ += kFrame;
-      std::this_thread::sleep_until(next_);
-    }
-  }
-
-  // Frames until `done` answers true; false after `limit`.
-  bool RunUntil(std::chrono::seconds limit, const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() >= end || engine_.QuitRequested()) return false;
-      Frames(1);
-    }
-    return true;
-  }
-
-  engine::GameObject& Find(const std::string& path) {
-    auto* object = engine_.Find(path);
-    if (!object) throw MissingObjectError("the tour finds no \"" + path + "\"");
-    return *object;
-  }
-
-  ui::Point Centre(const std::string& path) {
-    auto& ui = ui::UiSystem::Current();
-    ui.UpdateLayout();
-    const auto* rect = ui::RectOf(Find(path));
-    if (!rect) throw MissingObjectError("\"" + path + "\" has no rectangle");
-    const auto screen = rect->ScreenRect();
-    return {screen.x + screen.width / 2, screen.y + screen.height / 2};
-  }
-
-  void Click(const std::string& path) {
-    const auto at = Centre(path);
-    Pointer(ui::PointerPhase::Down, at);
-    Frames(1);
-    Pointer(ui::PointerPhase::Up, at);
-    Frames(1);
-  }
-
-  void Drag(ui::Point from, ui::Point to, int steps = 10) {
-    Pointer(ui::PointerPhase::Down, from);
-    for (int i = 1; i <= steps; ++i) {
-      const float t = static_cast<float>(i) / static_cast<float>(steps);
-      Pointer(ui::PointerPhase::Move, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
-      Frames(1);
-    }
-    Pointer(ui::PointerPhase::Up, to);
-    Frames(1);
-  }
-
-  void Type(const std::string& text) {
-    ui::UiSystem::Current().Dispatch(ui::TextInput{text});
-    Frames(1);
-  }
-
-  void Screenshot(const std::string& name) {
-    if (!options_.screenshots) return;
-    ui::DrawList list;
-    ui::UiSystem::Current().BuildDrawList(list);
-    const auto file = *options_.screenshots / (name + ".png");
-    painter_.WritePng(list, kTourWidth, kTourHeight, file, kBackdrop);
-    Log::Info("tour: wrote " + file.string());
-  }
-
-  // Runs one step, printing one line; false when it failed.
-  bool Step(const std::string& title, const std::function<void()>& step) {
-    ++number_;
-    try {
-      step();
-      std::printf("step %d: %s: ok\n", number_, title.c_str());
-      std::fflush(stdout);
-      return true;
-    } catch (const std::exception& error) {
-      std::printf("step %d: %s: FAILED: %s\n", number_, title.c_str(), error.what());
-      std::fflush(stdout);
-      return false;
-    }
-  }
-
- private:
-  void Pointer(ui::PointerPhase phase, ui::Point at) {
-    ui::PointerInput input;
-    input.phase = phase;
-    input.position = at;
-    ui::UiSystem::Current().Dispatch(input);
-  }
-
-  engine::Engine& engine_;
-  CairoPainter& painter_;
-  const HostOptions& options_;
-  StopSignals& stop_;
-  int number_ = 0;
-  std::chrono::steady_clock::time_point next_ = std::chrono::steady_clock::now();
-};
-
-void Expect(bool condition, const std::string& what) {
-  if (!condition) throw std::runtime_error(what);
-}
-
-const std::string kLoading = "Loading(Clone)";
-const std::string kMenu = "Orvane(Clone)";
-
-std::string TextAt(TourDriver& tour, const std::string& path) {
-  auto* text = tour.Find(path).GetComponent<ui::Text>();
-  if (!text) throw MissingObjectError("\"" + path + "\" has no text");
-  return text->GetText();
-}
-
-// The simulated player: watches the loading screen until the game's menu replaces it, then uses
-// the menu.
-int RunTour(engine::Engine& engine, CairoPainter& painter, const HostOptions& options,
-            const SandboxPhone& phone, StopSignals& stop) {
-  ui::UiSystem::Current().SetScreenSize(kTourWidth, kTourHeight);
-  TourDriver tour(engine, painter, options, stop);
-  bool ok = true;
-  try {
-    ok &= tour.Step("the loading screen shows the start-up's progress", [&] {
-      // Watched frame by frame until the game replaces it; the picture is taken while a download
-      // or unpack line shows, else once the last line is up.
-      std::set<int> steps;
-      bool shot = false;
-      tour.RunUntil(std::chrono::seconds(60), [&] {
-        if (!engine.Find(kLoading)) return true;
-        const auto* bar = tour.Find(kLoading + "/Progress/Bar").GetComponent<ui::Slider>();
-        steps.insert(static_cast<int>(bar->Value() * 100));
-        const auto* listener =
-            tour.Find(kLoading + "/Progress").GetComponent<Builtin::Runtime::ProgressListener>();
-        const bool counting =
-            TextAt(tour, kLoading + "/Progress/Tips").find('%') != std::string::npos;
-        if (!shot && (counting || listener->toValue >= 1)) {
-          tour.Screenshot("01-loading");
-          shot = true;
-        }
-        return false;
-      });
-      Expect(steps.size() >= 3, "the bar took " + std::to_string(steps.size()) + " positions");
-    });
-    ok &= tour.Step("the sample game's menu replaces the loading screen", [&] {
-      const bool shown =
-          tour.RunUntil(std::chrono::seconds(60), [&] { return engine.Find(kMenu) != nullptr; });
-      Expect(shown, "no menu after a minute");
-      tour.Frames(2);
-      std::printf("  running: %s\n", TextAt(tour, kMenu + "/Card/Build").c_str());
-      tour.Screenshot("02-menu");
-    });
-    if (const auto downloads = phone.PackageDownloads()) {
-      ok &= tour.Step(phone.HadPackage() ? "a kept package is not downloaded again"
-                                         : "the newer package is downloaded once",
-                      [&] {
-                        const std::size_t expected = phone.HadPackage() ? 0 : 1;
-                        Expect(*downloads == expected,
-                               "the gateway served " + std::to_string(*downloads) + " downloads");
-                      });
-    }
-    ok &= tour.Step("pressing Play", [&] {
-      tour.Click(kMenu + "/Card/Items/Play");
-      const auto status = TextAt(tour, kMenu + "/Card/Status");
-      Expect(status.starts_with("The adventure begins"), "the status reads \"" + status + "\"");
-      tour.Screenshot("03-play");
-    });
-    ok &= tour.Step("pressing About", [&] {
-      tour.Click(kMenu + "/Card/Items/About");
-      const auto status = TextAt(tour, kMenu + "/Card/Status");
-      Expect(status.find("SDK ready") != std::string::npos, "the status reads \"" + status + "\"");
-    });
-    ok &= tour.Step("the agreements, where the distribution asks for consent", [&] {
-      tour.Click(kMenu + "/Card/Items/Agreements");
-      tour.Frames(2);
-      auto* window = Quillmarsh::Privacy::PrivacySumWindow::TryInstance();
-      if (!window) {
-        const auto status = TextAt(tour, kMenu + "/Card/Status");
-        Expect(status == "No agreements to show here", "the status reads \"" + status + "\"");
-        return;
-      }
-      const engine::Handle<engine::GameObject> shown(window->Owner());
-      tour.Screenshot("04-agreements");
-      tour.Click(window->Owner().Path() + "/bg/close");
-      tour.Frames(2);
-      Expect(!shown.IsAlive(), "the window stayed open");
-      const auto status = TextAt(tour, kMenu + "/Card/Status");
-      Expect(status == "Agreements closed", "the status reads \"" + status + "\"");
-    });
-  } catch (const TourStopped&) {
-    std::printf("tour: stopped\n");
-    std::fflush(stdout);
-  }
-  return ok ? 0 : 1;
 }
 
 int RunWindow(engine::Engine& engine, CairoPainter& painter, const HostOptions& options,

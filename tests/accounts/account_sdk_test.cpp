@@ -18,6 +18,7 @@
 #include "sdk_foundation/agent/agent_hub.h"
 #include "sdk_foundation/util/encrypt_handler.h"
 #include "service_core/core/data_helper.h"
+#include "support/async_pump.h"
 
 namespace Quillmarsh::Services::Accounts::testing {
 namespace {
@@ -208,8 +209,9 @@ TEST_F(AccountSdkTest, AChannelLoginGoesThroughTheAgentAndItsLogoutThroughTheWat
   ASSERT_TRUE(result->IsOk()) << result->Error().Description.value_or("");
   EXPECT_EQ(manager->State->User->NativeUserInfo->Id, "tap-7");
   EXPECT_EQ(ZaraDuz::Agent::AgentHub::Instance().userInfo.UserId, "tap-7");
-  // Not renewing, the login first revoked the latest session.
-  EXPECT_EQ(gateway->RequestsTo("/UserProfile/Logout").size(), 1u);
+  // Not renewing, the login first revoked the latest session; the revoke is not waited for.
+  EXPECT_TRUE(qm::testing::PumpUntil(
+      [&] { return gateway->RequestsTo("/UserProfile/Logout").size() == 1; }));
   ASSERT_EQ(bridge->CallsTo("callLogin").size(), 1u);
   EXPECT_EQ(bridge->CallsTo("callLogin")[0].args.at(0).As<std::string>(), "from-menu");
 

@@ -1,0 +1,24 @@
+#pragma once
+
+// The tour's parts after the sample game's menu shows: one function per feature of the game, each
+// in its own file, run in the order of `kFeatureTours` (host/tour.cpp). Each runs its steps
+// through `TourDriver::Step` and answers whether all of them passed. Main thread.
+
+#include <string>
+
+namespace qm::host {
+
+class SandboxPhone;
+class TourDriver;
+
+// The sample game's screen, as the tour finds it.
+inline const std::string kMenu = "Orvane(Clone)";
+inline const std::string kMenuItems = kMenu + "/Card/Items/";
+inline const std::string kMenuStatus = kMenu + "/Card/Status";
+
+using FeatureTour = bool (*)(TourDriver& tour, SandboxPhone& phone);
+
+// Play, About and the agreements.
+bool MenuTour(TourDriver& tour, SandboxPhone& phone);
+
+}  // namespace qm::host
