@@ -17,6 +17,14 @@ unsigned Count32(int n) {
 unsigned Count64(int n) {
   return static_cast<unsigned>(n) & 63u;
 }
+// `width - n` as a shift count, in unsigned arithmetic: the signed difference overflows for a
+// very negative n, and the count wraps the same way.
+unsigned Rest32(int n) {
+  return (32u - static_cast<unsigned>(n)) & 31u;
+}
+unsigned Rest64(int n) {
+  return (64u - static_cast<unsigned>(n)) & 63u;
+}
 
 float Square(float value) {
   return value * value;
@@ -34,22 +42,22 @@ std::uint64_t MathUtil::GetTimeNow() {
 }
 
 std::uint32_t MathUtil::getIntegerSomeBit(std::uint32_t value, int n1, int n2) {
-  const unsigned low = Count32(32 - n2);
+  const unsigned low = Rest32(n2);
   return (value & (kOnes32 >> Count32(n1)) & (kOnes32 << low)) >> low;
 }
 
 std::uint32_t MathUtil::getIntegerSomeBit_FromLow(std::uint32_t value, int n1, int n2) {
   const unsigned low = Count32(n1);
-  return (value & (kOnes32 << low) & (kOnes32 >> Count32(32 - n2))) >> low;
+  return (value & (kOnes32 << low) & (kOnes32 >> Rest32(n2))) >> low;
 }
 
 std::uint64_t MathUtil::getIntegerSomeBit64_FromLow(std::uint64_t value, int n1, int n2) {
   const unsigned low = Count64(n1);
-  return (value & (kOnes64 << low) & (kOnes64 >> Count64(64 - n2))) >> low;
+  return (value & (kOnes64 << low) & (kOnes64 >> Rest64(n2))) >> low;
 }
 
 std::uint32_t MathUtil::getUint64SomeBit(std::uint64_t value, int n1, int n2) {
-  const unsigned low = Count64(64 - n2);
+  const unsigned low = Rest64(n2);
   return static_cast<std::uint32_t>((value & (kOnes64 >> Count64(n1)) & (kOnes64 << low)) >> low);
 }
 

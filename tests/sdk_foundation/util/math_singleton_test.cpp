@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/engine/engine.h"
 #include "sdk_foundation/util/math_util.h"
 #include "sdk_foundation/util/reflection_util.h"
@@ -16,6 +18,12 @@ TEST(MathUtilTest, BitFieldsMaskTheirShiftCounts) {
   EXPECT_EQ(MathUtil::getIntegerSomeBit(0x12345678u, 0, 32), 0x12345678u) << "count 0, not 32";
   EXPECT_EQ(MathUtil::getIntegerSomeBit64_FromLow(0xFF00000000ull, 32, 40), 0xFFull);
   EXPECT_EQ(MathUtil::getUint64SomeBit(0xABCD000000000000ull, 0, 16), 0xABCDu);
+  // The extreme counts wrap like any other; the sanitizer sees no overflow.
+  constexpr int kLowest = std::numeric_limits<int>::min();
+  EXPECT_EQ(MathUtil::getIntegerSomeBit(0x12345678u, 0, kLowest), 0x12345678u);
+  EXPECT_EQ(MathUtil::getIntegerSomeBit_FromLow(0x12345678u, 0, kLowest), 0x12345678u);
+  EXPECT_EQ(MathUtil::getIntegerSomeBit64_FromLow(0x12345678ull, 0, kLowest), 0x12345678ull);
+  EXPECT_EQ(MathUtil::getUint64SomeBit(0x12345678ull, 0, kLowest), 0x12345678u);
   std::int32_t mask = 0;
   MathUtil::SetBit(mask, 31);
   MathUtil::SetBit(mask, 33);  // bit 1
