@@ -17,6 +17,7 @@
 #include "platform/http/http_environment.h"
 #include "platform/java/java_bridge.h"
 #include "platform/ui/template_loader.h"
+#include "realname/ui/real_name_ui_setup.h"
 #include "sdk_foundation/agent/agent_hub.h"
 #include "sdk_foundation/agent/agent_registry.h"
 #include "sdk_foundation/ui/adapt_manager.h"
@@ -48,6 +49,14 @@ void RegisterTypes(engine::TypeRegistry& registry) {
   Builtin::Runtime::RegisterLoadingTypes(registry);
   Builtin::Runtime::RegisterLauncherTypes(registry);
   ZaraDuz::Module::RegisterOrderHistoryTypes(registry);
+  Quillmarsh::RealName::UI::RegisterRealNameUiTypes(registry);
+}
+
+// The real-name forms and the play-limit dialog, which the game module's checks open, and their
+// texts that have no built-in default.
+void InstallRealName() {
+  Quillmarsh::RealName::UI::InstallRealNameViews();
+  Quillmarsh::RealName::UI::LoadRealNameTerms();
 }
 
 void BuildFirstScene(engine::Scene&) {
@@ -65,6 +74,7 @@ void Install(Runtime& runtime, AppSetup setup) {
   ui::InstallUi(setup.resources);
   InstallLanguages();
   RegisterTypes(engine::TypeRegistry::Current());
+  InstallRealName();
   Builtin::Runtime::InstallLoadingProgress();
   if (auto* bridge = runtime.TryGet<java::JavaBridge>())
     ZaraDuz::Agent::AgentHub::RouteJavaMessages(*bridge);
