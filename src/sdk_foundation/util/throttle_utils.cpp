@@ -14,6 +14,12 @@ std::int32_t Since(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
 }
 
+// Counters and lock lengths are 32-bit and wrap: a tag locked for the life of the process must
+// not overflow into undefined behaviour.
+std::int32_t Wrap(std::int64_t value) {
+  return static_cast<std::int32_t>(value);
+}
+
 }  // namespace
 
 ThrottleUtils::Table& ThrottleUtils::State() {
@@ -48,11 +54,13 @@ bool ThrottleUtils::CanExecute(std::string_view tag) {
     if (Since(now, config->LastLockedTime) < config->LockTimes) return false;
     Refresh(*config, ReFreshThrottleType::Current);
   }
-  if (config->CurrentCounts++ == 0) config->CurrentLifeStartTime = now;
+  if (config->CurrentCounts == 0) config->CurrentLifeStartTime = now;
+  config->CurrentCounts = Wrap(std::int64_t{config->CurrentCounts} + 1);
   if (config->CurrentCounts <= config->LimitCounts) return true;
   config->IsLocked = true;
-  config->HasLockedCounts += 1;
-  config->LockTimes = config->BaseLockTime + config->DeltaTimes * config->HasLockedCounts;
+  config->HasLockedCounts = Wrap(std::int64_t{config->HasLockedCounts} + 1);
+  config->LockTimes = Wrap(std::int64_t{config->BaseLockTime} +
+                           std::int64_t{config->DeltaTimes} * config->HasLockedCounts);
   config->LastLockedTime = now;
   return false;
 }

@@ -76,6 +76,16 @@ TEST_F(ThrottleTest, WindowsEndOnlyInTheFixedStepCheck) {
   EXPECT_TRUE(ThrottleUtils::CanExecute("Zero"));
 }
 
+TEST_F(ThrottleTest, CountersWrapInsteadOfOverflowing) {
+  auto config = Throttle("Long", 1000, 0, 1, 2);
+  config.HasLockedCounts = INT32_MAX;
+  ThrottleUtils::AddThrottleMethod(config);
+  EXPECT_FALSE(ThrottleUtils::CanExecute("Long"));
+  const auto locked = ThrottleUtils::Find("Long");
+  EXPECT_EQ(locked->HasLockedCounts, INT32_MIN);
+  EXPECT_EQ(locked->LockTimes, 1) << "1 + 2 x -2147483648, on 32 bits";
+}
+
 TEST_F(ThrottleTest, BucketsRefillInFractionsAndExpire) {
   LeakyBucketThrottle throttle(2);
   EXPECT_TRUE(throttle.TryAcquire("AcceptMailAttachments"));
