@@ -2,6 +2,12 @@
 
 #include <utility>
 
+#include "account_ui/account_ui.h"
+#include "account_ui/account_ui_types.h"
+#include "account_ui/views/cloud_save_info_view.h"
+#include "accounts/account_ui.h"
+#include "accounts/fusion_auth_bridge.h"
+#include "app/payment_accounts_wiring.h"
 #include "consent/consent_types.h"
 #include "launcher/framework/constants.h"
 #include "launcher/loading/loading_types.h"
@@ -45,6 +51,8 @@ void RegisterTypes(engine::TypeRegistry& registry) {
   ZaraDuz::Agent::RegisterAgentTypes(registry);
   ZaraDuz::Agent::RegisterPayAgents(registry);
   ZaraDuz::RegisterSdkUiTypes(registry);
+  Quillmarsh::Services::Accounts::RegisterAccountTypes(registry);
+  Quillmarsh::Services::Accounts::RegisterAccountUiTypes(registry);
   Quillmarsh::Privacy::RegisterConsentTypes(registry);
   Builtin::Runtime::RegisterLoadingTypes(registry);
   Builtin::Runtime::RegisterLauncherTypes(registry);
@@ -57,6 +65,15 @@ void RegisterTypes(engine::TypeRegistry& registry) {
 void InstallRealName() {
   Quillmarsh::RealName::UI::InstallRealNameViews();
   Quillmarsh::RealName::UI::LoadRealNameTerms();
+}
+
+// The login window and the account pages that the game module's accounts facade shows, and what
+// payments read of the accounts.
+void InstallAccounts(const Settings& settings) {
+  namespace Accounts = Quillmarsh::Services::Accounts;
+  Accounts::SetAccountUi(std::make_shared<Accounts::Sdk::AccountUi>());
+  Accounts::Sdk::UI::CloudSaveInfoView::CloudSaveWebUrl() = settings.cloudSaveWebUrl;
+  InstallPaymentAccountsLink();
 }
 
 void BuildFirstScene(engine::Scene&) {
@@ -74,6 +91,7 @@ void Install(Runtime& runtime, AppSetup setup) {
   ui::InstallUi(setup.resources);
   InstallLanguages();
   RegisterTypes(engine::TypeRegistry::Current());
+  InstallAccounts(settings);
   InstallRealName();
   Builtin::Runtime::InstallLoadingProgress();
   if (auto* bridge = runtime.TryGet<java::JavaBridge>())
