@@ -26,7 +26,8 @@ std::string BuildMessage(const std::string& message, std::int32_t statusCode,
 // A decimal integer with an optional sign and blanks around it; 0 for anything else.
 std::int32_t ParseRetryAfter(std::string_view text) {
   text = qm::text::Trim(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  // One sign only: `from_chars` itself takes a '-', so "+-5" must not pass as -5.
+  if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
   std::int32_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return 0;

@@ -24,7 +24,8 @@ std::int64_t TimeUtil::Unix(const qm::DateTime& dateTime) {
 }
 
 qm::DateTime TimeUtil::ToDateTime(std::int64_t unixSeconds) {
-  return qm::DateTime::UnixEpoch().AddTicks(unixSeconds * kTicksPerSecond).ToLocalTime();
+  // Seconds from a peer may lie past year 9999: the span throws instead of overflowing.
+  return qm::DateTime::UnixEpoch().Add(qm::TimeSpan::FromParts(0, 0, 0, unixSeconds)).ToLocalTime();
 }
 
 qm::DateTime TimeUtil::Add2000_01_01Day(std::int32_t dayIndex) {

@@ -60,7 +60,8 @@ TEST(ApiExceptionTest, RetryAfterOfARateLimitedReply) {
     const char* expected;
   };
   const Case cases[] = {
-      {{}, "10"}, {{"7"}, "7"}, {{"3", "8"}, "8"}, {{" -2 "}, "-2"}, {{"soon"}, "0"}, {{""}, "0"},
+      {{}, "10"},      {{"7"}, "7"}, {{"3", "8"}, "8"}, {{" -2 "}, "-2"},
+      {{"soon"}, "0"}, {{""}, "0"},  {{"+4"}, "4"},     {{"+-4"}, "0"},
   };
   for (const auto& c : cases) {
     HeaderMap headers;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
+#include "platform/base/errors.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/device_files.h"
 #include "service_core/core/language_id_transformer.h"
@@ -48,6 +51,8 @@ TEST(TimeUtilTest, UnixUsesTheOffsetInForceAtTheConvertedTime) {
   const auto back = TimeUtil::ToDateTime(TimeUtil::Unix(summer));
   EXPECT_EQ(back.Ticks(), summer.Ticks());
   EXPECT_EQ(back.Kind(), qm::DateTimeKind::Local);
+  // Seconds past the last representable date throw rather than overflow.
+  EXPECT_THROW(TimeUtil::ToDateTime(INT64_MAX / 1000), qm::ArgumentError);
 }
 
 TEST(TimeUtilTest, DayNumbersNightAndDayBounds) {
