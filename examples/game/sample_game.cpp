@@ -7,6 +7,7 @@
 #include "platform/base/console.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/handle.h"
+#include "real_name.h"
 #include "sample_menu.h"
 
 namespace orvane {
@@ -39,6 +40,7 @@ void BuildMenu() {
       if (auto* shown = handle.TryGet()) shown->SetStatus("Agreements closed");
     });
   });
+  RealNameChecks::AddTo(menu);
   menu.AddItem("Quit", "Quit", [] { qm::engine::Engine::Current().RequestQuit(); });
 }
 
