@@ -212,6 +212,7 @@ void AccountLoginView::InitView() {
     }
     MoveRight(&LoginBtn->Owner(), kSingleTabButtonShift);
   }
+  if (auto* card = qm::ui::RectOf(root)) cardHeight_ = card->SizeDelta().y;
   BaseUIView::InitView();
 }
 
@@ -238,6 +239,10 @@ void AccountLoginView::ShowView(const Utils::UI::ViewArgs& objects) {
   Core::Libs::LogHelper::Instance().Log(std::string("set GotoChangePasswordViewBtn status: ") +
                                         (editable ? "True" : "False"));
   PrivacyPolicyToggle->Owner().SetActive(ConsentAsked());
+  if (auto* card = qm::ui::RectOf(Owner()); card && cardHeight_ > 0) {
+    card->SetSizeDelta(
+        {card->SizeDelta().x, cardHeight_ - (ConsentAsked() ? 0 : kConsentRowHeight)});
+  }
   const auto manager = Manager();
   if (manager && manager->Config && manager->OnlyLoginByOAuth() && !SignedIn()) {
     BaseUIView::HideView(objects);

@@ -33,6 +33,9 @@ class AccountLoginView : public Utils::UI::BaseUIView {
   static constexpr float kSingleTabHeight = 324;
   static constexpr float kSingleTabGroupShift = 16;
   static constexpr float kSingleTabButtonShift = 20;
+  // What the card loses when it asks no consent: the toggle's row, so that the links below
+  // keep their distance to the login button.
+  static constexpr float kConsentRowHeight = 48;
 
   void InitView() override;
   void ShowView(const Utils::UI::ViewArgs& objects) override;
@@ -93,6 +96,7 @@ class AccountLoginView : public Utils::UI::BaseUIView {
   qm::engine::Handle<qm::ui::Button> ShowPrivacyPolicyButton;
   bool IsPhoneSelect = true;
   bool bShake = false;
+  float cardHeight_ = 0;
   qm::SubscriptionBag bindings_;
 };
 

@@ -8,12 +8,15 @@
 #include <filesystem>
 #include <string>
 
+#include "account_ui/kit/account_ui_terms.h"
 #include "account_ui/kit/kit_fixture.h"
 #include "account_ui/kit/phone_code_selector_component.h"
 #include "account_ui/kit/ui_temp_msg.h"
 #include "account_ui/kit/ui_util.h"
+#include "accounts/localization.h"
 #include "host/cairo_painter.h"
 #include "host/pango_text_shaper.h"
+#include "platform/engine/localization.h"
 #include "platform/ui/draw_list.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/text.h"
@@ -24,6 +27,7 @@ namespace {
 
 struct Texts {
   const char* language;
+  const char* languageName;
   const char* title;
   const char* content;
   const char* longContent;
@@ -33,14 +37,15 @@ struct Texts {
 };
 
 constexpr Texts kTexts[] = {
-    {"zh", "确认手机号码", "我们将发送验证码短信到这个号码  +86 13800138000",
+    {"zh", "Chinese", "确认手机号码", "我们将发送验证码短信到这个号码  +86 13800138000",
      "该账号未注册，请注册后重新登录。注册只需要一个手机号码和一个验证码，完成后即可返回登录页面。",
      "确定", "取消", "验证码已发送"},
-    {"en", "Confirm phone number", "We will text a code to +86 13800138000",
+    {"en", "English", "Confirm phone number", "We will text a code to +86 13800138000",
      "This account is not registered yet. Sign up with a phone number and a code, then come back "
      "to the login page.",
      "OK", "Cancel", "The code has been sent"},
-    {"vi", "Xác nhận số điện thoại", "Chúng tôi sẽ gửi mã xác minh đến số +84 912345678",
+    {"vi", "Vietnamese", "Xác nhận số điện thoại",
+     "Chúng tôi sẽ gửi mã xác minh đến số +84 912345678",
      "Tài khoản này chưa được đăng ký. Hãy đăng ký bằng số điện thoại và mã xác minh, sau đó quay "
      "lại trang đăng nhập.",
      "Đồng ý", "Hủy", "Đã gửi mã xác minh"},
@@ -78,6 +83,10 @@ class KitScreens : public KitTest,
     runtime_.Device().SetSafeArea({0, 0, float(width), float(height - (width > height ? 0 : 60))});
     folder_ = qm::testing::BinaryFolder() / "screenshots" / "account_ui";
     std::filesystem::create_directories(folder_);
+    // The window's own labels (the dialog's buttons, say) in the player's language.
+    Localize::Localization::Instance().Inject(std::make_shared<Accounts::ConcreteLocalization>());
+    EXPECT_TRUE(LoadAccountUiTerms());
+    qm::engine::Localization::Current().SetCurrentLanguage(T().languageName);
   }
 
   std::pair<int, int> Size() const { return std::get<0>(GetParam()); }
