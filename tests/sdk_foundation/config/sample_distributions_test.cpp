@@ -35,8 +35,8 @@ TEST(SampleDistributionsTest, EachSampleInstallsAndLoadsAsTheGameReadsIt) {
       {"global", ChannelType::GooglePlay, UniversalSdkType::Google, UniversalSdkType::GooglePlay,
        false},
       {"china", ChannelType::PingXX, UniversalSdkType::Phone, UniversalSdkType::Pingxx, true},
-      {"vietnam", ChannelType::GooglePlay, UniversalSdkType::Google, UniversalSdkType::GooglePlay,
-       true},
+      {"vietnam", ChannelType::GooglePlay, UniversalSdkType::Google,
+       UniversalSdkType::GlobalAggregation, true},
   };
   ASSERT_EQ(qm::sandbox::SampleDistributionNames().size(), std::size(cases));
   for (const auto& expected : cases) {
