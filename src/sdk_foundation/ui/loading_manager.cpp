@@ -1,5 +1,7 @@
 #include "sdk_foundation/ui/loading_manager.h"
 
+#include <cmath>
+
 #include "platform/base/runtime.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/templates.h"
@@ -56,7 +58,8 @@ void LoadingManager::OnUpdate() {
   if (!dots || dots->ChildCount() == 0) return;
   const auto count = static_cast<int>(dots->ChildCount());
   const double time = qm::engine::Engine::Current().UnscaledTime();
-  const int lead = static_cast<int>(time * kStepsPerSecond) % count;
+  // Taken modulo before the conversion: a process up for years must not overflow an int.
+  const int lead = static_cast<int>(std::fmod(time * kStepsPerSecond, count));
   for (int i = 0; i < count; ++i) {
     auto* dot = dots->Child(static_cast<std::size_t>(i)).GetComponent<qm::ui::Graphic>();
     if (!dot) continue;
