@@ -100,8 +100,9 @@ qm::Task<void> QuillmarshServiceCore::EnsureInitialized() {
 }
 
 qm::Task<std::optional<DistroSetting>> QuillmarshServiceCore::SyncDistroSetting() {
-  auto http = SharedHttpClient();
   try {
+    // Inside the try: a core without a shared client gives the defaults too, never a failure.
+    auto http = SharedHttpClient();
     const auto response =
         co_await http->PostAsync("Distro/Setting", std::string(), "text/plain; charset=utf-8")
             .ResumeAnywhere();

@@ -186,11 +186,12 @@ QuillmarshServiceCore::GiftCodeResult UnknownGiftError() {
 }
 
 qm::Task<QuillmarshServiceCore::GiftCodeResult> ExchangeOnce(
-    std::shared_ptr<GiftCode::V1::GiftCodeClient> client, std::string giftCode) {
+    std::shared_ptr<QuillmarshServiceCore> core, std::string giftCode) {
   std::exception_ptr failure;
   try {
-    auto request =
-        client->ExchangeAsync(GiftCode::V1::ExchangeRequest{.Code = std::move(giftCode)});
+    // The client is made inside: a client that cannot be made is an error item like any other.
+    auto request = core->GetGiftCodeClient()->ExchangeAsync(
+        GiftCode::V1::ExchangeRequest{.Code = std::move(giftCode)});
     const auto reply = co_await request.ResumeAnywhere();
     if (!reply.Content || reply.Content->empty()) co_return UnknownGiftError();
     co_return std::make_shared<GiftValue>(
@@ -202,9 +203,10 @@ qm::Task<QuillmarshServiceCore::GiftCodeResult> ExchangeOnce(
     std::rethrow_exception(failure);
   } catch (const ApiException<ErrorResponse>& e) {
     if (IsCertificateFailure(e)) co_return GiftErr(510, "Certificate AuthenticationException");
-    // The error body (the server's, or the one built for a local failure) wins over the status.
+    // The error body (the server's, or the one built for a local failure) replaces the status
+    // and the message, also when the server sent no "msg".
     const auto& body = e.Result();
-    co_return GiftErr(body.Error, body.Msg.value_or(e.what()));
+    co_return GiftErr(body.Error, body.Msg.value_or(""));
   } catch (...) {
   }
   co_return UnknownGiftError();
@@ -214,7 +216,7 @@ qm::Task<QuillmarshServiceCore::GiftCodeResult> ExchangeOnce(
 
 qm::Observable<QuillmarshServiceCore::GiftCodeResult> QuillmarshServiceCore::ExchangeAsync(
     std::string giftCode) {
-  return qm::Observables::FromTask(ExchangeOnce(GetGiftCodeClient(), std::move(giftCode)));
+  return qm::Observables::FromTask(ExchangeOnce(shared_from_this(), std::move(giftCode)));
 }
 
 // ---- Questionnaires.
@@ -246,10 +248,10 @@ std::string QuillmarshServiceCore::QuestionnaireTag(const std::string& url,
 
 namespace {
 
-qm::Task<bool> AskAnswered(std::shared_ptr<Questionnaire::V1::QuestionnaireClient> client,
-                           std::string url) {
+qm::Task<bool> AskAnswered(std::shared_ptr<QuillmarshServiceCore> core, std::string url) {
   try {
-    auto request = client->AnswerStatusAsync(Questionnaire::V1::QuestionnaireRequest{.Url = url});
+    auto request = core->GetQuestionnaireClient()->AnswerStatusAsync(
+        Questionnaire::V1::QuestionnaireRequest{.Url = url});
     const auto reply = co_await request.ResumeAnywhere();
     co_return reply.Answered;
   } catch (...) {
@@ -265,7 +267,7 @@ qm::Observable<bool> QuillmarshServiceCore::IsAnswered(std::string url) {
   const auto tag = QuestionnaireTag(url, context_->Token().value_or(std::string()));
   auto cache = cache_;
   if (!cache->GetString(tag).empty()) return qm::Observables::Return(true);
-  auto answer = qm::Observables::FromTask(AskAnswered(GetQuestionnaireClient(), std::move(url)));
+  auto answer = qm::Observables::FromTask(AskAnswered(shared_from_this(), std::move(url)));
   return answer.ObserveOnMainThread().Do([cache, tag](const bool& answered) {
     if (answered) cache->SetString(tag, "1");
   });

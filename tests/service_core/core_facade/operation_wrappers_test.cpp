@@ -103,6 +103,7 @@ TEST_F(WrapperTest, GiftCodeOutcomesCarryTheBodysCodeOr300) {
   const std::vector<Case> cases = {
       {200, R"({"id": "6f9619ff-8b86-d011-b42d-00cf4fc964ff", "content": "gold x5"})", true, 0, ""},
       {400, R"({"error": 7, "msg": "used already"})", false, 7, "used already"},
+      {400, R"({"error": 8})", false, 8, ""},
       {200, R"({"id": "6f9619ff-8b86-d011-b42d-00cf4fc964ff", "content": ""})", false, 300,
        "Unknown Error"},
       {200, R"({})", false, 300, "Unknown Error"},
