@@ -1,5 +1,6 @@
 #include "account_ui/views/account_change_password_view.h"
 
+#include "account_ui/kit/form_keys.h"
 #include "account_ui/kit/interval_btn_text.h"
 #include "account_ui/kit/ui_util.h"
 #include "account_ui/views/view_parts.h"
@@ -156,6 +157,10 @@ void AccountChangePasswordView::InitView() {
     if (qm::text::Utf16Length(text) > 6)
       Utils::UI::UiUtil::LimitInputFieldLength(*view->Sms(), text, 6);
   });
+  Utils::UI::BindFormKeys(
+      bindings_,
+      {AccountInputField, SendSmsInputField, PasswordInputField, ConfirmPasswordInputField},
+      ConfirmChangePasswordBtn);
   BaseUIView::InitView();
 }
 

@@ -1,5 +1,6 @@
 #include "account_ui/views/account_login_view.h"
 
+#include "account_ui/kit/form_keys.h"
 #include "account_ui/kit/ui_util.h"
 #include "account_ui/views/account_change_password_options.h"
 #include "account_ui/views/view_parts.h"
@@ -213,6 +214,8 @@ void AccountLoginView::InitView() {
     MoveRight(&LoginBtn->Owner(), kSingleTabButtonShift);
   }
   if (auto* card = qm::ui::RectOf(root)) cardHeight_ = card->SizeDelta().y;
+  Utils::UI::BindFormKeys(bindings_, {PhoneAccountInputField, EmailInputField, PasswordInputField},
+                          LoginBtn);
   BaseUIView::InitView();
 }
 

@@ -1,5 +1,6 @@
 #include "account_ui/views/change_email_view.h"
 
+#include "account_ui/kit/form_keys.h"
 #include "account_ui/kit/interval_btn_text.h"
 #include "account_ui/views/view_parts.h"
 #include "accounts/account_sdk_controller.h"
@@ -90,6 +91,9 @@ void ChangeEmailView::InitView() {
     const double left = (until - qm::DateTime::Now()).TotalSeconds();
     if (left > 0) ShowVerificationCodeIntervalText(static_cast<float>(left));
   }
+  Utils::UI::BindFormKeys(clicks_,
+                          {NewEmailInputField, PasswordInputField, VerificationCodeInputField},
+                          ChangeEmailBtn);
   BaseUIView::InitView();
 }
 

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "account_ui/kit/form_keys.h"
 #include "account_ui/kit/interval_btn_text.h"
 #include "account_ui/kit/ui_util.h"
 #include "account_ui/views/view_parts.h"
@@ -123,6 +124,8 @@ void CommonPhoneVerifyView::InitView() {
       Utils::UI::UiUtil::LimitInputFieldLength(*view->Sms(), text, 6);
     }
   });
+  Utils::UI::BindFormKeys(bindings_, {PhoneNumberInputField, SmsInputField, PasswordInputField},
+                          VerifySmsCodeBtn);
   BaseUIView::InitView();
 }
 

@@ -1,5 +1,6 @@
 #include "account_ui/views/email_login_registe_view.h"
 
+#include "account_ui/kit/form_keys.h"
 #include "account_ui/kit/ui_util.h"
 #include "account_ui/views/account_change_password_options.h"
 #include "account_ui/views/view_parts.h"
@@ -230,6 +231,11 @@ void EmailLoginRegisteView::InitView() {
     LocalizeText(root, std::string(page) + "PrivacyTog/Label", "cloudsave/privacy_agree");
     LocalizeText(root, std::string(page) + "PrivacyTog/Button", "cloudsave/privacy_policy");
   }
+  Utils::UI::BindFormKeys(bindings_, {LoginEmailInputField, LoginPasswordInputField}, LoginBtn);
+  Utils::UI::BindFormKeys(
+      bindings_,
+      {RegisteEmailInputField, RegistePasswordInputField, RegisteConfirmPasswordInputField},
+      RegisteBtn);
   BaseUIView::InitView();
 }
 

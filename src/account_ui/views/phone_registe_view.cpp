@@ -1,5 +1,6 @@
 #include "account_ui/views/phone_registe_view.h"
 
+#include "account_ui/kit/form_keys.h"
 #include "account_ui/kit/interval_btn_text.h"
 #include "account_ui/kit/ui_util.h"
 #include "account_ui/views/view_parts.h"
@@ -162,6 +163,11 @@ void PhoneRegisteView::InitView() {
     const double left = (until - qm::DateTime::Now()).TotalSeconds();
     if (left > 0) ShowSmsIntervalText(static_cast<float>(left));
   }
+  Utils::UI::BindFormKeys(bindings_, {TwoStep1PhoneNumberInputField, TwoStep1SmsInputField},
+                          TwoStep1ConfirmSmsBtn);
+  Utils::UI::BindFormKeys(bindings_,
+                          {TwoStep2PasswordInputField, TwoStep2ConfirmPasswordInputField},
+                          TwoStep2SetPasswordBtn);
   BaseUIView::InitView();
 }
 

@@ -111,6 +111,28 @@ TEST_F(AccountLoginViewTest, WithoutConsentTheFormShakesAndBlinksThenTheLoginSen
   EXPECT_EQ(view.Password()->GetText(), "");  // a hide forgets the password
 }
 
+TEST_F(AccountLoginViewTest, TheKeyboardFillsTheFormAndEnterLogsIn) {
+  auto& view = MakeView(Distro(2, 2));
+  AcceptLogins();
+  Open(view);
+  auto& ui = qm::ui::UiSystem::Current();
+  Tap(*view.PhoneField()->Owner().Find("Text Area"));
+  ui.Dispatch(qm::ui::TextInput{"13800138000"});
+  // Enter in the number moves on to the password; Tab from there comes back round.
+  ui.Dispatch(qm::ui::KeyInput{qm::ui::Key::Enter});
+  EXPECT_TRUE(view.Password()->IsFocused());
+  ui.Dispatch(qm::ui::KeyInput{qm::ui::Key::Tab});
+  EXPECT_TRUE(view.PhoneField()->IsFocused());
+  ui.Dispatch(qm::ui::KeyInput{qm::ui::Key::Tab});
+  ui.Dispatch(qm::ui::TextInput{"reedBed42"});
+  EXPECT_EQ(view.Password()->GetText(), "reedBed42");
+  ui.Dispatch(qm::ui::KeyInput{qm::ui::Key::Enter});
+  ASSERT_TRUE(qm::testing::PumpUntil([&] { return !view.Owner().ActiveSelf(); }));
+  const auto sent = gateway->RequestsTo("/UserAuth/Login");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_NE(sent[0].body.find(R"("account":"+86 13800138000")"), std::string::npos) << sent[0].body;
+}
+
 TEST_F(AccountLoginViewTest, TheTabsAndButtonsFollowTheDistribution) {
   struct Case {
     int login, registe;
