@@ -1,8 +1,10 @@
 #include "sandbox/android/google_play_pay_stand_in.h"
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "platform/async/main_thread.h"
+#include "platform/base/console.h"
 
 namespace qm::sandbox {
 
@@ -28,7 +30,62 @@ Json PurchaseJson(const GooglePlayPayStandIn::Purchase& purchase) {
                    .dump()}};
 }
 
+// Under the state's lock.
+void Save(const GooglePlayPayStandIn::State& state) {
+  if (state.file.empty()) return;
+  Json purchases = Json::array();
+  for (const auto& each : state.unconsumed) {
+    purchases.push_back(Json{{"orderId", each.orderId},
+                             {"productId", each.productId},
+                             {"purchaseToken", each.purchaseToken},
+                             {"channelOrderId", each.channelOrderId}});
+  }
+  const auto temporary = state.file.string() + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << Json{{"purchases", state.purchases}, {"unconsumed", purchases}}.dump(2);
+    if (!out) {
+      Log::Error("[sandbox store] cannot write " + temporary);
+      return;
+    }
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, state.file, error);
+  if (error) Log::Error("[sandbox store] cannot replace " + state.file.string());
+}
+
 }  // namespace
+
+std::vector<GooglePlayPayStandIn::Product> GooglePlayPayStandIn::SampleCatalogue() {
+  return {
+      {"com.quillmarsh.sample.gems60", "60 Gems", "USD", "0.99", "$0.99"},
+      {"com.quillmarsh.sample.gems300", "300 Gems", "USD", "4.99", "$4.99"},
+      {"com.quillmarsh.sample.reedhat", "Reed Hat", "USD", "1.99", "$1.99"},
+  };
+}
+
+void GooglePlayPayStandIn::KeepIn(std::filesystem::path file) {
+  std::lock_guard lock(state_->mutex);
+  state_->file = std::move(file);
+  std::ifstream in(state_->file, std::ios::binary);
+  if (!in) return;
+  const auto kept = Json::parse(in, nullptr, false);
+  try {
+    if (!kept.is_object()) throw std::runtime_error("not an object");
+    state_->purchases = kept.value("purchases", 0);
+    for (const auto& each : kept.at("unconsumed")) {
+      state_->unconsumed.push_back({each.at("orderId").get<std::string>(),
+                                    each.at("productId").get<std::string>(),
+                                    each.at("purchaseToken").get<std::string>(),
+                                    each.at("channelOrderId").get<std::string>()});
+    }
+  } catch (const std::exception& e) {
+    Log::Warning("[sandbox store] " + state_->file.string() + " is unreadable (" + e.what() +
+                 "); it is replaced");
+    state_->unconsumed.clear();
+    state_->purchases = 0;
+  }
+}
 
 GooglePlayPayStandIn::GooglePlayPayStandIn(FakeJavaBridge& bridge, AgentStandIn& android) {
   auto state = state_;
@@ -81,6 +138,9 @@ GooglePlayPayStandIn::GooglePlayPayStandIn(FakeJavaBridge& bridge, AgentStandIn&
                     purchase.purchaseToken = "token-" + purchase.orderId;
                     purchase.channelOrderId = "GPA.store-" + std::to_string(state->purchases);
                     state->unconsumed.push_back(purchase);
+                    Save(*state);
+                    Log::Info("[sandbox store] order " + purchase.orderId + " paid as " +
+                              purchase.channelOrderId + ", unconsumed until confirmed");
                   }
                 }
                 if (outcome == "success") send("recvPaySuccess", PurchaseJson(purchase).dump());
@@ -92,8 +152,12 @@ GooglePlayPayStandIn::GooglePlayPayStandIn(FakeJavaBridge& bridge, AgentStandIn&
               [state](FakeJavaCall& call) -> JavaValue {
                 const std::string id = Text(call, 0);
                 std::lock_guard lock(state->mutex);
-                std::erase_if(state->unconsumed,
-                              [&](const Purchase& each) { return each.channelOrderId == id; });
+                if (std::erase_if(state->unconsumed, [&](const Purchase& each) {
+                      return each.channelOrderId == id;
+                    })) {
+                  Save(*state);
+                  Log::Info("[sandbox store] " + id + " confirmed and consumed");
+                }
                 return {};
               })
       .Method("callRestoreAllUnConsumeProducts", [state, send](FakeJavaCall& call) -> JavaValue {

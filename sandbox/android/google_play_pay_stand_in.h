@@ -8,6 +8,7 @@
 //
 // Any thread; the answers are engine messages, delivered on the main thread.
 
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -42,12 +43,21 @@ class GooglePlayPayStandIn {
     // Restored orders are sent in messages of this many (the end marker last).
     std::size_t restoreBatch = 100;
     int purchases = 0;
+    // Where the unconsumed purchases outlive the app, as the store app keeps them; none when
+    // empty.
+    std::filesystem::path file;
   };
+
+  // The sample game's products as the sandbox gateway's catalogue names them.
+  static std::vector<Product> SampleCatalogue();
 
   // Registers the calls on the Java agent class; make it before the hub links its agents.
   GooglePlayPayStandIn(FakeJavaBridge& bridge, AgentStandIn& android);
 
   State& Get() { return *state_; }
+  // Keeps the unconsumed purchases in `file` from now on, reading what it already holds: the
+  // store's side of a purchase survives a restart of the app. An unreadable file is replaced.
+  void KeepIn(std::filesystem::path file);
 
  private:
   std::shared_ptr<State> state_ = std::make_shared<State>();

@@ -1,6 +1,8 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -9,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/console.h"
+#include "sandbox/gateway/account_store.h"
 #include "sandbox/gateway/gateway.h"
 #include "sandbox/gateway/gateway_services.h"
 
@@ -103,15 +107,38 @@ struct Order {
   int Status() const { return record["status"].get<int>(); }
 };
 
+// The orders of every player, kept in the gateway's data folder so that a paid order outlives a
+// restart of the host. Players are known by their account where the account service has a
+// session for the bearer token, else by the token's digest; no token is kept.
 struct Orders {
   std::mutex mutex;
+  std::filesystem::path file;
+  std::filesystem::path accounts;
   std::int64_t nextId = 12345678901234567;
   std::map<std::int64_t, Order> orders;
-  std::map<std::string, std::int64_t> players;  // bearer token -> player id
+  std::map<std::string, std::int64_t> players;  // player key -> player id
 
-  std::int64_t PlayerId(const std::string& token) {
+  // Under the lock.
+  std::string PlayerKey(const std::optional<std::string>& token) const {
+    const std::string bearer = token.value_or("");
+    std::ifstream in(accounts, std::ios::binary);
+    const auto kept = in ? Json::parse(in, nullptr, false) : Json();
+    const auto digest = AccountStore::Sha256Hex(bearer);
+    if (kept.is_object() && kept.contains("sessions") && kept["sessions"].is_object() &&
+        kept["sessions"].contains(digest) && kept["sessions"][digest].contains("uid")) {
+      return "account:" + kept["sessions"][digest]["uid"].dump();
+    }
+    return "token:" + digest;
+  }
+  std::int64_t PlayerId(const std::string& key) {
+    if (key.starts_with("account:")) {
+      try {
+        return std::stoll(key.substr(8));
+      } catch (...) {
+      }
+    }
     const auto [entry, added] =
-        players.emplace(token, 10001 + static_cast<std::int64_t>(players.size()));
+        players.emplace(key, 10001 + static_cast<std::int64_t>(players.size()));
     return entry->second;
   }
   Json List(const std::string& player, std::optional<int> status) const {
@@ -122,6 +149,50 @@ struct Orders {
       }
     }
     return list;
+  }
+
+  void Load() {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return;
+    const auto kept = Json::parse(in, nullptr, false);
+    try {
+      nextId = kept.at("nextId").get<std::int64_t>();
+      for (const auto& [key, id] : kept.at("players").items())
+        players[key] = id.get<std::int64_t>();
+      for (const auto& each : kept.at("orders")) {
+        Order order;
+        order.record = each.at("record");
+        order.player = each.at("player").get<std::string>();
+        order.payType = each.at("payType").get<int>();
+        orders[std::stoll(order.record.at("id").get<std::string>())] = std::move(order);
+      }
+    } catch (const std::exception& e) {
+      Log::Warning("[sandbox payments] " + file.string() + " is unreadable (" + e.what() +
+                   "); the orders start empty");
+      nextId = 12345678901234567;
+      players.clear();
+      orders.clear();
+    }
+  }
+  // Under the lock, after every change.
+  void Save() const {
+    Json list = Json::array();
+    for (const auto& [id, order] : orders)
+      list.push_back(
+          Json{{"record", order.record}, {"player", order.player}, {"payType", order.payType}});
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    const auto temporary = file.string() + ".tmp";
+    {
+      std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+      out << Json{{"nextId", nextId}, {"players", players}, {"orders", list}}.dump(2);
+      if (!out.flush()) {
+        Log::Error("[sandbox payments] cannot write " + temporary);
+        return;
+      }
+    }
+    std::filesystem::rename(temporary, file, error);
+    if (error) Log::Error("[sandbox payments] cannot replace " + file.string());
   }
 };
 
@@ -138,6 +209,9 @@ GatewayReply OrderReply(const Order* order) {
 
 void AddPaymentService(Gateway& gateway) {
   auto state = std::make_shared<Orders>();
+  state->file = gateway.DataFolder() / "pay_orders.json";
+  state->accounts = gateway.DataFolder() / "accounts.json";
+  state->Load();
   auto* owner = &gateway;  // the gateway owns the handlers; they never outlive it
 
   const auto catalogue = [owner](const GatewayRequest& request) {
@@ -166,9 +240,9 @@ void AddPaymentService(Gateway& gateway) {
         std::lock_guard lock(state->mutex);
         const std::int64_t id = state->nextId++;
         const int payType = sku->value("pay_type", 0);
-        const std::string token = request.BearerToken().value_or("");
+        const std::string player = state->PlayerKey(request.BearerToken());
         Order order;
-        order.player = token;
+        order.player = player;
         order.payType = payType;
         order.record = Json{
             {"id", std::to_string(id)},
@@ -176,7 +250,7 @@ void AddPaymentService(Gateway& gateway) {
             {"sku_id", (*sku)["id"]},
             {"sku_name", (*sku)["name"]},
             {"sku_type", (*sku)["type"]},
-            {"player_id", std::to_string(state->PlayerId(token))},
+            {"player_id", std::to_string(state->PlayerId(player))},
             {"currency", payType == kPingXX ? "CNY" : "USD"},
             {"charged", sku->value("price", 0) * body["qty"].get<int>()},
             {"status", kPlaced},
@@ -203,6 +277,7 @@ void AddPaymentService(Gateway& gateway) {
           order.record["extra"] = body["extra"];
         }
         auto& stored = state->orders[id] = std::move(order);
+        state->Save();
         return OrderReply(&stored);
       });
 
@@ -254,27 +329,31 @@ void AddPaymentService(Gateway& gateway) {
       default:
         break;
     }
+    state->Save();
     return OrderReply(&order);
   });
 
   gateway.Handle("POST", "/v1/Pay/ListOrder", [state](const GatewayRequest& request) {
     std::lock_guard lock(state->mutex);
     return GatewayReply::Json(
-        Json{{"orders", state->List(request.BearerToken().value_or(""), std::nullopt)}}.dump());
+        Json{{"orders", state->List(state->PlayerKey(request.BearerToken()), std::nullopt)}}
+            .dump());
   });
   gateway.Handle("POST", "/v1/Pay/ListUnshippedOrders", [state](const GatewayRequest& request) {
     std::lock_guard lock(state->mutex);
     return GatewayReply::Json(
-        Json{{"orders", state->List(request.BearerToken().value_or(""), kPaid)}}.dump());
+        Json{{"orders", state->List(state->PlayerKey(request.BearerToken()), kPaid)}}.dump());
   });
   gateway.Handle("POST", "/v1/Pay/ClaimUnshippedOrders", [state](const GatewayRequest& request) {
     std::lock_guard lock(state->mutex);
     Json claimed = Json::array();
+    const auto player = state->PlayerKey(request.BearerToken());
     for (auto& [id, order] : state->orders) {
-      if (order.player != request.BearerToken().value_or("") || order.Status() != kPaid) continue;
+      if (order.player != player || order.Status() != kPaid) continue;
       Claim(order, "WEB-" + std::to_string(id));
       claimed.push_back(order.record);
     }
+    state->Save();
     return GatewayReply::Json(Json{{"orders", claimed}}.dump());
   });
 
@@ -290,6 +369,7 @@ void AddPaymentService(Gateway& gateway) {
     if (found == state->orders.end()) return GatewayReply::Error(400, 2, "order not found");
     if (found->second.Status() == kPlaced) {
       found->second.record["status"] = body.value("expire", false) ? kExpired : kPaid;
+      state->Save();
     }
     return OrderReply(&found->second);
   });

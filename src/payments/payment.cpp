@@ -452,10 +452,17 @@ qm::Task<Payment::PurchaseOutcome> PaymentCore::PurchaseFlow(Self self, qm::Guid
     co_await qm::SwitchToMainThread();
     PayV1::GenericLoginResultExtensions::ShowUINotification(created, "");
     if (!created.IsOk()) co_return created;
+    qm::Log::Info("Payment: order " + std::to_string(created.Data().Id) + " created for sku " +
+                  skuId.ToString());
     auto native = co_await NativePay(self, created.Data());
     co_await qm::SwitchToMainThread();
     if (!native.IsOk()) co_return Payment::PurchaseOutcome::Err(native.Error());
     paid = native.Data();
+    qm::Log::Info("Payment: order " + std::to_string(paid->first.Id) +
+                  " paid, claiming it before the store is confirmed");
+  } else {
+    qm::Log::Info("Payment: order " + std::to_string(paid->first.Id) +
+                  " already paid at the channel, claiming it");
   }
   co_return co_await ClaimWithRetries(self, paid->first, paid->second.extra);
 }
@@ -590,6 +597,7 @@ qm::Task<Payment::PurchaseOutcome> PaymentCore::ClaimWithRetries(Self self, Orde
       switch (got.Status) {
         case OrderStatus::Claimed: {
           self->UpsertOrderInCache(got);
+          qm::Log::Info("Payment: order " + std::to_string(got.Id) + " claimed, purchase finished");
           if (self->OnPurchaseResolved) self->OnPurchaseResolved(got);
           co_return Payment::PurchaseOutcome::Ok(got);
         }

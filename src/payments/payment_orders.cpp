@@ -53,6 +53,18 @@ void StableSort(std::vector<T>& items, Before before) {
   items = std::move(sorted);
 }
 
+// The line by which a recovered order's end can be followed in the log.
+void LogRecovered(std::int64_t orderId, const Payment::ClaimOrderOutcome& outcome) {
+  if (outcome.IsOk() && outcome.Data().Status == OrderStatus::Claimed) {
+    qm::Log::Info("Payment: unfinished order " + std::to_string(orderId) +
+                  " recovered and claimed");
+  } else {
+    qm::Log::Warning("Payment: unfinished order " + std::to_string(orderId) + " not claimed yet: " +
+                     (outcome.IsOk() ? std::string(qm::EnumName(outcome.Data().Status))
+                                     : outcome.Error().ToString()));
+  }
+}
+
 void SortNewestFirst(std::vector<Payment::ClientOrder>& orders) {
   StableSort(orders,
              [](const auto& a, const auto& b) { return a.Order.Created_at > b.Order.Created_at; });
@@ -80,6 +92,8 @@ qm::Task<Payment::ListOrderOutcome> PaymentCore::ListOrderTask(Self self,
     std::vector<std::size_t> claimed;
     for (std::size_t i = 0; i < reply.Orders.size(); ++i) {
       if (reply.Orders[i].Status != OrderStatus::Paid) continue;
+      qm::Log::Info("Payment: unfinished paid order " + std::to_string(reply.Orders[i].Id) +
+                    " found, claiming it");
       claims.push_back(ClaimOrderTask(self, reply.Orders[i], ""));
       claimed.push_back(i);
     }
@@ -93,6 +107,7 @@ qm::Task<Payment::ListOrderOutcome> PaymentCore::ListOrderTask(Self self,
         const auto at = std::find(claimed.begin(), claimed.end(), i) - claimed.begin();
         const auto& outcome = outcomes[static_cast<std::size_t>(at)];
         if (outcome.IsOk()) entry.Order = self->UpsertOrderInCache(outcome.Data());
+        LogRecovered(listed.Id, outcome);
       } else if (listed.Status == OrderStatus::Claimed) {
         entry.Received = std::find(noted.begin(), noted.end(), listed.Id) == noted.end();
       }
@@ -211,18 +226,25 @@ qm::Task<std::vector<Order>> PaymentCore::StorePatch(Self self,
 
   // Claim the placed orders that the store has paid.
   std::vector<qm::Task<Payment::ClaimOrderOutcome>> claims;
+  std::vector<std::int64_t> claiming;
   for (const auto& order : server) {
     if (order.Status != OrderStatus::Placed) continue;
     const auto found = std::find_if(natives.begin(), natives.end(), [&](const auto& native) {
       return native.OrderId == std::to_string(order.Id) && !Empty(native.PurchaseToken);
     });
-    if (found != natives.end()) claims.push_back(ClaimOrderTask(self, order, found->Extra));
+    if (found != natives.end()) {
+      qm::Log::Info("Payment: unfinished order " + std::to_string(order.Id) +
+                    " paid at the store found, claiming it");
+      claims.push_back(ClaimOrderTask(self, order, found->Extra));
+      claiming.push_back(order.Id);
+    }
   }
   const auto outcomes = co_await qm::WhenAll(std::move(claims));
   co_await qm::SwitchToMainThread();
   std::vector<Order> claimed;
-  for (const auto& outcome : outcomes) {
-    if (outcome.IsOk()) claimed.push_back(self->UpsertOrderInCache(outcome.Data()));
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    LogRecovered(claiming[i], outcomes[i]);
+    if (outcomes[i].IsOk()) claimed.push_back(self->UpsertOrderInCache(outcomes[i].Data()));
   }
   co_return claimed;
 }
