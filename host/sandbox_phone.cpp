@@ -98,8 +98,10 @@ SandboxPhone::SandboxPhone(const HostOptions& options, const fs::path& device) :
     gateway.dataFolder = phone.parent_path() / (phone.filename().string() + "-gateway");
     // What a service sends to a phone or mailbox (codes, links) is shown where the developer
     // reads the log.
-    gateway.showMessage = [](const std::string& line) {
+    gateway.showMessage = [inbox = inbox_](const std::string& line) {
       std::fprintf(stderr, "[sandbox message] %s\n", line.c_str());
+      const std::lock_guard lock(inbox->mutex);
+      inbox->lines.push_back(line);
     };
     gateway_ = sandbox::Gateway::Start(std::move(gateway));
     gateway_->FillSettings(settings_);
@@ -163,6 +165,11 @@ std::optional<std::size_t> SandboxPhone::PackageDownloads() const {
   for (const auto& request : gateway_->Requests())
     count += request.path.starts_with("/cdn/") ? 1 : 0;
   return count;
+}
+
+std::vector<std::string> SandboxPhone::Messages() const {
+  const std::lock_guard lock(inbox_->mutex);
+  return inbox_->lines;
 }
 
 void SandboxPhone::AfterStart() {

@@ -7,7 +7,10 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "host/host_options.h"
 #include "platform/settings/settings.h"
@@ -49,6 +52,12 @@ class SandboxPhone {
   // The Java side reports its agents, as the activity does once the game has started.
   void AfterStart();
 
+  // The channels' account agents, which the tour scripts.
+  sandbox::ChannelAccountsStandIn& ChannelAccounts() const { return *channelAccounts_; }
+  // What the gateway sent to this phone or a mailbox (codes, links), oldest first, as the
+  // phone shows it: "[phone] code for <number>: 123456".
+  std::vector<std::string> Messages() const;
+
   // Whether the phone held an unpacked package before this start.
   bool HadPackage() const { return hadPackage_; }
   // The package downloads that the local gateway served; none without it.
@@ -67,6 +76,12 @@ class SandboxPhone {
   std::unique_ptr<sandbox::PackageManagerStandIn> packages_;
   std::unique_ptr<sandbox::ConsentStandIn> consent_;
   std::unique_ptr<sandbox::GooglePlayPayStandIn> store_;
+  struct Inbox {
+    mutable std::mutex mutex;
+    std::vector<std::string> lines;
+  };
+  // Written on the gateway's threads.
+  std::shared_ptr<Inbox> inbox_ = std::make_shared<Inbox>();
 };
 
 }  // namespace qm::host

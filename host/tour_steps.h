@@ -18,6 +18,9 @@ inline const std::string kMenuStatus = kMenu + "/Card/Status";
 
 using FeatureTour = bool (*)(TourDriver& tour, SandboxPhone& phone);
 
+// Signing in: the sign-in screen on a fresh phone, the renewal of a kept session on a restart.
+// Leaves the player signed in.
+bool AccountTour(TourDriver& tour, SandboxPhone& phone);
 // Play, About and the agreements.
 bool MenuTour(TourDriver& tour, SandboxPhone& phone);
 

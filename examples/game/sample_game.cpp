@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "account_menu.h"
+#include "account_session.h"
 #include "consent/agreement_consent.h"
 #include "launcher/hotfix/global.h"
 #include "platform/base/console.h"
@@ -40,6 +42,7 @@ void BuildMenu() {
       if (auto* shown = handle.TryGet()) shown->SetStatus("Agreements closed");
     });
   });
+  AddAccountItems(menu);
   RealNameChecks::AddTo(menu);
   menu.AddItem("Quit", "Quit", [] { qm::engine::Engine::Current().RequestQuit(); });
 }
@@ -48,6 +51,8 @@ void BuildMenu() {
 
 void SampleGame::Start(const std::string& mode) {
   qm::Log::Info("[Orvane] Main(" + mode + "): " + kRelease);
+  // The SDK has started by the time the launcher calls the module; the accounts stand on it.
+  AccountSession::Start();
   auto& engine = qm::engine::Engine::Current();
   engine.RegisterScene(kScene, [](qm::engine::Scene&) { BuildMenu(); });
   engine.LoadScene(kScene);

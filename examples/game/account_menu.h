@@ -1,0 +1,14 @@
+#pragma once
+
+// The menu's account items: "Account" opens the SDK's account page (or the sign-in screen when
+// nobody is signed in), "Log out" signs the player out after the SDK's confirmation. The status
+// line under the menu then says who is signed in. Main thread only.
+
+namespace orvane {
+
+class SampleMenu;
+
+// Adds the items, and signs the player in as the game starts.
+void AddAccountItems(SampleMenu& menu);
+
+}  // namespace orvane
