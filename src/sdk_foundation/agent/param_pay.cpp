@@ -15,7 +15,7 @@ std::string ParamPay::ToString() const {
   std::string text = "orderId:" + Text(orderId) + " productId:" + Text(productId);
   // The token lets anyone claim the purchase: logs show that there is one, never its value.
   if (!Text(purchaseToken).empty()) text += " purchaseToken:***";
-  if (!Text(channelOrderId).empty()) text += " thirdOrderId:" + *channelOrderId;
+  if (!Text(channelOrderId).empty()) text += " thirdOrderId:" + Text(channelOrderId);
   return text;
 }
 

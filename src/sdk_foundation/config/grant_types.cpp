@@ -7,11 +7,10 @@ namespace ZaraDuz::Config {
 
 namespace {
 
-const json::Value& RequireObject(const json::Value& value, json::Context& context) {
+void RequireObject(const json::Value& value, json::Context& context) {
   if (!value.IsObject()) {
     context.Fail("expected an object, found " + std::string(json::KindName(value.GetKind())));
   }
-  return value;
 }
 
 template <class Record, class Interface>
@@ -45,7 +44,8 @@ bool GrantTypesExtension::IsPasswordAuth(const IGrantType& grantType) {
 
 std::shared_ptr<IGrantType> GrantTypeConverter::Read(const json::Value& value,
                                                      json::Context& context) {
-  const auto& object = RequireObject(value, context).AsObject();
+  RequireObject(value, context);
+  const auto& object = value.AsObject();
   const json::Value* type = object.Find("type");
   if (type != nullptr && type->IsString() && type->AsString() == kPasswordGrantType) {
     return Fill<PasswordAuthGrantType, IGrantType>(value, context);

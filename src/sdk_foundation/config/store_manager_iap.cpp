@@ -59,7 +59,8 @@ std::string ProductInfoIAP::PriceText() const {
 }
 
 StoreManagerIAP::StoreManagerIAP(qm::Runtime&) {
-  AdjustProducts();
+  // A constructor reaches no override: a derived table adjusts its products in its own.
+  StoreManagerIAP::AdjustProducts();
 }
 
 StoreManagerIAP& StoreManagerIAP::Instance() {

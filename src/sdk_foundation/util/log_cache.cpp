@@ -6,10 +6,10 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <system_error>
 
 #include "platform/async/cancellation.h"
 #include "platform/async/delay.h"
@@ -62,17 +62,21 @@ struct SignalOnExit {
   ~SignalOnExit() { done->Set(); }
 };
 
+// `strerror` may share one buffer between threads; the writer runs on any pool worker.
+std::string ErrorText(int error) {
+  return std::error_code(error, std::generic_category()).message();
+}
+
 void AppendText(const fs::path& file, const std::string& text) {
   fs::create_directories(file.parent_path());
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-  if (fd < 0)
-    throw std::runtime_error("cannot open " + file.string() + ": " + std::strerror(errno));
+  if (fd < 0) throw std::runtime_error("cannot open " + file.string() + ": " + ErrorText(errno));
   std::size_t written = 0;
   while (written < text.size()) {
     const auto n = ::write(fd, text.data() + written, text.size() - written);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      const std::string reason = std::strerror(errno);
+      const std::string reason = ErrorText(errno);
       ::close(fd);
       throw std::runtime_error("cannot write " + file.string() + ": " + reason);
     }
