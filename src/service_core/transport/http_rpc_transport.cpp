@@ -1,5 +1,6 @@
 #include "service_core/transport/http_rpc_transport.h"
 
+#include "platform/async/thread_pool.h"
 #include "platform/base/console.h"
 #include "platform/base/runtime.h"
 #include "platform/crypto/bytes.h"
@@ -107,13 +108,20 @@ qm::Task<RPCTransport::Bytes> HttpRPCTransport::Send(std::string path, std::stri
     request.headers.Set("Host", *self->OverrideHost);
   }
   std::optional<qm::http::HttpResponse> response;
+  std::exception_ptr failure;
   try {
     response = co_await self->InternalClient->SendAsync(std::move(request), token).ResumeAnywhere();
   } catch (const qm::http::HttpError&) {
     // A failure that the call's own deadline caused is its time-out; cancellations pass as they
     // are.
-    if (!token.IsCancellationRequested()) throw;
+    if (!token.IsCancellationRequested()) failure = std::current_exception();
+  } catch (...) {
+    failure = std::current_exception();
   }
+  // Callers gunzip and parse the answer where this resumes: work for the pool, not for the one
+  // HTTP I/O thread, which would hold every other transfer meanwhile.
+  if (!qm::ThreadPool::Current().IsWorkerThread()) co_await qm::RunOnPool([] {}).ResumeAnywhere();
+  if (failure) std::rethrow_exception(failure);
   if (!response) throw qm::TimeoutError("RPC timeout");
   if (!response->IsSuccessStatus()) {
     throw RPCHttpRequestException(response->statusCode, response->body.value_or(std::string()));

@@ -2,7 +2,10 @@
 
 #include <httplib.h>
 
+#include <future>
+
 #include "platform/archive/gzip.h"
+#include "platform/async/thread_pool.h"
 #include "platform/http/http_environment.h"
 #include "service_core/transport/http_rpc_transport.h"
 #include "service_core/transport/rpc_errors.h"
@@ -156,6 +159,17 @@ TEST_F(RpcClientTest, JsonCallsPostTheRecordAndReadTheReply) {
   const auto sent = server.Requests().at(0);
   EXPECT_EQ(sent.body, R"({"name":"n"})");
   EXPECT_EQ(sent.Header("Content-Type"), "application/json");
+
+  // The answer is parsed on the pool, not on the HTTP I/O thread that received it.
+  server.Hold("/functions/echo");
+  auto held = client->CallRpc<EchoRequest, EchoReply>("functions/echo", {"n"});
+  ASSERT_TRUE(server.WaitForRequests(2));
+  auto onPool = std::make_shared<std::promise<bool>>();
+  held.OnCompleted([onPool] { onPool->set_value(qm::ThreadPool::Current().IsWorkerThread()); });
+  server.Release();
+  ASSERT_TRUE(PumpUntilDone(held));
+  EXPECT_EQ(held.Get().value, 5);
+  EXPECT_TRUE(onPool->get_future().get());
 
   server.Reply("POST", "/functions/bad", 200, "[", "application/json");
   EXPECT_TRUE(Is<qm::json::SyntaxError>(
