@@ -1,7 +1,7 @@
 #pragma once
 
-// The real-name component against the sandbox gateway: a runtime on the stepped clock with the
-// UI and the SDK's templates, the settings the caches need, a distribution, a signed-in player
+// The real-name component against the sandbox gateway, both on the stepped clock: a runtime with
+// the UI and the SDK's templates, the settings the caches need, a distribution, a signed-in player
 // and a stand-in for the forms and the play-limit dialog that records what was asked of it.
 
 #include <gtest/gtest.h>
@@ -104,6 +104,16 @@ class RealNameGatewayTest : public ::testing::Test {
     actions.HideLoadingAction.Add([this](const std::any&) { shown.push_back("hide"); });
   }
 
+  qm::sandbox::Gateway::Options GatewayOptions() {
+    qm::sandbox::Gateway::Options options;
+    options.nowMilliseconds = [clock = &runtime.Clock()] {
+      return std::chrono::duration_cast<std::chrono::milliseconds>(
+                 clock->UtcNow().time_since_epoch())
+          .count();
+    };
+    return options;
+  }
+
   static void PutDistro(const std::string& json) {
     const auto folder = qm::files::DeviceFiles::Current().StreamingAssetsFolder();
     std::filesystem::create_directories(folder);
@@ -136,7 +146,8 @@ class RealNameGatewayTest : public ::testing::Test {
   }
 
   qm::testing::EngineRuntime runtime;
-  std::shared_ptr<qm::sandbox::Gateway> gateway = qm::sandbox::Gateway::Start();
+  // The service counts days and months by the test's clock, as the real one does by its own.
+  std::shared_ptr<qm::sandbox::Gateway> gateway = qm::sandbox::Gateway::Start(GatewayOptions());
   std::shared_ptr<qm::http::HttpClient> http;
   qm::Subject<Model::LaunchSetRealNameView::Base> form;
   qm::Subject<Model::LaunchSetRealNameView::Base> vietnamForm;
