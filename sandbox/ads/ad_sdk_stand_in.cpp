@@ -61,6 +61,11 @@ void AdSdkStandIn::FinishStarts(bool success) {
     OnOtherThread([&] { finished(success); });
 }
 
+void AdSdkStandIn::SetWatchesToTheEnd(bool watches) {
+  std::lock_guard lock(mutex_);
+  watchesToTheEnd_ = watches;
+}
+
 std::size_t AdSdkStandIn::HeldStarts() const {
   std::lock_guard lock(mutex_);
   return held_.size();
@@ -162,6 +167,12 @@ void AdSdkStandIn::LoadRewardVideo(const std::string& unit, const RewardVideoLoa
   for (const auto& [key, value] : extra.LocalParams)
     params += (params.empty() ? "" : ",") + key + "=" + value;
   Record("LoadRewardVideo " + unit + " simple=" + Bool(extra.SimpleListener) + " params=" + params);
+  {
+    std::lock_guard lock(mutex_);
+    if (!options_.playsAds) return;
+    ready_.insert(unit);
+  }
+  RaiseRewardVideo("OnRewardedVideoAdLoaded", unit);
 }
 bool AdSdkStandIn::RewardVideoReady(const std::string& unit) {
   Record("RewardVideoReady " + unit);
@@ -170,6 +181,22 @@ bool AdSdkStandIn::RewardVideoReady(const std::string& unit) {
 }
 void AdSdkStandIn::ShowRewardVideo(const std::string& unit, const std::string& sceneId) {
   Record("ShowRewardVideo " + unit + " " + sceneId);
+  bool ready = false;
+  bool watched = false;
+  {
+    std::lock_guard lock(mutex_);
+    if (!options_.playsAds) return;
+    ready = ready_.erase(unit) > 0;
+    watched = watchesToTheEnd_;
+  }
+  if (!ready) {
+    RaiseRewardVideo("OnRewardedVideoAdVideoError", unit, {},
+                     json::Object{{"errorCode", "1"}, {"errorMsg", "no ad loaded"}});
+    return;
+  }
+  RaiseRewardVideo("OnRewardedVideoAdImpression", unit);
+  if (watched) RaiseRewardVideo("OnRewardedVideoAdReward", unit);
+  RaiseRewardVideo("OnRewardedVideoAdClosed", unit);
 }
 void AdSdkStandIn::RewardVideoEntryScenario(const std::string& unit, const std::string& sceneId) {
   Record("RewardVideoEntryScenario " + unit + " " + sceneId);
@@ -177,6 +204,12 @@ void AdSdkStandIn::RewardVideoEntryScenario(const std::string& unit, const std::
 
 void AdSdkStandIn::LoadInterstitial(const std::string& unit) {
   Record("LoadInterstitial " + unit);
+  {
+    std::lock_guard lock(mutex_);
+    if (!options_.playsAds) return;
+    ready_.insert(unit);
+  }
+  RaiseInterstitial("OnInterstitialAdLoaded", unit);
 }
 bool AdSdkStandIn::InterstitialReady(const std::string& unit) {
   Record("InterstitialReady " + unit);

@@ -6,6 +6,11 @@
 // raises the ad events from a thread of its own, as the real SDK does. A start may be held and
 // finished later with either outcome.
 //
+// With `playsAds`, it behaves as the SDK does on a phone: a load makes the unit ready and reports
+// it loaded, and showing a ready reward video plays it at once: the impression, the reward (unless
+// the player is set to close it early) and the close; a unit that is not ready reports a video
+// error. A shown unit must be loaded again.
+//
 // Any thread. Reports run on a fresh thread that the calling thread waits for.
 
 #include <functional>
@@ -28,6 +33,7 @@ class AdSdkStandIn final : public ZaraDuz::Wrapper::AdSdkPort {
     bool eu = false;
     bool china = false;
     bool california = false;
+    bool playsAds = false;
   };
 
   AdSdkStandIn() : AdSdkStandIn(Options{}) {}
@@ -41,6 +47,8 @@ class AdSdkStandIn final : public ZaraDuz::Wrapper::AdSdkPort {
   // Reports every held start with `success`, on another thread.
   void FinishStarts(bool success);
   std::size_t HeldStarts() const;
+  // With `playsAds`: whether the player watches a reward video to its end (the default).
+  void SetWatchesToTheEnd(bool watches);
 
   // Raises the event of that name from another thread; false when nobody listens to it.
   bool RaiseRewardVideo(const std::string& event, const std::string& unit,
@@ -85,6 +93,7 @@ class AdSdkStandIn final : public ZaraDuz::Wrapper::AdSdkPort {
 
   mutable std::mutex mutex_;
   Options options_;
+  bool watchesToTheEnd_ = true;
   std::vector<std::string> calls_;
   std::set<std::string> ready_;
   std::vector<std::function<void(bool)>> held_;
