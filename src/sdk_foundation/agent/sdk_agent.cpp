@@ -76,11 +76,12 @@ void SdkAgent::SetStatic(std::string_view fieldName, const qm::java::JavaValue& 
 }
 
 void* SdkAgent::GetRawObject() const {
+  if (!androidAgent()) return nullptr;
   return androidAgent_.Raw();
 }
 
 void* SdkAgent::GetRawClass() const {
-  if (!androidAgent_) return nullptr;
+  if (!androidAgent()) return nullptr;
   if (!androidClass_) androidClass_ = Bridge().ClassOf(androidAgent_);
   return androidClass_.Raw();
 }

@@ -121,7 +121,12 @@ TEST_F(GooglePlayHubTest, AJavaAgentThatIsMissingLeavesItsAgentUnlinkedAndInitIs
       runtime_.Logged("AndroidPayAgent's AndroidAgent not linked, but still try to access it. "));
   EXPECT_FALSE(pay->Call<bool>("anything"));
   EXPECT_EQ(pay->Call<std::string>("anything"), "");
+  runtime_.ClearLines();
   EXPECT_EQ(pay->GetRawObject(), nullptr);
+  EXPECT_EQ(pay->GetRawClass(), nullptr);
+  EXPECT_EQ(CountLogged("AndroidPayAgent's AndroidAgent not linked, but still try to access it. "),
+            2)
+      << "the raw forms are call forms too";
 }
 
 TEST_F(GooglePlayHubTest, AJavaExceptionOfTheAgentLookupSkipsThatAgentOnly) {
