@@ -11,6 +11,7 @@
 #include "platform/engine/handle.h"
 #include "real_name.h"
 #include "sample_menu.h"
+#include "shop.h"
 
 namespace orvane {
 namespace {
@@ -44,6 +45,7 @@ void BuildMenu() {
   });
   AddAccountItems(menu);
   RealNameChecks::AddTo(menu);
+  Shop::AddTo(menu);
   menu.AddItem("Quit", "Quit", [] { qm::engine::Engine::Current().RequestQuit(); });
 }
 

@@ -55,4 +55,8 @@ void SampleMenu::SetBuild(const std::string& text) {
   TextAt(Owner(), "Card/Build").SetText(text);
 }
 
+void SampleMenu::SetTitle(const std::string& text) {
+  TextAt(Owner(), "Card/Title").SetText(text);
+}
+
 }  // namespace orvane

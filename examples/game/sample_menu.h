@@ -21,6 +21,8 @@ class SampleMenu : public qm::engine::Component {
   void SetStatus(const std::string& text);
   // The line under the title: which build of the module runs.
   void SetBuild(const std::string& text);
+  // The title ("Orvane"); a feature's own screen made with `Show` names itself.
+  void SetTitle(const std::string& text);
 };
 
 }  // namespace orvane
