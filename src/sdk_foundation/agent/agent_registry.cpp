@@ -8,6 +8,8 @@
 
 namespace ZaraDuz::Agent {
 
+// The agents' message methods: the "recv*" answers of the Java side, and every operation that
+// takes one text, which `SdkAgent::InvokeSdkMethod` reaches by name as well.
 void RegisterAgentTypes(qm::engine::TypeRegistry& registry) {
   registry.Register<AgentHub>("ZaraDuz.Agent.AgentHub")
       .Message("recvAndroidAgentCreated", &AgentHub::recvAndroidAgentCreated)
@@ -27,7 +29,13 @@ void RegisterAgentTypes(qm::engine::TypeRegistry& registry) {
       .Message("recvLogout", &BaseAccountAgent::recvLogout)
       .Message("recvSwitchUser", &BaseAccountAgent::recvSwitchUser)
       .Message("recvRealNameResult", &BaseAccountAgent::recvRealNameResult)
-      .Message("recvAddition", &BaseAccountAgent::recvAddition);
+      .Message("recvAddition", &BaseAccountAgent::recvAddition)
+      .Message("callLogin", &BaseAccountAgent::callLogin)
+      .Message("callLoginConfirmSuccess", &BaseAccountAgent::callLoginConfirmSuccess)
+      .Message("callLogout", &BaseAccountAgent::callLogout)
+      .Message("callSwitchUser", &BaseAccountAgent::callSwitchUser)
+      .Message("callVisitorBindAccount", &BaseAccountAgent::callVisitorBindAccount)
+      .Message("callShowAccountSetting", &BaseAccountAgent::callShowAccountSetting);
   registry.Register<BasePayAgent>("ZaraDuz.Agent.BasePayAgent")
       .Base<SdkAgent>()
       .Message("recvPaySuccess", &BasePayAgent::recvPaySuccess)
@@ -38,26 +46,38 @@ void RegisterAgentTypes(qm::engine::TypeRegistry& registry) {
       .Message("recvInitProductInfos", &BasePayAgent::recvInitProductInfos)
       .Message("recvProductInfoSuccess", &BasePayAgent::recvProductInfoSuccess)
       .Message("recvProductInfoFail", &BasePayAgent::recvProductInfoFail)
-      .Message("recvRestoreOrder", &BasePayAgent::recvRestoreOrder);
+      .Message("recvRestoreOrder", &BasePayAgent::recvRestoreOrder)
+      .Message("callConfirmPaySuccess", &BasePayAgent::callConfirmPaySuccess)
+      .Message("callSetExtra", &BasePayAgent::callSetExtra)
+      .Message("callConsumeChannelOrder", &BasePayAgent::callConsumeChannelOrder);
   registry.Register<BaseAdAgent>("ZaraDuz.Agent.BaseAdAgent")
       .Base<SdkAgent>()
       .Message("recvAdShow", &BaseAdAgent::recvAdShow)
       .Message("recvAdClose", &BaseAdAgent::recvAdClose)
       .Message("recvAdFail", &BaseAdAgent::recvAdFail)
       .Message("recvAdClick", &BaseAdAgent::recvAdClick)
-      .Message("recvAdComplete", &BaseAdAgent::recvAdComplete);
+      .Message("recvAdComplete", &BaseAdAgent::recvAdComplete)
+      .Message("callEntryAdScenario", &BaseAdAgent::callEntryAdScenario)
+      .Message("callSetAdPersonalized", &BaseAdAgent::callSetAdPersonalized)
+      .Message("callLoadAd", &BaseAdAgent::callLoadAd);
   registry.Register<BaseSpecialAgent>("ZaraDuz.Agent.BaseSpecialAgent")
       .Base<SdkAgent>()
       .Message("recvCaptureImage", &BaseSpecialAgent::recvCaptureImage)
       .Message("recvDoShare", &BaseSpecialAgent::recvDoShare)
-      .Message("recvShareSuccess", &BaseSpecialAgent::recvShareSuccess);
+      .Message("recvShareSuccess", &BaseSpecialAgent::recvShareSuccess)
+      .Message("callShare", &BaseSpecialAgent::callShare)
+      .Message("callCustomerService", &BaseSpecialAgent::callCustomerService)
+      .Message("callPurchaseDLC", &BaseSpecialAgent::callPurchaseDLC);
   registry.Register<BaseNativeAgent>("ZaraDuz.Agent.BaseNativeAgent")
       .Base<SdkAgent>()
       .Message("recvOnCreate", &BaseNativeAgent::recvOnCreate)
       .Message("recvConfirmExit", &BaseNativeAgent::recvConfirmExit)
       .Message("recvScreenShotNoPermission", &BaseNativeAgent::recvScreenShotNoPermission)
       .Message("recvDetectScreenShot", &BaseNativeAgent::recvDetectScreenShot)
-      .Message("recvMediaChange", &BaseNativeAgent::recvMediaChange);
+      .Message("recvMediaChange", &BaseNativeAgent::recvMediaChange)
+      .Message("onStartGame", &BaseNativeAgent::onStartGame)
+      .Message("showExitDialog", &BaseNativeAgent::showExitDialog)
+      .Message("toast", &BaseNativeAgent::toast);
 
   RegisterAgent<AndroidAccountAgent, BaseAccountAgent>(registry, "AndroidAccountAgent");
   RegisterAgent<EmptyAccountAgent, BaseAccountAgent>(registry, "EmptyAccountAgent");

@@ -219,6 +219,9 @@ TEST_F(AndroidAgentsTest, MessagesReachAgentMethodsByNameAndUnknownOnesAreLogged
   Account().uid = "u9";
   Account().InvokeSdkMethod("recvRealNameResult", "verified");
   EXPECT_EQ(result, "verified/u9");
+  // Operations that take one text are reached by name as well.
+  Account().InvokeSdkMethod("callLogin", "by-name");
+  EXPECT_EQ(bridge_.CountCalls("callLogin"), 1u);
   Account().InvokeSdkMethod("recvNothing", "x");
   EXPECT_TRUE(
       runtime_.Logged("Method not found : recvNothing in ZaraDuz.Agent.AndroidAccountAgent"));
