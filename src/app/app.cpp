@@ -7,6 +7,7 @@
 #include "account_ui/views/cloud_save_info_view.h"
 #include "accounts/account_ui.h"
 #include "accounts/fusion_auth_bridge.h"
+#include "ad_agents/trad_plus_ad_agent.h"
 #include "app/payment_accounts_wiring.h"
 #include "consent/consent_types.h"
 #include "launcher/framework/constants.h"
@@ -23,6 +24,7 @@
 #include "platform/http/http_environment.h"
 #include "platform/java/java_bridge.h"
 #include "platform/ui/template_loader.h"
+#include "plugin_helpers/preset.h"
 #include "realname/ui/real_name_ui_setup.h"
 #include "sdk_foundation/agent/agent_hub.h"
 #include "sdk_foundation/agent/agent_registry.h"
@@ -50,6 +52,7 @@ void InstallLanguages() {
 void RegisterTypes(engine::TypeRegistry& registry) {
   ZaraDuz::Agent::RegisterAgentTypes(registry);
   ZaraDuz::Agent::RegisterPayAgents(registry);
+  ZaraDuz::Agent::RegisterAdAgents(registry);
   ZaraDuz::RegisterSdkUiTypes(registry);
   Quillmarsh::Services::Accounts::RegisterAccountTypes(registry);
   Quillmarsh::Services::Accounts::RegisterAccountUiTypes(registry);
@@ -58,6 +61,7 @@ void RegisterTypes(engine::TypeRegistry& registry) {
   Builtin::Runtime::RegisterLauncherTypes(registry);
   ZaraDuz::Module::RegisterOrderHistoryTypes(registry);
   Quillmarsh::RealName::UI::RegisterRealNameUiTypes(registry);
+  ComponentPresets::RegisterPluginHelperTypes(registry);
 }
 
 // The real-name forms and the play-limit dialog, which the game module's checks open, and their
