@@ -8,12 +8,17 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "ad_agents/ad_sdk_port.h"
+#include "ad_agents/consent_sdk_port.h"
 #include "platform/base/console.h"
 #include "platform/base/runtime.h"
 #include "platform/engine/device_port.h"
 #include "platform/files/device_files.h"
 #include "platform/java/java_bridge.h"
 #include "platform/ports/web_view_port.h"
+#include "sandbox/ads/ad_java_stand_in.h"
+#include "sandbox/ads/ad_sdk_stand_in.h"
+#include "sandbox/ads/consent_sdk_stand_in.h"
 #include "sandbox/android/agent_stand_in.h"
 #include "sandbox/android/channel_accounts_stand_in.h"
 #include "sandbox/android/consent_stand_in.h"
@@ -24,6 +29,7 @@
 #include "sandbox/distributions/sample_distributions.h"
 #include "sandbox/gateway/gateway.h"
 #include "sandbox/java/fake_java_bridge.h"
+#include "sandbox/messaging/message_broker.h"
 #include "sandbox/web_view/web_view_stand_in.h"
 
 namespace qm::host {
@@ -40,6 +46,8 @@ Settings DeskSettings() {
   settings.orderCacheKey = "qmorders";
   settings.realNameCacheKey = "qmrealname-desk";
   settings.webViewMessageScheme = "quillmarsh";
+  settings.consentWrapperClass = "com.quillmarsh.desk.ConsentWrapper";
+  settings.adSdkClass = "com.quillmarsh.desk.AdSdk";
   return settings;
 }
 
@@ -81,6 +89,13 @@ std::vector<std::string> JavaAgentsOf(const HostOptions& options) {
   return agents;
 }
 
+// What the sandbox's servers keep for this phone: "<device>-gateway".
+fs::path GatewayFolder(const fs::path& device) {
+  auto phone = device.lexically_normal();
+  if (!phone.has_filename()) phone = phone.parent_path();  // "phone/" is "phone"
+  return phone.parent_path() / (phone.filename().string() + "-gateway");
+}
+
 }  // namespace
 
 SandboxPhone::SandboxPhone(const HostOptions& options, const fs::path& device) : options_(options) {
@@ -93,9 +108,7 @@ SandboxPhone::SandboxPhone(const HostOptions& options, const fs::path& device) :
     sandbox::Gateway::Options gateway;
     gateway.packageFolder = fs::path(QM_APP_DIR) / "cdn";
     // The sandbox's accounts and sessions outlive a restart of the host, as a server's do.
-    auto phone = device.lexically_normal();
-    if (!phone.has_filename()) phone = phone.parent_path();  // "phone/" is "phone"
-    gateway.dataFolder = phone.parent_path() / (phone.filename().string() + "-gateway");
+    gateway.dataFolder = GatewayFolder(device);
     // What a service sends to a phone or mailbox (codes, links) is shown where the developer
     // reads the log.
     gateway.showMessage = [inbox = inbox_](const std::string& line) {
@@ -107,6 +120,18 @@ SandboxPhone::SandboxPhone(const HostOptions& options, const fs::path& device) :
     gateway_->FillSettings(settings_);
     settings_.releaseUrl = gateway_->BaseUrl();
     settings_.consoleUrl = gateway_->BaseUrl();
+  }
+  const bool ownBroker = std::find(named.begin(), named.end(), "releaseMsgUrl") == named.end();
+  if (ownBroker) {
+    broker_ = sandbox::MessageBroker::Start(GatewayFolder(device) / "broker", brokerMissing_);
+    if (broker_) {
+      settings_.releaseMsgUrl = broker_->Host();
+      settings_.consoleMsgUrl = broker_->Host();
+    } else {
+      std::fprintf(stderr, "[sandbox] no message broker: %s\n", brokerMissing_.c_str());
+    }
+  } else {
+    brokerMissing_ = "the settings name another broker";
   }
   if (options.settings) settings_.ApplyFile(*options.settings);
 }
@@ -131,6 +156,14 @@ void SandboxPhone::SupplyPorts(Runtime& runtime) {
       *bridge_, sandbox::PackageManagerStandIn::Options{.packageName = settings_.packageId,
                                                         .versionName = settings_.versionName});
   consent_ = std::make_unique<sandbox::ConsentStandIn>(*bridge_);
+  adJava_ = std::make_unique<sandbox::AdJavaStandIn>(
+      *bridge_,
+      sandbox::AdJavaStandIn::Options{.consentWrapperClass = settings_.consentWrapperClass,
+                                      .adSdkClass = settings_.adSdkClass});
+  ads_ = &static_cast<sandbox::AdSdkStandIn&>(runtime.Set<ZaraDuz::Wrapper::AdSdkPort>(
+      std::make_unique<sandbox::AdSdkStandIn>(sandbox::AdSdkStandIn::Options{.playsAds = true})));
+  runtime.Set<ZaraDuz::Wrapper::Ump::ConsentSdkPort>(
+      std::make_unique<sandbox::ConsentSdkStandIn>());
   if (std::find(agents.begin(), agents.end(), "GooglePlayPay") != agents.end())
     store_ = std::make_unique<sandbox::GooglePlayPayStandIn>(*bridge_, *activity_);
   runtime.Set<ports::WebViewPort>(std::make_unique<sandbox::WebViewStandIn>());

@@ -19,6 +19,8 @@ namespace qm {
 class Runtime;
 }
 namespace qm::sandbox {
+class AdJavaStandIn;
+class AdSdkStandIn;
 class AgentStandIn;
 class ChannelAccountsStandIn;
 class ConsentStandIn;
@@ -27,6 +29,7 @@ class FakeJavaBridge;
 class FusionLoginWrapperStandIn;
 class Gateway;
 class GooglePlayPayStandIn;
+class MessageBroker;
 class PackageManagerStandIn;
 }  // namespace qm::sandbox
 
@@ -58,6 +61,13 @@ class SandboxPhone {
   // phone shows it: "[phone] code for <number>: 123456".
   std::vector<std::string> Messages() const;
 
+  // The ad SDK of the phone; after `SupplyPorts`, while that runtime lives.
+  sandbox::AdSdkStandIn& Ads() const { return *ads_; }
+  // The desk's message broker (whose host the settings' broker hosts name); null when it did
+  // not start, and `BrokerMissing` says why.
+  const sandbox::MessageBroker* Broker() const { return broker_.get(); }
+  const std::string& BrokerMissing() const { return brokerMissing_; }
+
   // Whether the phone held an unpacked package before this start.
   bool HadPackage() const { return hadPackage_; }
   // The package downloads that the local gateway served; none without it.
@@ -76,6 +86,10 @@ class SandboxPhone {
   std::unique_ptr<sandbox::PackageManagerStandIn> packages_;
   std::unique_ptr<sandbox::ConsentStandIn> consent_;
   std::unique_ptr<sandbox::GooglePlayPayStandIn> store_;
+  std::unique_ptr<sandbox::AdJavaStandIn> adJava_;
+  sandbox::AdSdkStandIn* ads_ = nullptr;
+  std::unique_ptr<sandbox::MessageBroker> broker_;
+  std::string brokerMissing_;
   struct Inbox {
     mutable std::mutex mutex;
     std::vector<std::string> lines;
