@@ -1,8 +1,9 @@
 #pragma once
 
 // Registers the agent layer's component types with the engine's type registry: the hub, the
-// dispatcher, the agent bases with the `recv*` messages that Java sends them, and the concrete
-// agents under "ZaraDuz.Agent.<class>", which is how the hub finds them by the configuration's
+// dispatcher, the agent bases with their message methods (the `recv*` answers that Java sends
+// them and the operations that take one text, for `InvokeSdkMethod`), and the concrete agents
+// under "ZaraDuz.Agent.<class>", which is how the hub finds them by the configuration's
 // names. The composition root calls it before the hub is made, and registers the agents of
 // later subsystems after it (`RegisterAgent`), so that they inherit the bases' messages.
 // Main thread.
