@@ -93,7 +93,8 @@ std::unique_ptr<MessageBroker> MessageBroker::Start(const std::filesystem::path&
         << "allow_anonymous true\n"
         << "persistence false\n"
         << "log_dest stderr\n"
-        << "log_type error\nlog_type warning\nlog_type notice\n"
+        // "information" carries the line that says the broker runs.
+        << "log_type error\nlog_type warning\nlog_type notice\nlog_type information\n"
         << "connection desk-echo\n"
         << "address " << host << ":1883\n"
         << "bridge_protocol_version mqttv50\n"
@@ -121,7 +122,21 @@ std::unique_ptr<MessageBroker> MessageBroker::Start(const std::filesystem::path&
   char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("-c"),
                   const_cast<char*>(configText.c_str()), nullptr};
   pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+  // The host blocks its stop signals and reads them between frames; the broker must not inherit
+  // that, or it would never end on SIGTERM.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  sigset_t stops;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGTERM);
+  sigaddset(&stops, SIGINT);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &stops);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  const int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   ::close(output[1]);
   if (rc != 0) {
@@ -151,7 +166,16 @@ MessageBroker::~MessageBroker() {
   if (pid_ > 0) {
     ::kill(pid_, SIGTERM);
     int status = 0;
-    ::waitpid(pid_, &status, 0);
+    // A broker that does not end in good order is killed: the host never hangs on its way out.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() >= end) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+        break;
+      }
+      ::poll(nullptr, 0, 10);
+    }
   }
   if (drain_.joinable()) drain_.join();
 }
