@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <utility>
 
 #include "launcher/framework/debugger.h"
-#include "launcher/framework/relay.h"
 #include "launcher/hotfix/device_path.h"
 #include "launcher/hotfix/file_helper.h"
 #include "launcher/hotfix/loading_progress.h"
@@ -19,13 +20,26 @@
 namespace Builtin::Runtime::FsmNode {
 
 namespace fs = std::filesystem;
-using Builtin::Common::Framework::Relay;
 using Builtin::Common::Util::HostPath;
 using Builtin::Log::Debugger;
 
 namespace {
 
 constexpr const char* kOfflinePlayState = "Builtin.Runtime.FsmNode.FsmOfflinePlay";
+
+// The worker's latest progress line. The state shows it on the main thread each frame, and once
+// more before it moves on, so no line of the unpack reaches the loading screen after the states
+// that follow (a late one would pull the bar back from the game's start).
+struct PendingUnZipProgress {
+  std::mutex mutex;
+  std::optional<std::pair<float, float>> line;  // argument, fraction
+};
+
+std::optional<std::pair<float, float>> TakePendingProgress() {
+  auto& pending = qm::Slot<PendingUnZipProgress>();
+  std::lock_guard lock(pending.mutex);
+  return std::exchange(pending.line, std::nullopt);
+}
 
 // The paths that the download state hands over.
 struct UnZipPaths {
@@ -50,8 +64,9 @@ void FsmUnZip::CustomUnZipCallback::OnPostUnzip(const qm::archive::ZipEntry& ent
   _totalUnZipSize += static_cast<std::int64_t>(entry.compressedSize);
   const float progress = static_cast<float>(_totalUnZipSize) / static_cast<float>(fileSize);
   const float fraction = progress < 0 ? 0.6f : 0.6f + 0.2f * std::min(progress, 1.0f);
-  Relay::QueueOnMainThread(
-      [progress, fraction] { LoadingProgress::Show("Builtin/UnzipProgress", progress, fraction); });
+  auto& pending = qm::Slot<PendingUnZipProgress>();
+  std::lock_guard lock(pending.mutex);
+  pending.line = {progress, fraction};
 }
 
 void FsmUnZip::CustomUnZipCallback::OnFinished(bool result) {
@@ -59,8 +74,6 @@ void FsmUnZip::CustomUnZipCallback::OnFinished(bool result) {
 }
 
 void FsmUnZip::OnEnter() {
-  // Made here on the main thread, before the worker queues progress through it.
-  Relay::instance();
   _isDone = std::make_shared<std::atomic<bool>>(false);
   _started = false;
   if (zipPath().empty() || outputPath().empty() || idPath().empty()) {
@@ -71,12 +84,18 @@ void FsmUnZip::OnEnter() {
       "zipPath: " + zipPath() + ", outputPath: " + outputPath() + ", idPath: " + idPath(), kTag,
       kEnableLog);
   _started = true;
+  TakePendingProgress();
   qm::Slot<qm::ThreadPool>().Post([zip = zipPath(), output = outputPath(), id = idPath(),
                                    done = _isDone] { UnZip(zip, output, id, done); });
 }
 
 void FsmUnZip::OnUpdate() {
-  if (!_started || !_isDone->load()) return;
+  if (!_started) return;
+  // Read before the line: the worker's last line is in place once it says it is done.
+  const bool done = _isDone->load();
+  if (const auto line = TakePendingProgress())
+    LoadingProgress::Show("Builtin/UnzipProgress", line->first, line->second);
+  if (!done) return;
   _started = false;
   Debugger::Info("解压完成:" + zipPath(), kTag, kEnableLog);
   machine->ChangeState(std::string(kOfflinePlayState));

@@ -3,8 +3,8 @@
 // The start-up state that unpacks the downloaded package on a pool thread. The archive is
 // unpacked into a fresh folder beside "all" that takes its place only when every entry was
 // written, so offline play never loads half a package; then the empty marker is written and the
-// archive deleted. Progress reaches the loading screen through `Relay`. Whatever happens, the
-// state goes on to `FsmOfflinePlay` once the worker is done. Main thread, but `UnZip` and the
+// archive deleted. The state shows the worker's latest progress line each frame. Whatever happens,
+// the state goes on to `FsmOfflinePlay` once the worker is done. Main thread, but `UnZip` and the
 // callback run on the worker.
 
 #include <atomic>
