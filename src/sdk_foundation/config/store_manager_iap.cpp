@@ -68,24 +68,32 @@ StoreManagerIAP& StoreManagerIAP::Instance() {
 }
 
 std::shared_ptr<ProductInfoIAP> StoreManagerIAP::GetProduct(std::string_view id) const {
-  std::lock_guard lock(mutex_);
-  for (const auto& product : products_) {
-    if (product->id == id) return product;
+  std::size_t count = 0;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& product : products_) {
+      if (product->id == id) return product;
+    }
+    count = products_.size();
   }
-  qm::Log::Error(qm::text::Format("IAP product not fount by id : {0}, products list count : {1}",
-                                  id, products_.size()));
+  // Logged outside the lock: a console handler may ask the table again.
+  qm::Log::Error(
+      qm::text::Format("IAP product not fount by id : {0}, products list count : {1}", id, count));
   return nullptr;
 }
 
 std::shared_ptr<ProductInfoIAP> StoreManagerIAP::GetProductByChannelId(
     std::string_view channelId) const {
-  std::lock_guard lock(mutex_);
-  for (const auto& product : products_) {
-    if (product->channelId == channelId) return product;
+  std::size_t count = 0;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& product : products_) {
+      if (product->channelId == channelId) return product;
+    }
+    count = products_.size();
   }
-  qm::Log::Error(
-      qm::text::Format("IAP product not fount by channelId : {0}, products list count : {1}",
-                       channelId, products_.size()));
+  qm::Log::Error(qm::text::Format(
+      "IAP product not fount by channelId : {0}, products list count : {1}", channelId, count));
   return nullptr;
 }
 

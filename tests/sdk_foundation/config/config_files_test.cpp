@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/base/console.h"
+#include "platform/base/runtime.h"
 #include "platform/engine/device_port.h"
 #include "platform/files/device_files.h"
 #include "platform/settings/settings.h"
@@ -178,7 +180,15 @@ TEST_F(ConfigFilesTest, ProductTableReplacesInPlace) {
   EXPECT_TRUE(runtime_.Logged("IAP product not fount by id : zz, products list count : 3"));
   store.SetProductsInvalid();
   EXPECT_FALSE(store.GetProduct("b")->IsValid());
+
+  // The not-found error is logged outside the table's lock: a console handler may read it.
+  std::size_t seenByHandler = 0;
+  auto hook = qm::Slot<qm::Console>().Logged.Subscribe(
+      [&](const std::string&, const std::string&, qm::LogKind) {
+        seenByHandler = store.products().size();
+      });
   EXPECT_EQ(store.GetProductByChannelId("none"), nullptr);
+  EXPECT_EQ(seenByHandler, 3u);
 }
 
 }  // namespace
