@@ -27,14 +27,27 @@ bool AlipdnsHelper::IsSupportedPDNS() {
 }
 
 bool AlipdnsHelper::GetOsVersionIsSupported() {
+  qm::java::JavaBridge* bridge = nullptr;
+  bool attached = false;
+  bool supported = false;
   try {
-    auto& bridge = qm::java::JavaBridge::Current();
-    AndroidAlipdnsHelper::TryAttachToJvm();
-    const auto version = bridge.FindClass("android.os.Build$VERSION");
-    return bridge.GetStatic<std::int32_t>(version, "SDK_INT") > 25;
+    bridge = &qm::java::JavaBridge::Current();
+    attached = AndroidAlipdnsHelper::TryAttachToJvm();
+    const auto version = bridge->FindClass("android.os.Build$VERSION");
+    supported = bridge->GetStatic<std::int32_t>(version, "SDK_INT") > 25;
   } catch (...) {
-    return false;
+    supported = false;
   }
+  // What the check attached is detached again: a native thread that ends while attached brings
+  // the Java VM down, and the first read may come from a pool or I/O thread.
+  if (attached) {
+    try {
+      bridge->DetachCurrentThread();
+    } catch (...) {
+      qm::Log::Exception(std::current_exception(), "HTTP-DNS: detaching after the API level check");
+    }
+  }
+  return supported;
 }
 
 void AlipdnsHelper::SetMainThreadId(std::thread::id threadId) {

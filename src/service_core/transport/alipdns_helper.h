@@ -26,7 +26,7 @@ class AlipdnsHelper {
   // True on Android API level 26 and later; read once, then kept for the runtime's life.
   static bool IsSupportedPDNS();
   // The same check, made anew: "SDK_INT" of "android.os.Build$VERSION" above 25. Any error is
-  // false. The calling thread stays attached.
+  // false. A thread that the check attached is detached again.
   static bool GetOsVersionIsSupported();
   static void SetMainThreadId(std::thread::id threadId);
 

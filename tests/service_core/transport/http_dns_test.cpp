@@ -184,6 +184,19 @@ TEST_F(HttpDnsTest, TheApiLevelCheckSaysAbove25AndIsKeptOnceRead) {
   version.StaticField("SDK_INT", qm::java::JavaValue(std::int32_t{21}));
   EXPECT_TRUE(AlipdnsHelper::IsSupportedPDNS());
   EXPECT_FALSE(AlipdnsHelper::GetOsVersionIsSupported());
+
+  // Another thread is attached for the check and detached after it, never left attached.
+  bool supported = true;
+  std::thread([&supported] { supported = AlipdnsHelper::GetOsVersionIsSupported(); }).join();
+  EXPECT_FALSE(supported);
+  std::size_t attaches = 0;
+  std::size_t detaches = 0;
+  for (const auto& call : bridge->Calls()) {
+    attaches += call.kind == JavaCallRecord::Kind::Attach;
+    detaches += call.kind == JavaCallRecord::Kind::Detach;
+  }
+  EXPECT_EQ(attaches, 1u);
+  EXPECT_EQ(detaches, 1u);
 }
 
 TEST_F(HttpDnsTest, TheRunnerRunsLookupsInOrderOnOneThreadAndCancelsWhatStopStrands) {
