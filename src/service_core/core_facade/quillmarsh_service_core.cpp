@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "platform/async/thread_pool.h"
 #include "platform/base/console.h"
 #include "platform/base/errors.h"
 #include "platform/engine/device_port.h"
@@ -106,6 +107,9 @@ qm::Task<std::optional<DistroSetting>> QuillmarshServiceCore::SyncDistroSetting(
     const auto response =
         co_await http->PostAsync("Distro/Setting", std::string(), "text/plain; charset=utf-8")
             .ResumeAnywhere();
+    // The answer arrives on the HTTP I/O thread: the parse and the caller's continuation belong
+    // on the pool.
+    if (!qm::ThreadPool::Current().IsWorkerThread()) co_await qm::RunOnPool([] {}).ResumeAnywhere();
     const auto status = qm::http::StatusName(response.statusCode);
     if (response.statusCode != 200) {
       qm::Log::Warning("SyncDistroSetting failed: " + status);

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/async/thread_pool.h"
 #include "platform/files/resources.h"
 #include "platform/http/http_client.h"
 #include "service_core/core_facade/config_manager.h"
@@ -195,6 +198,24 @@ TEST_F(CoreTest, SyncDistroSettingAllowsLoginOnEveryFailure) {
   EXPECT_EQ(posts[0].body, "");
   EXPECT_EQ(posts[0].Header("Content-Type"), "text/plain; charset=utf-8");
   EXPECT_EQ(posts[0].Header("x-game-id"), "g1");
+}
+
+TEST_F(CoreTest, SyncDistroSettingCompletesOnThePool) {
+  auto core = MakeCore();
+  std::promise<void> release;
+  auto released = release.get_future().share();
+  gateway->Override("POST", "/Distro/Setting", [released](const GatewayRequest&) {
+    released.wait();
+    return GatewayReply::Json(R"({"allowNewPlayer": false})");
+  });
+  auto task = core->SyncDistroSetting();
+  auto onPool = std::make_shared<std::promise<bool>>();
+  task.OnCompleted([onPool] { onPool->set_value(qm::ThreadPool::Current().IsWorkerThread()); });
+  release.set_value();
+  Await(task);
+  ASSERT_TRUE(task.Get().has_value());
+  EXPECT_FALSE(task.Get()->AllowNewPlayer);
+  EXPECT_TRUE(onPool->get_future().get());
 }
 
 TEST_F(CoreTest, AConfigurationFromAResourceIsLoggedWithoutItsSecrets) {
