@@ -6,10 +6,13 @@
 #include "account_session.h"
 #include "consent/agreement_consent.h"
 #include "launcher/hotfix/global.h"
+#include "mailbox.h"
+#include "messages.h"
 #include "platform/base/console.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/handle.h"
 #include "real_name.h"
+#include "rewards.h"
 #include "sample_menu.h"
 #include "shop.h"
 
@@ -46,6 +49,9 @@ void BuildMenu() {
   AddAccountItems(menu);
   RealNameChecks::AddTo(menu);
   Shop::AddTo(menu);
+  Mailbox::AddTo(menu);
+  Rewards::AddTo(menu);
+  Messages::AddTo(menu);
   menu.AddItem("Quit", "Quit", [] { qm::engine::Engine::Current().RequestQuit(); });
 }
 
