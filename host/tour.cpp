@@ -22,6 +22,9 @@ const std::string kLoading = "Loading(Clone)";
 // The game's features in the order a player meets them.
 constexpr FeatureTour kFeatureTours[] = {
     &AccountTour,
+    &MailTour,
+    &RewardTour,
+    &MessageTour,
     &MenuTour,
 };
 

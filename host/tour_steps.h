@@ -24,4 +24,11 @@ bool AccountTour(TourDriver& tour, SandboxPhone& phone);
 // Play, About and the agreements.
 bool MenuTour(TourDriver& tour, SandboxPhone& phone);
 
+// The mailbox: the player's mail listed, one read and its gift claimed.
+bool MailTour(TourDriver& tour, SandboxPhone& phone);
+// A reward video watched to the end grants the reward; one closed early grants nothing.
+bool RewardTour(TourDriver& tour, SandboxPhone& phone);
+// A message sent through the desk's broker comes back; skipped, as its title says, without one.
+bool MessageTour(TourDriver& tour, SandboxPhone& phone);
+
 }  // namespace qm::host
