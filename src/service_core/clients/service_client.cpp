@@ -170,8 +170,18 @@ qm::Task<ServiceClient::Exchanged> ServiceClient::Exchange(std::shared_ptr<Servi
   if (offline && rule == Offline::Refuse) ThrowOffline();
   Exchanged exchanged;
   exchanged.offlineTried = offline;
-  exchanged.response = co_await SendWithRule(self->httpClient_, std::move(request), offline, cancel)
-                           .ResumeAnywhere();
+  // The caller's cancellation ends the send and the wait for the headers, never the body's read:
+  // the client's time-out alone bounds that.
+  qm::CancellationSource sendCancel;
+  qm::Subscription forward;
+  if (cancel.CanBeCanceled()) {
+    forward = cancel.Register([sendCancel]() mutable { sendCancel.Cancel(); });
+  }
+  const auto sendToken = cancel.CanBeCanceled() ? sendCancel.Token() : qm::CancellationToken();
+  exchanged.response =
+      co_await SendWithRule(self->httpClient_, std::move(request), offline, sendToken)
+          .ResumeAnywhere();
+  forward.Reset();
   exchanged.headers = CollectHeaders(exchanged.response);
   if (options.processResponse) options.processResponse(*self->httpClient_, exchanged.response);
   co_return exchanged;

@@ -41,7 +41,9 @@ class ProbeClient : public ServiceClient {
                        .path = "/Probe/Lookup",
                        .errorBodies = {{404, "用户不存在或用户身份证号为空"}}});
   }
-  qm::Task<Note> StallAsync() { return Send<Note>({.method = "GET", .path = "/Probe/Stall"}); }
+  qm::Task<Note> StallAsync(qm::CancellationToken cancel = {}) {
+    return Send<Note>({.method = "GET", .path = "/Probe/Stall"}, cancel);
+  }
 
   using ServiceClient::ConvertToString;
 };
@@ -248,6 +250,18 @@ TEST_F(PipelineOptionsTest, StalledBodyFailsAsMinusOneTimeOutWhenBodiesAreWrappe
   EXPECT_EQ(failure->StatusCode(), -1);
   EXPECT_EQ(failure->Result().Error, 31);
   server.Release();
+}
+
+TEST_F(PipelineOptionsTest, ACancellationOnceTheHeadersAreInLeavesTheBodysReadAlone) {
+  StalledBody stall(server);
+  qm::CancellationSource cancel;
+  auto task = Client(stall.Options(WrapScope::SendAndBody))->StallAsync(cancel.Token());
+  stall.AwaitHeaders();
+  cancel.Cancel();
+  server.Release();
+  const auto failure = FailureOf(task);
+  ASSERT_FALSE(failure) << qm::DescribeException(failure);
+  EXPECT_EQ(task.Get().text, "late");
 }
 
 TEST_F(PipelineOptionsTest, SendStageAloneKeepsTheOfflineRuleAndTheWrapping) {
