@@ -18,7 +18,7 @@
 // extra statuses read an `ErrorResponse`, everything else keeps the text. Every failure faults the
 // task with an `ApiException<ErrorResponse>` (or, for failures outside the wrapped stages, the
 // failure itself). There are no retries. The client's time-out covers the body too, so a silent
-// body fails as a time-out.
+// body fails as a time-out; a caller's cancellation ends only the send and the wait for headers.
 //
 // Threads: any thread calls; reachability and the prepare hook run on the calling thread, the
 // process hook on the HTTP I/O thread, and the task completes on a pool thread. A client must be
