@@ -48,14 +48,17 @@ Checks& State() {
   return qm::Runtime::Current().Get<Checks>();
 }
 
-void Status(const std::string& text) {
-  qm::Log::Info("[Orvane] " + text);
-  if (auto* menu = State().menu.TryGet()) menu->SetStatus(text);
-}
-
 bool RulesApply() {
   const auto& config = RealNameConfigManager::Instance();
   return config.IsRealNameEnabled() || config.IsAntiAddictionEnabled();
+}
+
+// Where the distribution has no such rules the checks pass at once, and the status line keeps
+// what the account said.
+void Status(const std::string& text) {
+  qm::Log::Info("[Orvane] " + text);
+  if (!RulesApply()) return;
+  if (auto* menu = State().menu.TryGet()) menu->SetStatus(text);
 }
 
 // The player-facing text of a check's error, with its code for the developer.
