@@ -24,6 +24,7 @@
 #include "sdk_foundation/util/throttle_utils.h"
 #include "service_core/clients/service_client.h"
 #include "service_core/core/api_exception.h"
+#include "service_core/core/data_helper.h"
 
 namespace Quillmarsh::Services::Accounts::Features {
 
@@ -183,6 +184,9 @@ void PaymentCore::SaveOrders(const std::string& tag, const std::vector<Order>& o
   }
   try {
     cache->SaveObject(tag, orders);
+    // Written through at once: an app that is stopped in the middle of a purchase must still
+    // find the orders that it has paid for.
+    Core::Libs::DataHelper::Instance().Save();
   } catch (...) {
     // The purchase goes on: the server keeps the order, and recovery lists it.
     qm::Log::Exception(std::current_exception(), "order cache " + tag);

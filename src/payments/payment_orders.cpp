@@ -191,6 +191,8 @@ qm::Task<std::vector<Order>> PaymentCore::StorePatch(Self self,
     });
     if (found != server.end()) {
       if (found->Status == OrderStatus::Claimed) {
+        qm::Log::Info("Payment: unfinished order " + std::to_string(found->Id) +
+                      " was claimed, its store purchase is confirmed now");
         agent.callConfirmPaySuccess(native.ThirdPartyOrderId.value_or(""));
       }
     } else if (!Empty(native.OrderId)) {
