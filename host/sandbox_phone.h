@@ -57,6 +57,8 @@ class SandboxPhone {
 
   // The channels' account agents, which the tour scripts.
   sandbox::ChannelAccountsStandIn& ChannelAccounts() const { return *channelAccounts_; }
+  // The phone's own dialogs, such as the date picker.
+  sandbox::DeviceStandIn& Device() const { return *device_; }
   // What the gateway sent to this phone or a mailbox (codes, links), oldest first, as the
   // phone shows it: "[phone] code for <number>: 123456".
   std::vector<std::string> Messages() const;

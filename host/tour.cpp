@@ -26,6 +26,7 @@ constexpr FeatureTour kFeatureTours[] = {
     &RewardTour,
     &MessageTour,
     &MenuTour,
+    &RealNameTour,
 };
 
 // From the first frame to the sample game's menu: the loading screen's progress, the menu, and

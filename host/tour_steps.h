@@ -23,6 +23,11 @@ using FeatureTour = bool (*)(TourDriver& tour, SandboxPhone& phone);
 bool AccountTour(TourDriver& tour, SandboxPhone& phone);
 // Play, About and the agreements.
 bool MenuTour(TourDriver& tour, SandboxPhone& phone);
+// On china and vietnam, after a sign-in: waits for the game's identity check, types a made-up
+// adult into the identity form when it opens and confirms it. Nothing on global.
+bool SettleRealName(TourDriver& tour, SandboxPhone& phone);
+// The real-name checks and minors' rules of china and vietnam.
+bool RealNameTour(TourDriver& tour, SandboxPhone& phone);
 
 // The mailbox: the player's mail listed, one read and its gift claimed.
 bool MailTour(TourDriver& tour, SandboxPhone& phone);
