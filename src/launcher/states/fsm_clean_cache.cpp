@@ -9,6 +9,7 @@
 #include "launcher/hotfix/device_path.h"
 #include "launcher/hotfix/hotfix_data.h"
 #include "launcher/states/fsm_get_config.h"
+#include "platform/async/thread_pool.h"
 #include "platform/base/errors.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/file_reader.h"
@@ -41,49 +42,88 @@ std::optional<Common::BuildInfo> Decode(const std::string& text) {
   }
 }
 
+// Renames `folder` into `removed` under a name not yet taken there: one rename, whatever its size.
+void MoveAside(const fs::path& folder, const fs::path& removed) {
+  fs::create_directories(removed);
+  auto target = removed / folder.filename();
+  for (int n = 1; fs::exists(target); ++n)
+    target = removed / (folder.filename().string() + "." + std::to_string(n));
+  fs::rename(folder, target);
+}
+
+// The pool's part: the identity file first (it is small and marks the cleaning as done), then
+// the folders moved aside, this start's and any that an earlier start could not delete.
+void WriteAndDelete(const fs::path& removed, const fs::path& infoFile,
+                    const std::optional<std::string>& infoText) {
+  try {
+    if (infoText) qm::files::ReplaceFile(infoFile, *infoText);
+  } catch (...) {
+    Debugger::Error(std::current_exception(), "E");
+  }
+  std::vector<fs::path> folders;
+  try {
+    if (fs::is_directory(removed)) folders = SubFolders(removed);
+  } catch (...) {
+    Debugger::Error(std::current_exception(), "E");
+  }
+  for (const auto& folder : folders) {
+    try {
+      fs::remove_all(folder);
+    } catch (...) {
+      // Left aside and tried again at the next start; the others still go.
+      Debugger::Error(std::current_exception(), "E");
+    }
+  }
+  std::error_code stillThere;
+  fs::remove(removed, stillThere);
+}
+
 }  // namespace
 
 FsmCleanCache::FsmCleanCache()
     : _oldInfoFilePath(Common::Util::JoinPath(Constants::persistentDataPath(), "buildInfo.json")) {}
 
 void FsmCleanCache::OnEnter() {
-  const auto hotfixFolder = Common::Util::HostPath(
-      Common::Util::JoinPath(Constants::persistentDataPath(), Constants::hotfixRoot()));
+  const auto persistent = Common::Util::HostPath(Constants::persistentDataPath());
+  const auto hotfixFolder = persistent / Constants::hotfixRoot();
+  const auto removed = persistent / kRemovedFolder;
   try {
-    DeleteOtherVersions(hotfixFolder);
+    DeleteOtherVersions(hotfixFolder, removed);
   } catch (...) {
     // A folder that cannot go now is tried again at the next start; the build check still runs.
     Debugger::Error(std::current_exception(), "E");
   }
+  std::optional<std::string> infoText;
   try {
-    CheckBuildInfo(hotfixFolder);
+    infoText = CheckBuildInfo(hotfixFolder, removed);
   } catch (...) {
     Debugger::Error(std::current_exception(), "E");
   }
+  diskWork_ =
+      qm::ThreadPool::Current().Run([removed, infoFile = Common::Util::HostPath(_oldInfoFilePath),
+                                     infoText] { WriteAndDelete(removed, infoFile, infoText); });
+  diskWork_->Detach("Builtin.Runtime.FsmNode.FsmCleanCache");
   Go<FsmGetConfig>();
 }
 
-void FsmCleanCache::DeleteOtherVersions(const fs::path& hotfixFolder) {
+void FsmCleanCache::DeleteOtherVersions(const fs::path& hotfixFolder, const fs::path& removed) {
   if (!fs::is_directory(hotfixFolder)) return;
   const auto versionCode = Constants::builtinVersionCode();
   for (const auto& folder : SubFolders(hotfixFolder)) {
-    if (!folder.filename().string().ends_with(versionCode)) fs::remove_all(folder);
+    if (!folder.filename().string().ends_with(versionCode)) MoveAside(folder, removed);
   }
   Debugger::Info("删除所有其他版本热更", "I");
 }
 
-void FsmCleanCache::CheckBuildInfo(const fs::path& hotfixFolder) {
+std::optional<std::string> FsmCleanCache::CheckBuildInfo(const fs::path& hotfixFolder,
+                                                         const fs::path& removed) {
   const auto savedFile = Common::Util::HostPath(_oldInfoFilePath);
-  if (!fs::exists(savedFile)) {
-    WriteInfoFile();
-    return;
-  }
+  if (!fs::exists(savedFile)) return InfoFileText();
   // A saved file that cannot be read throws here and is left as it is.
   const auto savedText = qm::files::ReadFileText(savedFile);
   const auto buildText = qm::files::Resources::Current().ReadText(kBuildInfo).value_or("");
-  // The same build as last time: nothing to clear, and no rewrite, whose flush to disk would
-  // stall this frame on every start.
-  if (!buildText.empty() && savedText == buildText) return;
+  // The same build as last time: nothing to clear, and no rewrite.
+  if (!buildText.empty() && savedText == buildText) return std::nullopt;
   const auto saved = Decode(savedText);
   const auto build = Decode(buildText);
   if (saved && build && saved->bundleVersion == build->bundleVersion &&
@@ -91,20 +131,20 @@ void FsmCleanCache::CheckBuildInfo(const fs::path& hotfixFolder) {
        saved->bundleVersionCode != build->bundleVersionCode)) {
     if (fs::is_directory(hotfixFolder)) {
       for (const auto& folder : SubFolders(hotfixFolder))
-        fs::remove_all(folder);
+        MoveAside(folder, removed);
     }
     Debugger::Info("删除所有热更", "I");
   }
-  WriteInfoFile();
+  return InfoFileText();
 }
 
-void FsmCleanCache::WriteInfoFile() {
-  const auto text = qm::files::Resources::Current().ReadText(kBuildInfo);
+std::optional<std::string> FsmCleanCache::InfoFileText() {
+  auto text = qm::files::Resources::Current().ReadText(kBuildInfo);
   if (!text || text->empty()) {
     Debugger::Error("buildInfo.json 文件不存在", "E");
-    return;
+    return std::nullopt;
   }
-  qm::files::ReplaceFile(Common::Util::HostPath(_oldInfoFilePath), *text);
+  return text;
 }
 
 }  // namespace Builtin::Runtime::FsmNode

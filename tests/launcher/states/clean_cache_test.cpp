@@ -31,12 +31,19 @@ class CleanCacheTest : public LauncherTest {
     std::ofstream(files / folder / "file.bin") << "x";
   }
 
-  // Runs the state as the machine enters it.
+  // Runs the state as the machine enters it, then waits for the part it hands to the pool.
   void Clean() {
     Common::Framework::StateMachine machine;
     machine.AddNode<Runtime::FsmNode::FsmCleanCache>();
     machine.Run<Runtime::FsmNode::FsmCleanCache>();
+    auto* state = static_cast<Runtime::FsmNode::FsmCleanCache*>(
+        machine.TryGetNode("Builtin.Runtime.FsmNode.FsmCleanCache"));
+    ASSERT_TRUE(state->DiskWork());
+    state->DiskWork()->Wait();
+    EXPECT_TRUE(state->DiskWork()->IsSucceeded());
   }
+
+  fs::path Removed() const { return files / Runtime::FsmNode::FsmCleanCache::kRemovedFolder; }
 
   fs::path files;
 };
@@ -51,6 +58,7 @@ TEST_F(CleanCacheTest, OtherVersionsGoByTheEndOfTheirNameAndTheStateAlwaysMovesO
   EXPECT_FALSE(fs::exists(files / "hotfix/99"));
   EXPECT_TRUE(fs::exists(files / "hotfix/0123/file.bin"));
   EXPECT_TRUE(fs::exists(files / "hotfix/123/124/file.bin"));
+  EXPECT_FALSE(fs::exists(Removed()));
   EXPECT_TRUE(runtime().Logged("Log: [I] 删除所有其他版本热更"));
   EXPECT_EQ(ReadFile(files / "buildInfo.json"), kBuildInfo);
   // The next state is looked up by name; alone here, the machine reports it missing.
@@ -108,16 +116,38 @@ bool SetImmutable(const fs::path& file, bool on) {
   return ok;
 }
 
-TEST_F(CleanCacheTest, AFolderThatCannotBeDeletedIsLoggedAndTheBuildCheckStillRuns) {
+// A stale folder leaves the hot-fix folder at once; one that cannot be deleted is logged, waits
+// aside and goes at a later start.
+TEST_F(CleanCacheTest, AFolderThatCannotBeDeletedIsLoggedAndDeletedAtALaterStart) {
   Plant("hotfix/1230");
   const auto stuck = files / "hotfix/1230/file.bin";
   if (!SetImmutable(stuck, true)) GTEST_SKIP() << "no immutable files on this file system";
   Clean();
-  SetImmutable(stuck, false);
+  const auto aside = Removed() / "1230/file.bin";
+  SetImmutable(aside, false);
   EXPECT_TRUE(runtime().Logged("Error: [E] "));
-  EXPECT_FALSE(runtime().Logged("删除所有其他版本热更"));
+  EXPECT_TRUE(runtime().Logged("删除所有其他版本热更"));
+  EXPECT_FALSE(fs::exists(files / "hotfix/1230"));
+  EXPECT_TRUE(fs::exists(aside));
   EXPECT_EQ(ReadFile(files / "buildInfo.json"), kBuildInfo);
   EXPECT_TRUE(runtime().Logged("Can not found state node : Builtin.Runtime.FsmNode.FsmGetConfig"));
+
+  // Another folder of the same name is moved beside the one still waiting.
+  Plant("hotfix/1230");
+  SetImmutable(aside, true);
+  runtime().ClearLines();
+  Clean();
+  EXPECT_TRUE(runtime().Logged("Error: [E] "));
+  EXPECT_TRUE(fs::exists(aside));
+  EXPECT_FALSE(fs::exists(Removed() / "1230.1"));
+  SetImmutable(aside, false);
+  runtime().ClearLines();
+  Clean();
+  for (const auto& line : runtime().Lines()) {
+    if (line.find("Can not found state node") == std::string::npos)
+      EXPECT_FALSE(line.starts_with("Error: ")) << line;
+  }
+  EXPECT_FALSE(fs::exists(Removed()));
 }
 
 }  // namespace
