@@ -1,6 +1,7 @@
 #include "platform/files/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +25,10 @@ std::string RandomSuffix() {
   return suffix;
 }
 
+std::string TemporaryPrefix(const fs::path& target) {
+  return "." + target.filename().string() + ".tmp-";
+}
+
 std::string ErrorText(int error) {
   return std::strerror(error);
 }
@@ -45,12 +50,14 @@ AtomicFile::AtomicFile(fs::path target) : target_(std::move(target)) {
   if (error) throw FileError(target_.parent_path(), "cannot create folder: " + error.message());
   for (int attempt = 0; attempt < 8 && descriptor_ < 0; ++attempt) {
     temporary_ = target_;
-    temporary_.replace_filename("." + target_.filename().string() + ".tmp-" + RandomSuffix());
+    temporary_.replace_filename(TemporaryPrefix(target_) + RandomSuffix());
     descriptor_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (descriptor_ < 0 && errno != EEXIST) break;
   }
   if (descriptor_ < 0)
     throw FileError(target_, "cannot create temporary file: " + ErrorText(errno));
+  // Released by the kernel however the process ends, so a held lock means a live writer.
+  ::flock(descriptor_, LOCK_EX | LOCK_NB);
 }
 
 AtomicFile::~AtomicFile() {
@@ -93,6 +100,21 @@ void AtomicFile::Commit() {
   }
   committed_ = true;
   SyncFolder(target_.has_parent_path() ? target_.parent_path() : fs::path("."));
+}
+
+void RemoveStaleTemporaries(const fs::path& target) {
+  const auto folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const auto prefix = TemporaryPrefix(target);
+  std::error_code error;
+  for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const auto& path = entry->path();
+    if (!path.filename().string().starts_with(prefix)) continue;
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (descriptor < 0) continue;
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
+    ::close(descriptor);
+  }
 }
 
 void ReplaceFile(const fs::path& target, std::string_view contents) {

@@ -2,7 +2,8 @@
 
 // Replaces a file whole, so that a reader or a crash sees either the old file or the new one,
 // never half of it. The new content goes to a temporary sibling, is flushed to disk and is then
-// renamed over the target. The file is private to its owner (mode 0600).
+// renamed over the target. The file is private to its owner (mode 0600). The temporary file is
+// locked while it is open; `RemoveStaleTemporaries` clears those of writers that were killed.
 //
 // One thread uses an `AtomicFile` at a time. Writing is blocking: callers on the main thread keep
 // to small files.
@@ -42,6 +43,10 @@ class AtomicFile {
   int descriptor_ = -1;
   bool committed_ = false;
 };
+
+// Deletes the temporary siblings of `target` that a killed writer left behind. A writer holds a
+// lock on its temporary file while it is open, so one still being written is left alone.
+void RemoveStaleTemporaries(const std::filesystem::path& target);
 
 // Replaces `target` whole with `contents` through an `AtomicFile`.
 void ReplaceFile(const std::filesystem::path& target, std::string_view contents);

@@ -78,6 +78,8 @@ Preferences& Preferences::Current() {
 }
 
 void Preferences::Load() {
+  // What a save that was killed half-way left beside the file.
+  RemoveStaleTemporaries(file_);
   std::error_code error;
   if (!fs::exists(file_, error)) return;
   std::string text;

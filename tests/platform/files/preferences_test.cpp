@@ -79,6 +79,24 @@ TEST(Preferences, SetsADamagedFileAsideAndLosesNothing) {
   }
 }
 
+// A save killed half-way leaves its temporary file; the next start clears it, but never the one
+// of a writer that is still open.
+TEST(Preferences, ClearsTheTemporaryFileOfAKilledSave) {
+  testing::TempFolder device;
+  const fs::path file = device / std::string(Preferences::kFileName);
+  ReplaceFile(file, "{\"runs\": {\"int\": 3}}");
+  const fs::path stale = device / ".preferences.json.tmp-0123456789ab";
+  ReplaceFile(stale, "{\"runs\": ");
+  AtomicFile open(device / "other.json");
+  AtomicFile writing(file);
+  writing.Write("{}");
+  testing::TestRuntime runtime(device.Path());
+  EXPECT_EQ(Preferences::Current().GetInt("runs"), 3);
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(writing.TemporaryPath()));
+  EXPECT_TRUE(fs::exists(open.TemporaryPath()));
+}
+
 TEST(Preferences, TakesWritesFromManyThreads) {
   testing::TestRuntime runtime;
   auto& prefs = Preferences::Current();
