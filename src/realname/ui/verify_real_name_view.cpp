@@ -17,13 +17,15 @@ namespace {
 
 using Outcome = Model::LaunchSetRealNameView::Base;
 
-struct FormSlot {
+// Named apart from the other form's: runtime slots are told apart by type name, which an
+// unnamed namespace does not make unique.
+struct ChinaFormSlot {
   qm::engine::Handle<VerifyRealNameView> form;
   qm::engine::Handle<RealNameGuideView> guide;
 };
 
-FormSlot& Views() {
-  return qm::Slot<FormSlot>();
+ChinaFormSlot& Views() {
+  return qm::Slot<ChinaFormSlot>();
 }
 
 Outcome Choice(std::int32_t code, const char* raw, const char* term, const char* text) {

@@ -22,12 +22,14 @@ using Quillmarsh::Services::Accounts::Localize::Localization;
 
 const std::string kContent = "content/Scroll View/Viewport/Content/";
 
-struct FormSlot {
+// Named apart from the other form's: runtime slots are told apart by type name, which an
+// unnamed namespace does not make unique.
+struct VietnamFormSlot {
   qm::engine::Handle<VerifyRealNameViewVietnam> form;
 };
 
-FormSlot& Views() {
-  return qm::Slot<FormSlot>();
+VietnamFormSlot& Views() {
+  return qm::Slot<VietnamFormSlot>();
 }
 
 // The Vietnamese text, else the current language's, else nothing.

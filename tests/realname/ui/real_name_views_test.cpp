@@ -203,4 +203,22 @@ TEST_F(RealNameViewsTest, TheVietnamFormEmitsItsTextsAndOneSkipAndOpensThePicker
   EXPECT_FALSE(VerifyRealNameViewVietnam::Instance());
 }
 
+// Each form keeps its own open instance: the Vietnam form open is no China form.
+TEST_F(RealNameViewsTest, TheTwoFormsAreToldApart) {
+  auto s =
+      VerifyRealNameViewVietnam::LaunchSetRealNameViewObservable().Subscribe([](const auto&) {});
+  runtime.Frame();
+  ASSERT_TRUE(VerifyRealNameViewVietnam::Instance());
+  EXPECT_FALSE(VerifyRealNameView::Instance());
+  auto c = VerifyRealNameView::LaunchSetRealNameViewObservable().Subscribe([](const auto&) {});
+  runtime.Frame();
+  ASSERT_TRUE(VerifyRealNameView::Instance());
+  EXPECT_NE(&VerifyRealNameView::Instance()->Owner(),
+            &VerifyRealNameViewVietnam::Instance()->Owner());
+  VerifyRealNameView::DoDestroy();
+  runtime.Frame();
+  EXPECT_FALSE(VerifyRealNameView::Instance());
+  EXPECT_TRUE(VerifyRealNameViewVietnam::Instance());
+}
+
 }  // namespace
