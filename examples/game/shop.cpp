@@ -175,6 +175,7 @@ void NoteInHistory(const Order& order, const GenericItemConfig& item) {
 void RecoverPaidOrders() {
   auto* payment = Payments();
   if (!payment) return;
+  qm::Log::Info("[Orvane] looking for purchases that were paid but not delivered");
   try {
     State().work += payment->RestoreOrders().Subscribe(
         [](const Payment::RestoreOrdersOutcome& outcome) {
@@ -268,7 +269,7 @@ void OpenShop() {
     return;
   }
   auto& screen = SampleMenu::Show();
-  screen.Owner().SetName("Shop");
+  screen.Owner().SetName("ShopScreen");
   screen.SetTitle("Shop");
   screen.SetBuild(Wallet::Load().Describe());
   screen.SetStatus("Loading the catalogue…");

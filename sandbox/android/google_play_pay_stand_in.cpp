@@ -40,6 +40,8 @@ void Save(const GooglePlayPayStandIn::State& state) {
                              {"purchaseToken", each.purchaseToken},
                              {"channelOrderId", each.channelOrderId}});
   }
+  std::error_code error;
+  std::filesystem::create_directories(state.file.parent_path(), error);
   const auto temporary = state.file.string() + ".tmp";
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
@@ -49,7 +51,6 @@ void Save(const GooglePlayPayStandIn::State& state) {
       return;
     }
   }
-  std::error_code error;
   std::filesystem::rename(temporary, state.file, error);
   if (error) Log::Error("[sandbox store] cannot replace " + state.file.string());
 }
@@ -100,8 +101,15 @@ GooglePlayPayStandIn::GooglePlayPayStandIn(FakeJavaBridge& bridge, AgentStandIn&
               [state, send](FakeJavaCall& call) -> JavaValue {
                 Json list = Json::array();
                 std::string wanted = "," + Text(call, 1) + ",";
+                bool finished = false;
                 {
                   std::lock_guard lock(state->mutex);
+                  // The agent asks for the consumable ("0") and the other ("1") products in
+                  // turn; the store's list ends once it has fetched both.
+                  state->requestedTypes.insert(Text(call, 0));
+                  finished =
+                      state->requestedTypes.contains("0") && state->requestedTypes.contains("1");
+                  if (finished) state->requestedTypes.clear();
                   for (const auto& product : state->products) {
                     if (wanted.find("," + product.id + ",") == std::string::npos) continue;
                     list.push_back(Json{{"id", product.id},
@@ -116,12 +124,14 @@ GooglePlayPayStandIn::GooglePlayPayStandIn(FakeJavaBridge& bridge, AgentStandIn&
                                         {"isFinish", false}});
                   }
                 }
-                list.push_back(Json{{"isFinish", true}});
+                if (finished) list.push_back(Json{{"isFinish", true}});
                 send("recvProductInfoSuccess", list.dump());
                 // The store reports its fetch finished once the list has been handed over.
-                MainThreadQueue::Current().Post([bridge = &call.bridge, self = call.self] {
-                  bridge->Set(self, "hasFetchProductFinish", JavaValue(true));
-                });
+                if (finished) {
+                  MainThreadQueue::Current().Post([bridge = &call.bridge, self = call.self] {
+                    bridge->Set(self, "hasFetchProductFinish", JavaValue(true));
+                  });
+                }
                 return {};
               })
       .Method("callPay",

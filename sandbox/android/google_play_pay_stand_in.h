@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@ class GooglePlayPayStandIn {
     // Restored orders are sent in messages of this many (the end marker last).
     std::size_t restoreBatch = 100;
     int purchases = 0;
+    // The product kinds asked for since the last complete list.
+    std::set<std::string> requestedTypes;
     // Where the unconsumed purchases outlive the app, as the store app keeps them; none when
     // empty.
     std::filesystem::path file;
