@@ -164,8 +164,10 @@ void SandboxPhone::SupplyPorts(Runtime& runtime) {
       std::make_unique<sandbox::AdSdkStandIn>(sandbox::AdSdkStandIn::Options{.playsAds = true})));
   runtime.Set<ZaraDuz::Wrapper::Ump::ConsentSdkPort>(
       std::make_unique<sandbox::ConsentSdkStandIn>());
-  if (std::find(agents.begin(), agents.end(), "GooglePlayPay") != agents.end())
+  if (std::find(agents.begin(), agents.end(), "GooglePlayPay") != agents.end()) {
     store_ = std::make_unique<sandbox::GooglePlayPayStandIn>(*bridge_, *activity_);
+    store_->Get().products = sandbox::GooglePlayPayStandIn::SampleCatalogue();
+  }
   runtime.Set<ports::WebViewPort>(std::make_unique<sandbox::WebViewStandIn>());
   auto& device = runtime.Get<engine::DevicePort>();
   if (auto* desk = dynamic_cast<engine::DesktopDevicePort*>(&device)) {
@@ -206,6 +208,11 @@ std::vector<std::string> SandboxPhone::Messages() const {
 }
 
 void SandboxPhone::AfterStart() {
+  // The store app keeps a paid purchase on the phone until the app confirms it, across restarts.
+  if (store_) {
+    store_->KeepIn(files::DeviceFiles::Current().ToHost(
+        "/data/data/com.android.vending/files/purchases.json"));
+  }
   activity_->AnnounceAgents();
 }
 

@@ -54,6 +54,8 @@ class SandboxPhone {
   void InstallPackage();
   // The Java side reports its agents, as the activity does once the game has started.
   void AfterStart();
+  // The store side of Google Play billing; null when the distribution does not pay through it.
+  sandbox::GooglePlayPayStandIn* GooglePlayStore() const { return store_.get(); }
 
   // The channels' account agents, which the tour scripts.
   sandbox::ChannelAccountsStandIn& ChannelAccounts() const { return *channelAccounts_; }

@@ -26,6 +26,7 @@ constexpr FeatureTour kFeatureTours[] = {
     &RewardTour,
     &MessageTour,
     &MenuTour,
+    &ShopTour,
     &RealNameTour,
 };
 

@@ -97,6 +97,17 @@ void TourDriver::Screenshot(const std::string& name) {
   Log::Info("tour: wrote " + file.string());
 }
 
+std::filesystem::path TourDriver::Picture(const std::string& name) {
+  const auto file = options_.screenshots ? *options_.screenshots / (name + ".png")
+                                         : std::filesystem::temp_directory_path() /
+                                               ("quillmarsh-tour-" + name + ".png");
+  ui::DrawList list;
+  ui::UiSystem::Current().BuildDrawList(list);
+  painter_.WritePng(list, kTourWidth, kTourHeight, file, kBackdrop);
+  Log::Info("tour: wrote " + file.string());
+  return file;
+}
+
 bool TourDriver::Step(const std::string& title, const std::function<void()>& step) {
   ++number_;
   try {

@@ -5,6 +5,7 @@
 // on standard output. Main thread.
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -58,6 +59,9 @@ class TourDriver {
 
   // A PNG of the screen as it is, when `--screenshots` names a folder.
   void Screenshot(const std::string& name);
+  // A PNG of the screen for a step that reads the picture itself: in the `--screenshots` folder,
+  // else in the temporary folder. Its file.
+  std::filesystem::path Picture(const std::string& name);
 
   // Runs one step, printing one line; false when it failed.
   bool Step(const std::string& title, const std::function<void()>& step);

@@ -23,6 +23,9 @@ using FeatureTour = bool (*)(TourDriver& tour, SandboxPhone& phone);
 bool AccountTour(TourDriver& tour, SandboxPhone& phone);
 // Play, About and the agreements.
 bool MenuTour(TourDriver& tour, SandboxPhone& phone);
+// The shop, for a signed-in player: the catalogue, a purchase from catalogue to claim through
+// the distribution's way of paying, and the order history.
+bool ShopTour(TourDriver& tour, SandboxPhone& phone);
 // On china and vietnam, after a sign-in: waits for the game's identity check, types a made-up
 // adult into the identity form when it opens and confirms it. Nothing on global.
 bool SettleRealName(TourDriver& tour, SandboxPhone& phone);
