@@ -4,9 +4,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
+#include "account_ui/kit/ui_window_dialog.h"
 #include "accounts/account_state_manager.h"
 #include "host/sandbox_phone.h"
 #include "host/tour_driver.h"
@@ -14,6 +16,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/localization.h"
+#include "platform/ui/rect_transform.h"
 #include "realname/ui/anti_addiction_view.h"
 #include "realname/ui/verify_real_name_view.h"
 #include "realname/ui/verify_real_name_view_vietnam.h"
@@ -28,21 +31,28 @@ using Quillmarsh::RealName::UI::AntiAddictionView;
 using Quillmarsh::RealName::UI::VerifyRealNameView;
 using Quillmarsh::RealName::UI::VerifyRealNameViewVietnam;
 
-// A made-up adult and minor in the form the China service checks: 18 characters, the birth date
-// at characters 7 to 14.
+// A made-up adult and a made-up fourteen-year-old in the form the China service checks: 18
+// characters, the birth date at characters 7 to 14.
 constexpr const char* kChinaAdultName = "示例成人";
 constexpr const char* kChinaAdultNumber = "000000199001010011";
-[[maybe_unused]] constexpr const char* kChinaMinorName = "示例少年";
-[[maybe_unused]] constexpr const char* kChinaMinorNumber = "000000201506010022";
+constexpr const char* kChinaMinorName = "示例少年";
+constexpr const char* kChinaMinorNumber = "000000201203030044";
 
+// The fourth digit of a Vietnamese number gives the century of birth, the next two the year.
 struct VietnamIdentity {
   const char* name = "Nguyen Van Mau";
   const char* address = "1 Duong Mau, Ha Noi";
   const char* email = "mau@example.test";
   const char* phone = "0912345678";
-  const char* number = "079201000001";  // born in 2001
+  const char* number = "079201000001";
+  int birthYear = 2001;
   const char* place = "Ha Noi";
 };
+const VietnamIdentity kVietnamMinor{.name = "Tran Thi Mau",
+                                    .email = "be.mau@example.test",
+                                    .phone = "0912345679",
+                                    .number = "079310000002",
+                                    .birthYear = 2010};
 
 // What the sample game's status line says once its checks have ended.
 bool ChecksEnded(const std::string& status) {
@@ -59,6 +69,22 @@ engine::GameObject* Shown() {
   if (!view) return nullptr;
   auto& owner = view->Owner();
   return owner.ActiveInHierarchy() ? &owner : nullptr;
+}
+
+// Drags the form's scroll view until `path` lies wholly inside it, as a player scrolls down.
+void ScrollTo(TourDriver& tour, const std::string& viewport, const std::string& path) {
+  for (int i = 0; i < 12; ++i) {
+    tour.Frames(1);
+    const auto view = ui::RectOf(tour.Find(viewport))->ScreenRect();
+    const auto target = ui::RectOf(tour.Find(path))->ScreenRect();
+    const float below = target.Bottom() - view.Bottom();
+    if (below <= 0 && target.y >= view.y) return;
+    const float by = below > 0 ? -std::min(below + 24, view.height / 2) : view.height / 3;
+    const ui::Point from{view.x + view.width / 2, view.y + view.height / 2};
+    tour.Drag(from, {from.x, from.y + by}, 12);
+    tour.Frames(20);  // the view's own movement after the drag settles
+  }
+  Expect(false, path + " cannot be scrolled into view");
 }
 
 void TypeInto(TourDriver& tour, const std::string& field, const std::string& text) {
@@ -92,8 +118,9 @@ void FillChinaForm(TourDriver& tour, const std::string& name, const std::string&
   tour.Click(form + "/content/buttonGroup/confirmButton");
 }
 
-void PickDate(TourDriver& tour, SandboxPhone& phone, const std::string& row, int year, int month,
-              int day) {
+void PickDate(TourDriver& tour, SandboxPhone& phone, const std::string& viewport,
+              const std::string& row, int year, int month, int day) {
+  ScrollTo(tour, viewport, row);
   const auto before = phone.Device().DialogsShown();
   tour.Click(row + "/dayInput/Button");
   tour.Frames(2);
@@ -104,19 +131,24 @@ void PickDate(TourDriver& tour, SandboxPhone& phone, const std::string& row, int
 
 void FillVietnamForm(TourDriver& tour, SandboxPhone& phone, const VietnamIdentity& who,
                      const std::string& shot) {
-  const auto content =
-      Shown<VerifyRealNameViewVietnam>()->Path() + "/content/Scroll View/Viewport/Content";
+  const auto form = Shown<VerifyRealNameViewVietnam>()->Path();
+  const auto viewport = form + "/content/Scroll View/Viewport";
+  const auto content = viewport + "/Content";
   if (!shot.empty()) ShotInLanguages(tour, shot + "-empty", {"Vietnamese", "English", "Chinese"});
-  TypeInto(tour, content + "/nameInput/InputField (TMP)", who.name);
-  TypeInto(tour, content + "/addressInput/InputField (TMP)", who.address);
-  TypeInto(tour, content + "/emailInput/InputField (TMP)", who.email);
-  TypeInto(tour, content + "/phoneInput/InputField (TMP)", who.phone);
-  TypeInto(tour, content + "/idInput/InputField (TMP)", who.number);
-  PickDate(tour, phone, content + "/birthdayInput", 2001, 3, 5);
-  TypeInto(tour, content + "/approvalAuthPlaceInput/InputField (TMP)", who.place);
-  PickDate(tour, phone, content + "/approvalDateInput", 2020, 6, 1);
+  const auto type = [&](const std::string& row, const std::string& text) {
+    ScrollTo(tour, viewport, content + "/" + row);
+    TypeInto(tour, content + "/" + row + "/InputField (TMP)", text);
+  };
+  type("nameInput", who.name);
+  type("addressInput", who.address);
+  type("emailInput", who.email);
+  type("phoneInput", who.phone);
+  type("idInput", who.number);
+  PickDate(tour, phone, viewport, content + "/birthdayInput", who.birthYear, 3, 5);
+  type("approvalAuthPlaceInput", who.place);
+  PickDate(tour, phone, viewport, content + "/approvalDateInput", 2020, 6, 1);
   if (!shot.empty()) tour.Screenshot(shot + "-typed");
-  tour.Click(Shown<VerifyRealNameViewVietnam>()->Path() + "/content/buttonGroup/submitButton");
+  tour.Click(form + "/content/buttonGroup/submitButton");
 }
 
 // Waits until the game's checks have ended; false when a form is up instead.
@@ -156,6 +188,57 @@ void EnsureSignedIn(TourDriver& tour, SandboxPhone& phone) {
          "still signed out after 20 seconds");
 }
 
+// The menu's "Log out" and the SDK's confirmation; the sign-in screen comes back.
+void LogOut(TourDriver& tour) {
+  tour.Click(kMenuItems + "LogOut");
+  tour.Frames(10);
+  auto* dialog =
+      tour.Engine().FindObjectOfType<Quillmarsh::Services::Accounts::Utils::UI::UIWindowDialog>();
+  Expect(dialog != nullptr, "no confirmation dialog");
+  tour.Click(dialog->Owner().Path() + "/DialogContent/Btns/AgreeBtn");
+  Expect(tour.RunUntil(std::chrono::seconds(10), [] { return !SignedIn(); }),
+         "still signed in after the logout");
+  tour.Frames(10);
+}
+
+// Friday to Sunday from 20:00 to 21:00 China time, when the rules let minors play (public
+// holidays aside).
+bool MinorsPlayNowInChina() {
+  const std::time_t china = std::time(nullptr) + 8 * 3600;
+  std::tm parts{};
+  gmtime_r(&china, &parts);
+  const bool weekend = parts.tm_wday == 5 || parts.tm_wday == 6 || parts.tm_wday == 0;
+  return weekend && parts.tm_hour == 20;
+}
+
+bool Active(TourDriver& tour, const std::string& path) {
+  const auto* object = tour.Engine().Find(path);
+  return object && object->ActiveInHierarchy();
+}
+
+// The blocking dialog of a minor who may not play: it offers only quit and change account; it
+// is shown in the three languages, then the player changes account.
+void ExpectRefusedAndChangeAccount(TourDriver& tour, const std::string& shot) {
+  const bool shown =
+      tour.RunUntil(std::chrono::seconds(20), [] { return Shown<AntiAddictionView>() != nullptr; });
+  Expect(shown, "no play-limit dialog; the status reads \"" + tour.TextAt(kMenuStatus) + "\"");
+  tour.Frames(5);
+  const auto dialog = Shown<AntiAddictionView>()->Path();
+  const auto buttons = dialog + "/content/buttonGroup/";
+  Expect(Active(tour, buttons + "quitButton"), "no quit button");
+  Expect(Active(tour, buttons + "changeAccountButton"), "no change-account button");
+  Expect(!Active(tour, buttons + "confirmButton"), "the dialog can be dismissed");
+  std::printf("  refused: %s\n", tour.TextAt(dialog + "/content/description/Text (TMP)").c_str());
+  ShotInLanguages(tour, shot, {"Chinese", "English", "Vietnamese"});
+  const auto status = tour.TextAt(kMenuStatus);
+  Expect(status.starts_with("Play is limited"), "the status reads \"" + status + "\"");
+  tour.Click(buttons + "changeAccountButton");
+  Expect(tour.RunUntil(std::chrono::seconds(10), [] { return !SignedIn(); }),
+         "still signed in after changing account");
+  tour.Frames(10);
+  Expect(!Shown<AntiAddictionView>(), "the dialog stayed");
+}
+
 bool RulesApply(TourDriver& tour) {
   return tour.Options().distro == "china" || tour.Options().distro == "vietnam";
 }
@@ -171,12 +254,13 @@ bool SettleRealName(TourDriver& tour, SandboxPhone& phone) {
       std::printf("  known identity: %s\n", status.c_str());
       return;
     }
-    if (Shown<VerifyRealNameView>()) {
-      std::printf("  the China identity form: a made-up adult is typed in\n");
-      FillChinaForm(tour, kChinaAdultName, kChinaAdultNumber, "05-realname-china-form");
-    } else {
+    // The Vietnam form is a kind of China form, so it is asked for first.
+    if (Shown<VerifyRealNameViewVietnam>()) {
       std::printf("  the Vietnam identity form: a made-up adult is typed in\n");
       FillVietnamForm(tour, phone, VietnamIdentity{}, "05-realname-vietnam-form");
+    } else {
+      std::printf("  the China identity form: a made-up adult is typed in\n");
+      FillChinaForm(tour, kChinaAdultName, kChinaAdultNumber, "05-realname-china-form");
     }
     ExpectChecksEndedWith(tour, "Identity checked");
     tour.Screenshot("05-realname-verified");
@@ -198,6 +282,37 @@ bool RealNameTour(TourDriver& tour, SandboxPhone& phone) {
     Expect(answered, "the status reads \"" + tour.TextAt(kMenuStatus) + "\"");
     tour.Screenshot("05-realname-play-limits");
   });
+  if (tour.Options().distro == "china") {
+    const bool allowed = MinorsPlayNowInChina();
+    ok &= tour.Step(allowed ? "a minor signs in as a guest, within the hour minors may play"
+                            : "a minor signs in as a guest and is refused at this hour",
+                    [&] {
+                      LogOut(tour);
+                      tour.Click("SignIn(Clone)/Card/Choices/Guest");
+                      Expect(tour.RunUntil(std::chrono::seconds(20), [] { return SignedIn(); }),
+                             "still signed out after 20 seconds");
+                      Expect(!AwaitChecks(tour, std::chrono::seconds(20)),
+                             "no identity form: the guest is known already");
+                      FillChinaForm(tour, kChinaMinorName, kChinaMinorNumber, "");
+                      if (allowed) {
+                        ExpectChecksEndedWith(tour, "Identity checked");
+                        return;
+                      }
+                      ExpectRefusedAndChangeAccount(tour, "05-realname-china-minor-refused");
+                    });
+  } else {
+    ok &= tour.Step("a minor signs in with another Google account and is refused", [&] {
+      LogOut(tour);
+      phone.ChannelAccounts().SignInAs("tour-minor", "Tour Minor", "GoogleAccount");
+      tour.Click("SignIn(Clone)/Card/Choices/Google");
+      Expect(tour.RunUntil(std::chrono::seconds(20), [] { return SignedIn(); }),
+             "still signed out after 20 seconds");
+      Expect(!AwaitChecks(tour, std::chrono::seconds(20)),
+             "no identity form: the account is known already");
+      FillVietnamForm(tour, phone, kVietnamMinor, "");
+      ExpectRefusedAndChangeAccount(tour, "05-realname-vietnam-minor-refused");
+    });
+  }
   return ok;
 }
 

@@ -17,7 +17,8 @@ namespace Quillmarsh::RealName::UI {
 
 inline constexpr const char* kRealNameTermsPath = "RealName/Language/realname_terms.txt";
 
-// Reads the real-name terms that have no built-in text into the engine's localization package.
+// Reads the real-name terms into the engine's localization package: those that have no built-in
+// text, and translations of built-in ones.
 // False when the table is missing; a malformed one throws `ArgumentError` naming its line.
 bool LoadRealNameTerms();
 
