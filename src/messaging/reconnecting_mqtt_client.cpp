@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <mutex>
 #include <set>
-#include <thread>
 #include <utility>
 
 #include "platform/async/blocking_queue.h"
@@ -99,14 +98,11 @@ struct ManagedCore : std::enable_shared_from_this<ManagedCore> {
         received(client->ApplicationMessageReceivedAsync()) {}
 
   ~ManagedCore() {
-    // The inner client must not be destroyed from one of its own handlers. The pool ends it; when
-    // the runtime, and with it the pool, is already gone, a thread of its own does.
-    if (tInnerHandlerDepth > 0) {
-      if (qm::Runtime::TryCurrent() != nullptr) {
-        qm::ThreadPool::Current().Post([keep = std::move(client)] {});
-      } else {
-        std::thread([keep = std::move(client)] {}).detach();
-      }
+    // A client that still runs is not ended from one of its own handlers, which its thread is
+    // in: the pool ends it. A closed one holds no connection and no thread, and goes here; so
+    // does every client once the runtime has ended, since its end closes them.
+    if (tInnerHandlerDepth > 0 && !client->IsClosed() && qm::Runtime::TryCurrent() != nullptr) {
+      qm::ThreadPool::Current().Post([keep = std::move(client)] {});
     }
   }
 
@@ -169,6 +165,9 @@ struct ManagedCore : std::enable_shared_from_this<ManagedCore> {
       log.Error("Error exception while maintaining connection.", std::current_exception());
     }
     FinalStep();
+    // Disposed from one of its own threads, which could not wait: the loop's end lets go of the
+    // connection and the inner client's thread.
+    if (disposed.load()) client->Close();
   }
 
   void FinalStep() {
@@ -462,6 +461,8 @@ ReconnectingMqttClient::ReconnectingMqttClient(std::unique_ptr<qm::mqtt::MqttCli
         core->StopMaintainingConnection();
         core->loopThread.Stop();
         core->publisherThread.Stop();
+        // Nothing of the connection outlives the runtime, whoever holds the client.
+        core->client->Close();
       }
     });
   }
@@ -489,7 +490,7 @@ void ReconnectingMqttClient::DisposeCore(bool disposing) {
   core.messageQueue.Clear();
   core.loopThread.Stop();
   core.publisherThread.Stop();
-  core.client.reset();
+  core.client->Close();
 }
 
 qm::Task<void> ReconnectingMqttClient::SubscribeAsync(MqttClientSubscribeOptions options) {
@@ -564,12 +565,12 @@ ReconnectingMqttClient::SynchronizingSubscriptionsFailedAsync() {
 }
 
 qm::mqtt::MqttClient& ReconnectingMqttClient::InternalClient() const {
-  if (!core_->client) throw ObjectDisposedError(kObjectName);
+  if (core_->disposed.load()) throw ObjectDisposedError(kObjectName);
   return *core_->client;
 }
 
 bool ReconnectingMqttClient::IsConnected() const {
-  return core_->client && core_->client->IsConnected();
+  return core_->client->IsConnected();
 }
 
 bool ReconnectingMqttClient::IsStarted() const {

@@ -12,8 +12,10 @@
 // three events come on its own thread. Handlers of `ConnectingFailedAsync` and
 // `ConnectionStateChangedAsync` must not wait for `StopAsync`, which waits for the loop.
 // `Dispose` waits for both threads to end, except when it is called from one of them or from a
-// handler of the inner client's events: then it only cancels, and the threads keep the shared
-// state alive until they have ended.
+// handler of the inner client's events: then it only cancels, the threads keep the shared state
+// alive until they have ended, and the loop's end closes the inner client. The runtime's end
+// stops both threads and closes the inner client too, so neither a connection nor a thread of a
+// client outlives the runtime, whoever still holds the client.
 
 #include <memory>
 

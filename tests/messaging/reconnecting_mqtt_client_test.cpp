@@ -314,5 +314,25 @@ TEST_F(ReconnectingMqttClientTest, TheQueueLimitDropsTheNewOrTheOldestMessage) {
   EXPECT_EQ(broker.Snapshot().publishes.size(), 0u);
 }
 
+// Nothing of a connection outlives the runtime, whoever still holds the client: the runtime's end
+// stops its threads and closes the connection, and the client can be let go of later.
+TEST(ReconnectingMqttClientLifetimeTest, TheRuntimesEndClosesTheConnectionOfAClientThatOutlivesIt) {
+  ScriptedBroker broker;
+  std::unique_ptr<ReconnectingMqttClient> client;
+  {
+    qm::testing::TestRuntime runtime;
+    client = std::make_unique<ReconnectingMqttClient>(std::make_unique<qm::mqtt::MqttClient>(),
+                                                      std::make_shared<MqttNetNullLogger>());
+    ManagedMqttClientOptions options;
+    options.ClientOptions.emplace();
+    options.ClientOptions->host = broker.Host();
+    ASSERT_EQ(FailureText(client->StartAsync(options)), "");
+    ASSERT_TRUE(StepUntil(runtime.Clock(), [&] { return client->IsConnected(); }));
+  }
+  EXPECT_TRUE(broker.WaitFor([](const Record& r) { return r.closed == 1; }));
+  EXPECT_FALSE(client->IsConnected());
+  client.reset();
+}
+
 }  // namespace
 }  // namespace Quillmarsh::Infra::Messaging::MQTTClient

@@ -95,6 +95,7 @@ class MqttCore : public std::enable_shared_from_this<MqttCore> {
   Task<void> Ping(CancellationToken cancel);
   // Closes without DISCONNECT and cancels what waits. Not on a library thread.
   void Close();
+  bool IsClosed() const;
 
   // From the library's threads: hand over to our own thread at once.
   void PostOutcome(std::uint64_t sessionId, std::uint64_t opId, Outcome outcome);
@@ -102,9 +103,10 @@ class MqttCore : public std::enable_shared_from_this<MqttCore> {
   void PostMessage(std::uint64_t sessionId, ReceivedMessage message);
 
  private:
+  // False when the client's thread has ended (closed): the work is dropped.
   template <class F>
-  void PostToWorker(F work) {
-    worker_.Post([weak = weak_from_this(), work = std::move(work)]() mutable {
+  bool PostToWorker(F work) {
+    return worker_.Post([weak = weak_from_this(), work = std::move(work)]() mutable {
       if (auto core = weak.lock()) work(*core);
     });
   }
@@ -272,17 +274,32 @@ Task<ConnectResult> MqttCore::Connect(ConnectOptions options, CancellationToken 
     return Task<ConnectResult>::FromException(
         std::make_exception_ptr(ArgumentError("The MQTT connect options' port is out of range.")));
   }
+  if (IsClosed()) {
+    return Task<ConnectResult>::Canceled(
+        std::make_exception_ptr(MqttCanceledError("The MQTT client is closed.")));
+  }
   auto source = std::make_shared<TaskCompletionSource<ConnectResult>>();
   auto task = source->Task();
-  PostToWorker([source, options = std::move(options), cancel](MqttCore& self) mutable {
-    self.StartConnect(source, std::move(options), std::move(cancel));
-  });
+  const bool posted =
+      PostToWorker([source, options = std::move(options), cancel](MqttCore& self) mutable {
+        self.StartConnect(source, std::move(options), std::move(cancel));
+      });
+  if (!posted) {
+    source->TrySetException(
+        std::make_exception_ptr(MqttCanceledError("The MQTT client is closed.")));
+  }
   return task;
 }
 
 void MqttCore::StartConnect(std::shared_ptr<TaskCompletionSource<ConnectResult>> source,
                             ConnectOptions options, CancellationToken cancel) {
   std::unique_lock lock(mutex_);
+  if (closed_) {
+    lock.unlock();
+    source->TrySetException(
+        std::make_exception_ptr(MqttCanceledError("The MQTT client is closed.")));
+    return;
+  }
   if (session_) {
     source->TrySetException(std::make_exception_ptr(
         InvalidOperationError("The MQTT client is already connected or connecting.")));
@@ -378,9 +395,11 @@ Task<void> MqttCore::Disconnect(CancellationToken cancel) {
   }
   auto source = std::make_shared<TaskCompletionSource<>>();
   auto task = source->Task();
-  PostToWorker([source, cancel](MqttCore& self) mutable {
+  const bool posted = PostToWorker([source, cancel](MqttCore& self) mutable {
     self.StartDisconnect(source, std::move(cancel));
   });
+  // Closed meanwhile: nothing is left to close.
+  if (!posted) source->TrySetResult();
   return task;
 }
 
@@ -813,6 +832,11 @@ void MqttCore::Close() {
   worker_.Stop();
 }
 
+bool MqttCore::IsClosed() const {
+  std::lock_guard lock(mutex_);
+  return closed_;
+}
+
 }  // namespace detail
 
 MqttClient::MqttClient() : core_(std::make_shared<detail::MqttCore>()) {}
@@ -831,6 +855,14 @@ Task<void> MqttClient::DisconnectAsync(CancellationToken cancel) {
 
 bool MqttClient::IsConnected() const {
   return core_->IsConnected();
+}
+
+void MqttClient::Close() {
+  core_->Close();
+}
+
+bool MqttClient::IsClosed() const {
+  return core_->IsClosed();
 }
 
 Task<PublishResult> MqttClient::PublishAsync(ApplicationMessage message) {

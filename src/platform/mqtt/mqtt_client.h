@@ -23,8 +23,9 @@
 //   connection lost without one    128, wasConnected true
 //   failed or abandoned attempt    the CONNACK code when the broker refused, else 128;
 //                                  wasConnected false
-// Destroying the client closes the connection without DISCONNECT, cancels what waits
-// (`MqttCanceledError`) and raises nothing more.
+// Destroying the client, or `Close`, closes the connection without DISCONNECT, cancels what waits
+// (`MqttCanceledError`), ends the client's thread and raises nothing more; after `Close` a
+// connect fails with `MqttCanceledError` and the other operations as without a connection.
 //
 // The password is handed to the connection only; the client logs nothing of its options.
 
@@ -60,6 +61,9 @@ class MqttClient {
   // in progress is abandoned. On `cancel` or time-out the connection is closed without waiting.
   Task<void> DisconnectAsync(CancellationToken cancel = CancellationToken::None());
   bool IsConnected() const;
+  // Not from the client's own thread while it is needed there: it ends that thread.
+  void Close();
+  bool IsClosed() const;
 
   // `ProtocolError` for a bad topic, `ArgumentError` for a QoS outside 0 to 2,
   // `CommunicationError` when not connected or when the connection breaks.
