@@ -25,7 +25,8 @@ struct Entry {
   int tag = 0;
 };
 
-// Each player's mailbox starts with the same two mails; the player is the bearer token.
+// Each player's mailbox starts with the same two mails; the player is the bearer token, and the
+// mailboxes live as long as the gateway.
 struct Mailboxes {
   std::mutex mutex;
   std::map<std::string, std::vector<Entry>> byPlayer;
@@ -93,7 +94,7 @@ int ErrCode(std::size_t failed, std::size_t asked) {
 
 // A batch operation that reports the ids it could not apply `change` to.
 GatewayHandler Batch(std::shared_ptr<Mailboxes> boxes, bool (*change)(Entry&)) {
-  return [boxes, change](const GatewayRequest& request) {
+  return [boxes, change](const GatewayRequest& request) -> GatewayReply {
     const auto ids = IdsOf(nlohmann::json::parse(request.body, nullptr, false));
     if (!ids) return GatewayReply::Error(400, 1, "invalid input");
     std::lock_guard lock(boxes->mutex);
@@ -112,7 +113,7 @@ GatewayHandler Batch(std::shared_ptr<Mailboxes> boxes, bool (*change)(Entry&)) {
 
 // Sets the tag of each entry; `untag` goes back to the default rule.
 GatewayHandler Tagging(std::shared_ptr<Mailboxes> boxes, bool untag) {
-  return [boxes, untag](const GatewayRequest& request) {
+  return [boxes, untag](const GatewayRequest& request) -> GatewayReply {
     const auto body = nlohmann::json::parse(request.body, nullptr, false);
     const auto ids = IdsOf(body);
     if (!ids) return GatewayReply::Error(400, 1, "invalid input");
@@ -140,36 +141,46 @@ GatewayHandler Tagging(std::shared_ptr<Mailboxes> boxes, bool untag) {
   };
 }
 
+// A mailbox belongs to a session: a request without a bearer token reads none.
+GatewayHandler SignedIn(GatewayHandler handler) {
+  return [handler = std::move(handler)](const GatewayRequest& request) -> GatewayReply {
+    if (!request.BearerToken()) return GatewayReply::Error(401, 6, "sign in first");
+    return handler(request);
+  };
+}
+
 }  // namespace
 
 void AddMailService(Gateway& gateway) {
   auto boxes = std::make_shared<Mailboxes>();
-  gateway.Handle("POST", "/Mail/GetMails", [boxes](const GatewayRequest& request) {
-    const auto body = nlohmann::json::parse(request.body, nullptr, false);
-    if (!body.is_object() && !body.is_null()) return GatewayReply::Error(400, 1, "invalid input");
-    std::lock_guard lock(boxes->mutex);
-    Json mails = Json::array();
-    for (const auto& entry : boxes->Of(request.BearerToken().value_or(""))) {
-      if (!entry.deleted) mails.push_back(MailJson(entry));
-    }
-    return GatewayReply::Json(Json{{"mails", mails}}.dump());
-  });
-  gateway.Handle("POST", "/Mail/ReadMails", Batch(boxes, [](Entry& entry) {
+  gateway.Handle("POST", "/Mail/GetMails",
+                 SignedIn([boxes](const GatewayRequest& request) -> GatewayReply {
+                   const auto body = nlohmann::json::parse(request.body, nullptr, false);
+                   if (!body.is_object() && !body.is_null())
+                     return GatewayReply::Error(400, 1, "invalid input");
+                   std::lock_guard lock(boxes->mutex);
+                   Json mails = Json::array();
+                   for (const auto& entry : boxes->Of(request.BearerToken().value_or(""))) {
+                     if (!entry.deleted) mails.push_back(MailJson(entry));
+                   }
+                   return GatewayReply::Json(Json{{"mails", mails}}.dump());
+                 }));
+  gateway.Handle("POST", "/Mail/ReadMails", SignedIn(Batch(boxes, [](Entry& entry) {
                    entry.read = true;
                    return true;
-                 }));
-  gateway.Handle("POST", "/Mail/AcceptAttachments", Batch(boxes, [](Entry& entry) {
+                 })));
+  gateway.Handle("POST", "/Mail/AcceptAttachments", SignedIn(Batch(boxes, [](Entry& entry) {
                    if (entry.accepted || entry.attachments.empty()) return false;
                    entry.accepted = true;
                    entry.read = true;
                    return true;
-                 }));
-  gateway.Handle("POST", "/Mail/DeleteMails", Batch(boxes, [](Entry& entry) {
+                 })));
+  gateway.Handle("POST", "/Mail/DeleteMails", SignedIn(Batch(boxes, [](Entry& entry) {
                    entry.deleted = true;
                    return true;
-                 }));
-  gateway.Handle("POST", "/Mail/TagMails", Tagging(boxes, false));
-  gateway.Handle("POST", "/Mail/UnTagMails", Tagging(boxes, true));
+                 })));
+  gateway.Handle("POST", "/Mail/TagMails", SignedIn(Tagging(boxes, false)));
+  gateway.Handle("POST", "/Mail/UnTagMails", SignedIn(Tagging(boxes, true)));
 }
 
 }  // namespace qm::sandbox

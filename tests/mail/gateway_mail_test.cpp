@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include "accounts/sdk_events.h"
 #include "mail/mail.h"
 #include "platform/http/http_client.h"
 #include "sandbox/gateway/gateway.h"
+#include "service_core/core/api_exception.h"
 #include "support/test_runtime.h"
 
 namespace Quillmarsh::Services::Accounts::Features {
@@ -13,16 +18,20 @@ namespace {
 
 namespace V1 = MailService::V1;
 
+std::shared_ptr<qm::http::HttpClient> ClientOf(qm::sandbox::Gateway& gateway) {
+  qm::http::HttpClientOptions options;
+  options.baseAddress = gateway.BaseUrl() + "/";
+  options.addressMap = gateway.AddressMap();
+  options.caFile = gateway.CaFile();
+  options.pins = {gateway.CaSha1()};
+  options.timeout = std::chrono::seconds(10);
+  return qm::http::HttpClient::Create(std::move(options));
+}
+
 TEST(GatewayMailTest, AMailboxIsReadClaimedTaggedAndEmptied) {
   qm::testing::TestRuntime runtime;
   auto gateway = qm::sandbox::Gateway::Start();
-  qm::http::HttpClientOptions options;
-  options.baseAddress = gateway->BaseUrl() + "/";
-  options.addressMap = gateway->AddressMap();
-  options.caFile = gateway->CaFile();
-  options.pins = {gateway->CaSha1()};
-  options.timeout = std::chrono::seconds(10);
-  auto http = qm::http::HttpClient::Create(std::move(options));
+  auto http = ClientOf(*gateway);
   http->SetDefaultHeader("Authorization", "Bearer player-1");
   auto mail = Mail::Create(http);
 
@@ -54,6 +63,30 @@ TEST(GatewayMailTest, AMailboxIsReadClaimedTaggedAndEmptied) {
   EXPECT_EQ(gateway->RequestsTo("/Mail/TagMails").at(0).body,
             R"({"mailBoxIds":[")" + noticeId.ToString() + R"("],"tag":2})");
 
+  Sdk::SdkEvents::All().OnMailClaimTopic.Clear();
+  mail.reset();
+  http.reset();
+  gateway->Stop();
+}
+
+// A mailbox belongs to a session: without a bearer token the service answers 401 and nothing is
+// read or changed.
+TEST(GatewayMailTest, ARequestWithoutASessionIsRefused) {
+  qm::testing::TestRuntime runtime;
+  auto gateway = qm::sandbox::Gateway::Start();
+  auto http = ClientOf(*gateway);
+  auto mail = Mail::Create(http);
+  for (const auto& call : std::vector<std::function<void()>>{
+           [&] { mail->GetMailsAsync(std::nullopt).Get(); },
+           [&] { mail->AcceptAttachmentsAsync(std::vector<qm::Guid>{qm::Guid::NewGuid()}).Get(); },
+       }) {
+    try {
+      call();
+      ADD_FAILURE() << "not refused";
+    } catch (const Core::Errors::ApiExceptionBase& refused) {
+      EXPECT_EQ(refused.StatusCode(), 401);
+    }
+  }
   Sdk::SdkEvents::All().OnMailClaimTopic.Clear();
   mail.reset();
   http.reset();
