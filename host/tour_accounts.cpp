@@ -16,6 +16,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/text/enum_names.h"
+#include "platform/ui/toggle.h"
 #include "sandbox/android/channel_accounts_stand_in.h"
 #include "sandbox/gateway/gateway.h"
 
@@ -75,6 +76,74 @@ void ExpectSignedInWith(TourDriver& tour, ZaraDuz::Config::UniversalSdkType kind
   Expect(status != "Not signed in", "the status reads \"" + status + "\"");
 }
 
+AccountSdkUIFacade& Window(TourDriver& tour) {
+  auto* window = tour.Engine().FindObjectOfType<AccountSdkUIFacade>();
+  Expect(window != nullptr, "no login window");
+  return *window;
+}
+
+template <class View>
+std::string PathOf(View* view, const char* what) {
+  Expect(view != nullptr, std::string("the login window has no ") + what);
+  return view->Owner().Path();
+}
+
+bool Shown(TourDriver& tour, const std::string& path) {
+  const auto* object = tour.Engine().Find(path);
+  return object && object->ActiveInHierarchy();
+}
+
+void WaitShown(TourDriver& tour, const std::string& path) {
+  Expect(tour.RunUntil(std::chrono::seconds(10), [&] { return Shown(tour, path); }),
+         "\"" + path + "\" did not show");
+  tour.Frames(20);  // the view's own entrance
+}
+
+void TypeInto(TourDriver& tour, const std::string& field, const std::string& text) {
+  tour.Click(field);
+  tour.Type(text);
+}
+
+// Ticks the consent box where the distribution asks for it.
+void Consent(TourDriver& tour, const std::string& toggle) {
+  const auto* object = tour.Engine().Find(toggle);
+  if (!object || !object->ActiveInHierarchy()) return;
+  const auto* box = object->GetComponent<ui::Toggle>();
+  // On the box itself: the middle of the row is the policy's link.
+  if (box && !box->IsOn()) tour.Click(toggle + "/Box");
+  Expect(!box || box->IsOn(), "the consent box did not tick");
+}
+
+void ConfirmDialog(TourDriver& tour, const std::string& shot) {
+  UIWindowDialog* dialog = nullptr;
+  tour.RunUntil(std::chrono::seconds(5), [&] {
+    dialog = tour.Engine().FindObjectOfType<UIWindowDialog>();
+    return dialog != nullptr;
+  });
+  Expect(dialog != nullptr, "no dialog to confirm");
+  tour.Frames(10);
+  if (!shot.empty()) tour.Screenshot(shot);
+  tour.Click(dialog->Owner().Path() + "/DialogContent/Btns/AgreeBtn");
+  tour.Frames(5);
+}
+
+// The six-digit code in the newest message the gateway sent to `number`, as the phone shows it.
+std::string CodeSentTo(TourDriver& tour, SandboxPhone& phone, const std::string& number) {
+  std::string code;
+  tour.RunUntil(std::chrono::seconds(10), [&] {
+    const auto messages = phone.Messages();
+    for (auto it = messages.rbegin(); it != messages.rend() && code.empty(); ++it) {
+      if (it->find("code for ") == std::string::npos || it->find(number) == std::string::npos)
+        continue;
+      const auto colon = it->rfind(": ");
+      if (colon != std::string::npos) code = it->substr(colon + 2);
+    }
+    return !code.empty();
+  });
+  Expect(code.size() == 6, "no code reached the phone for " + number);
+  return code;
+}
+
 // "Log out" on the menu, then the SDK's confirmation dialog; the sign-in screen comes back.
 void LogOut(TourDriver& tour, const std::string& shot) {
   tour.Click(kMenuItems + "LogOut");
@@ -101,8 +170,7 @@ bool RenewTour(TourDriver& tour, SandboxPhone& phone) {
     const auto manager = AccountStateManager::Instance();
     Expect(manager->State->Session.LoginBy == manager->State->CurrentLoginType,
            "renewed as another kind");
-    std::printf("  renewed: %s (%s)\n", tour.TextAt(kMenuStatus).c_str(),
-                qm::EnumName(manager->State->Session.LoginBy).c_str());
+    std::printf("  renewed: %s\n", tour.TextAt(kMenuStatus).c_str());
     Expect(tour.TextAt(kMenuStatus) != "Not signed in", "the status says nobody is signed in");
     tour.Screenshot("02-accounts-renewed");
   });
@@ -137,6 +205,122 @@ bool GlobalTour(TourDriver& tour, SandboxPhone& phone) {
   return ok;
 }
 
+constexpr const char* kTourPassword = "marsh2026";
+
+// A number or address of its own for each fresh phone, so that the gateway, which may outlive
+// the phone's folder, never knows it yet.
+std::string Fresh(const std::string& before, const std::string& after) {
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+  auto digits = std::to_string(seconds % 100000000);
+  digits.insert(0, 8 - digits.size(), '0');
+  return before + digits + after;
+}
+
+// Types the account (unless the view kept it) and the password into the login view and signs in.
+void PasswordLogin(TourDriver& tour, const std::string& login, const std::string& content,
+                   const std::string& account) {
+  const auto form = login + "/AccountLoginContent/";
+  const auto field = form + content + "/AccountInputField";
+  if (tour.TextAt(field + "/Text Area/Text").empty()) TypeInto(tour, field, account);
+  TypeInto(tour, form + "PasswordContent/PasswordInputField", kTourPassword);
+  Consent(tour, form + "PrivacyTog");
+  tour.Screenshot("02-accounts-password-login");
+  tour.Click(form + "LoginBtn");
+  const bool done =
+      tour.RunUntil(std::chrono::seconds(20), [&] { return SignedIn() && !SignInShown(tour); });
+  tour.Frames(30);
+  tour.Screenshot("02-accounts-password-signed-in");
+  Expect(done, "still signed out after 20 seconds");
+  ExpectSignedInWith(tour,
+                     content == "EmailContent" ? UniversalSdkType::Email : UniversalSdkType::Phone);
+}
+
+// The mainland's phone accounts: the player makes one in the login window with the code the
+// phone receives, then signs in with it.
+bool PhoneAccountTour(TourDriver& tour, SandboxPhone& phone) {
+  const auto number = Fresh("139", "");
+  std::string login;
+  bool ok = tour.Step("the login window opens on the phone account's login", [&] {
+    tour.Click(kChoices + "Phone");
+    login = PathOf(Window(tour).AccountLogin(), "login view");
+    WaitShown(tour, login);
+    tour.Screenshot("02-accounts-login-window");
+  });
+  if (!ok) return false;
+  ok &= tour.Step("registering the phone with the code it receives", [&] {
+    tour.Click(login + "/SundryContent/GotoPhoneRegisteViewBtn");
+    const auto view = PathOf(Window(tour).PhoneRegiste(), "phone registration");
+    const auto step1 = view + "/TwoStepRegiste/Step1";
+    WaitShown(tour, step1);
+    TypeInto(tour, step1 + "/PhoneNumberInputField", number);
+    Consent(tour, step1 + "/PrivacyTog");
+    tour.Click(step1 + "/SendSmsBtn");
+    ConfirmDialog(tour, "02-accounts-code-dialog");
+    const auto code = CodeSentTo(tour, phone, number);
+    TypeInto(tour, step1 + "/SmsInputField", code);
+    tour.Screenshot("02-accounts-code-typed");
+    tour.Click(step1 + "/ConfirmSmsBtn");
+    const auto step2 = view + "/TwoStepRegiste/Step2";
+    WaitShown(tour, step2);
+    TypeInto(tour, step2 + "/PasswordInputField", kTourPassword);
+    TypeInto(tour, step2 + "/ConfirmPasswordInputField", kTourPassword);
+    tour.Screenshot("02-accounts-password-set");
+    tour.Click(step2 + "/SetPasswordBtn");
+    const bool back = tour.RunUntil(std::chrono::seconds(10), [&] { return Shown(tour, login); });
+    tour.Frames(20);
+    tour.Screenshot("02-accounts-registered");
+    Expect(back, "the login view did not come back after the registration");
+    Expect(!SignedIn(), "the registration signed the player in");
+  });
+  ok &= tour.Step("signing in with the phone and its password",
+                  [&] { PasswordLogin(tour, login, "AccountContent", number); });
+  return ok;
+}
+
+// Vietnam's e-mail accounts: made in the login window with a password, then signed in with it;
+// the mailbox receives the account's confirmation link.
+bool EmailAccountTour(TourDriver& tour, SandboxPhone& phone) {
+  const auto email = Fresh("reed", "@orvane.test");
+  std::string login;
+  bool ok = tour.Step("the login window opens on the phone or e-mail login", [&] {
+    tour.Click(kChoices + "Email");
+    login = PathOf(Window(tour).AccountLogin(), "login view");
+    WaitShown(tour, login);
+    tour.Screenshot("02-accounts-login-window");
+  });
+  if (!ok) return false;
+  ok &= tour.Step("registering an e-mail address with a password", [&] {
+    tour.Click(login + "/AccountLoginContent/LoginWayContent/SelectEmail");
+    tour.Frames(5);
+    tour.Click(login + "/SundryContent/GotoPhoneRegisteViewBtn");
+    const auto view = PathOf(Window(tour).EmailLoginRegiste(), "e-mail registration");
+    const auto page = view + "/EmailLoginRegisteContent/RegisteView";
+    WaitShown(tour, page);
+    TypeInto(tour, page + "/RegisteEmailContent/RegisteEmailInputField", email);
+    TypeInto(tour, page + "/RegistePasswordContent/RegistePasswordInputField", kTourPassword);
+    TypeInto(tour, page + "/RegisteConfirmPasswordInputField", kTourPassword);
+    Consent(tour, page + "/PrivacyTog");
+    tour.Screenshot("02-accounts-email-registration");
+    tour.Click(page + "/RegisteBtn");
+    // The notice that the mail went out; the link itself is the mailbox's to open.
+    ConfirmDialog(tour, "02-accounts-registered");
+    WaitShown(tour, login);
+    Expect(!SignedIn(), "the registration signed the player in");
+    bool mailed = false;
+    for (const auto& message : phone.Messages())
+      mailed = mailed || message.starts_with("[mail] link for " + email);
+    Expect(mailed, "no confirmation link reached the mailbox");
+  });
+  ok &= tour.Step("signing in with the e-mail address and its password", [&] {
+    tour.Click(login + "/AccountLoginContent/LoginWayContent/SelectEmail");
+    tour.Frames(5);
+    PasswordLogin(tour, login, "EmailContent", email);
+  });
+  return ok;
+}
+
 }  // namespace
 
 bool AccountTour(TourDriver& tour, SandboxPhone& phone) {
@@ -156,12 +340,12 @@ bool AccountTour(TourDriver& tour, SandboxPhone& phone) {
   if (!fresh) return RenewTour(tour, phone);
   const auto& distro = tour.Options().distro;
   if (distro == "global") return GlobalTour(tour, phone);
-  const bool guest = distro != "vietnam";
-  ok &= tour.Step(guest ? "signing in as a guest" : "signing in with Google", [&] {
-    SignInWith(tour, guest ? "Guest" : "Google");
-    ExpectSignedInWith(tour, guest ? UniversalSdkType::Guest : UniversalSdkType::Google);
+  if (distro == "china") return PhoneAccountTour(tour, phone);
+  if (distro == "vietnam") return EmailAccountTour(tour, phone);
+  return tour.Step("signing in as a guest", [&] {
+    SignInWith(tour, "Guest");
+    ExpectSignedInWith(tour, UniversalSdkType::Guest);
   });
-  return ok;
 }
 
 }  // namespace qm::host

@@ -26,7 +26,7 @@ constexpr const char* kTemplateXml = R"xml(
     </node>
     <node name="Card">
       <RectTransform anchorMin="0,0.5" anchorMax="1,0.5" sizeDelta="-160,0"/>
-      <Image sprite="card" type="Sliced"/>
+      <Image color="$color.surface" radius="$radius.card"/>
       <VerticalLayoutGroup padding="56,56,64,56" spacing="28" childControlWidth="true" childControlHeight="true" childForceExpandWidth="true" childForceExpandHeight="false"/>
       <ContentSizeFitter verticalFit="PreferredSize"/>
       <node name="Title">
