@@ -12,6 +12,7 @@
 #include "launcher/hotfix/hotfix_helper.h"
 #include "launcher/hotfix/loading_progress.h"
 #include "launcher/hotfix/package_download.h"
+#include "launcher/hotfix/removed_folders.h"
 #include "platform/base/errors.h"
 
 namespace Builtin::Runtime::FsmNode {
@@ -95,7 +96,11 @@ qm::engine::Routine FsmDownload::Download() {
     } else {
       output = Common::Util::JoinPath(path.substr(0, slash), Constants::allDir());
       const fs::path hostOutput = Common::Util::HostPath(output);
-      if (fs::exists(hostOutput)) fs::remove_all(hostOutput);
+      // What an earlier unpack left; the pool deletes it, the frame does not wait.
+      if (fs::exists(hostOutput)) {
+        Common::Hotfix::RemovedFolders::MoveAside(hostOutput);
+        Common::Hotfix::RemovedFolders::DeleteLater();
+      }
     }
   } catch (...) {
     error = qm::DescribeException(std::current_exception());

@@ -8,6 +8,7 @@
 #include "launcher/hotfix/device_path.h"
 #include "launcher/hotfix/global.h"
 #include "launcher/hotfix/package_download.h"
+#include "launcher/hotfix/removed_folders.h"
 #include "platform/base/errors.h"
 
 namespace Builtin::Common {
@@ -60,7 +61,10 @@ std::shared_ptr<HotfixConfig> HotfixHelper::GetLatestConfig(const std::string& t
 
 void HotfixHelper::DeleteHotfixConfig(HotfixConfig& hotfixConfig) {
   const fs::path folder = Util::HostPath(hotfixConfig.DirPath());
-  if (fs::exists(folder)) fs::remove_all(folder);
+  if (!fs::exists(folder)) return;
+  // Gone from the package tree at once; the pool deletes it, as a package may be large.
+  Hotfix::RemovedFolders::MoveAside(folder);
+  Hotfix::RemovedFolders::DeleteLater();
 }
 
 void HotfixHelper::DeleteHotfixFile(HotfixFileInfo& fileInfo, HotfixConfig& config) {
@@ -78,7 +82,10 @@ void HotfixHelper::DeleteHotfixFile(HotfixFileInfo& fileInfo, HotfixConfig& conf
   if (!fs::exists(marker)) return;
   fs::path unpacked = host;
   unpacked.replace_extension();
-  if (fs::exists(unpacked)) fs::remove_all(unpacked);
+  if (fs::exists(unpacked)) {
+    Hotfix::RemovedFolders::MoveAside(unpacked);
+    Hotfix::RemovedFolders::DeleteLater();
+  }
   fs::remove(marker);
 }
 

@@ -8,6 +8,7 @@
 #include "launcher/framework/debugger.h"
 #include "launcher/hotfix/device_path.h"
 #include "launcher/hotfix/hotfix_data.h"
+#include "launcher/hotfix/removed_folders.h"
 #include "launcher/states/fsm_get_config.h"
 #include "platform/async/thread_pool.h"
 #include "platform/base/errors.h"
@@ -20,6 +21,7 @@ namespace Builtin::Runtime::FsmNode {
 
 namespace fs = std::filesystem;
 using Builtin::Common::Constants;
+using Builtin::Common::Hotfix::RemovedFolders;
 using Builtin::Log::Debugger;
 
 namespace {
@@ -42,15 +44,6 @@ std::optional<Common::BuildInfo> Decode(const std::string& text) {
   }
 }
 
-// Renames `folder` into `removed` under a name not yet taken there: one rename, whatever its size.
-void MoveAside(const fs::path& folder, const fs::path& removed) {
-  fs::create_directories(removed);
-  auto target = removed / folder.filename();
-  for (int n = 1; fs::exists(target); ++n)
-    target = removed / (folder.filename().string() + "." + std::to_string(n));
-  fs::rename(folder, target);
-}
-
 // The pool's part: the identity file first (it is small and marks the cleaning as done), then
 // the folders moved aside, this start's and any that an earlier start could not delete.
 void WriteAndDelete(const fs::path& removed, const fs::path& infoFile,
@@ -60,22 +53,7 @@ void WriteAndDelete(const fs::path& removed, const fs::path& infoFile,
   } catch (...) {
     Debugger::Error(std::current_exception(), "E");
   }
-  std::vector<fs::path> folders;
-  try {
-    if (fs::is_directory(removed)) folders = SubFolders(removed);
-  } catch (...) {
-    Debugger::Error(std::current_exception(), "E");
-  }
-  for (const auto& folder : folders) {
-    try {
-      fs::remove_all(folder);
-    } catch (...) {
-      // Left aside and tried again at the next start; the others still go.
-      Debugger::Error(std::current_exception(), "E");
-    }
-  }
-  std::error_code stillThere;
-  fs::remove(removed, stillThere);
+  RemovedFolders::DeleteAll(removed);
 }
 
 }  // namespace
@@ -86,37 +64,35 @@ FsmCleanCache::FsmCleanCache()
 void FsmCleanCache::OnEnter() {
   const auto persistent = Common::Util::HostPath(Constants::persistentDataPath());
   const auto hotfixFolder = persistent / Constants::hotfixRoot();
-  const auto removed = persistent / kRemovedFolder;
   try {
-    DeleteOtherVersions(hotfixFolder, removed);
+    DeleteOtherVersions(hotfixFolder);
   } catch (...) {
     // A folder that cannot go now is tried again at the next start; the build check still runs.
     Debugger::Error(std::current_exception(), "E");
   }
   std::optional<std::string> infoText;
   try {
-    infoText = CheckBuildInfo(hotfixFolder, removed);
+    infoText = CheckBuildInfo(hotfixFolder);
   } catch (...) {
     Debugger::Error(std::current_exception(), "E");
   }
-  diskWork_ =
-      qm::ThreadPool::Current().Run([removed, infoFile = Common::Util::HostPath(_oldInfoFilePath),
-                                     infoText] { WriteAndDelete(removed, infoFile, infoText); });
+  diskWork_ = qm::ThreadPool::Current().Run(
+      [removed = RemovedFolders::Folder(), infoFile = Common::Util::HostPath(_oldInfoFilePath),
+       infoText] { WriteAndDelete(removed, infoFile, infoText); });
   diskWork_->Detach("Builtin.Runtime.FsmNode.FsmCleanCache");
   Go<FsmGetConfig>();
 }
 
-void FsmCleanCache::DeleteOtherVersions(const fs::path& hotfixFolder, const fs::path& removed) {
+void FsmCleanCache::DeleteOtherVersions(const fs::path& hotfixFolder) {
   if (!fs::is_directory(hotfixFolder)) return;
   const auto versionCode = Constants::builtinVersionCode();
   for (const auto& folder : SubFolders(hotfixFolder)) {
-    if (!folder.filename().string().ends_with(versionCode)) MoveAside(folder, removed);
+    if (!folder.filename().string().ends_with(versionCode)) RemovedFolders::MoveAside(folder);
   }
   Debugger::Info("删除所有其他版本热更", "I");
 }
 
-std::optional<std::string> FsmCleanCache::CheckBuildInfo(const fs::path& hotfixFolder,
-                                                         const fs::path& removed) {
+std::optional<std::string> FsmCleanCache::CheckBuildInfo(const fs::path& hotfixFolder) {
   const auto savedFile = Common::Util::HostPath(_oldInfoFilePath);
   if (!fs::exists(savedFile)) return InfoFileText();
   // A saved file that cannot be read throws here and is left as it is.
@@ -131,7 +107,7 @@ std::optional<std::string> FsmCleanCache::CheckBuildInfo(const fs::path& hotfixF
        saved->bundleVersionCode != build->bundleVersionCode)) {
     if (fs::is_directory(hotfixFolder)) {
       for (const auto& folder : SubFolders(hotfixFolder))
-        MoveAside(folder, removed);
+        RemovedFolders::MoveAside(folder);
     }
     Debugger::Info("删除所有热更", "I");
   }

@@ -5,9 +5,9 @@
 // build's identity. Always goes on to `FsmGetConfig` inside its entry; an input or output error
 // is logged and the state goes on. Main thread.
 //
-// The frame never waits for the disk: a stale folder is only renamed aside at once (out of the
-// hot-fix folder, so nothing later sees it), and a pool thread deletes it and writes the identity
-// file, whose flush takes a frame or more. What a kill leaves aside is deleted at the next start.
+// The frame never waits for the disk: a stale folder is only moved aside at once
+// (`RemovedFolders`), and a pool thread writes the identity file, whose flush takes a frame or
+// more, and then deletes what lies aside, also what an earlier, killed start left there.
 
 #include <filesystem>
 #include <optional>
@@ -26,18 +26,13 @@ class FsmCleanCache : public FsmState {
 
   // The device path of the saved build identity: the persistent data path's "buildInfo.json".
   const std::string _oldInfoFilePath;
-  // The persistent data path's folder that stale folders are moved into before they are deleted.
-  static constexpr const char* kRemovedFolder = ".hotfix-removed";
-
   // The pool's part of the last entry; it never fails (errors are logged). None before an entry.
   const std::optional<qm::Task<void>>& DiskWork() const { return diskWork_; }
 
  private:
-  void DeleteOtherVersions(const std::filesystem::path& hotfixFolder,
-                           const std::filesystem::path& removed);
+  void DeleteOtherVersions(const std::filesystem::path& hotfixFolder);
   // The identity text to save, or none when nothing is to be written.
-  std::optional<std::string> CheckBuildInfo(const std::filesystem::path& hotfixFolder,
-                                            const std::filesystem::path& removed);
+  std::optional<std::string> CheckBuildInfo(const std::filesystem::path& hotfixFolder);
   std::optional<std::string> InfoFileText();
 
   std::optional<qm::Task<void>> diskWork_;

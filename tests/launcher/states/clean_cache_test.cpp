@@ -13,6 +13,7 @@
 
 #include "launcher/framework/constants.h"
 #include "launcher/framework/state_machine.h"
+#include "launcher/hotfix/removed_folders.h"
 #include "launcher/states/fsm_clean_cache.h"
 #include "launcher_fixture.h"
 
@@ -43,7 +44,8 @@ class CleanCacheTest : public LauncherTest {
     EXPECT_TRUE(state->DiskWork()->IsSucceeded());
   }
 
-  fs::path Removed() const { return files / Runtime::FsmNode::FsmCleanCache::kRemovedFolder; }
+  fs::path Removed() const { return files / Common::Hotfix::RemovedFolders::kFolderName; }
+  bool NothingAside() const { return !fs::exists(Removed()) || fs::is_empty(Removed()); }
 
   fs::path files;
 };
@@ -58,7 +60,7 @@ TEST_F(CleanCacheTest, OtherVersionsGoByTheEndOfTheirNameAndTheStateAlwaysMovesO
   EXPECT_FALSE(fs::exists(files / "hotfix/99"));
   EXPECT_TRUE(fs::exists(files / "hotfix/0123/file.bin"));
   EXPECT_TRUE(fs::exists(files / "hotfix/123/124/file.bin"));
-  EXPECT_FALSE(fs::exists(Removed()));
+  EXPECT_TRUE(NothingAside());
   EXPECT_TRUE(runtime().Logged("Log: [I] 删除所有其他版本热更"));
   EXPECT_EQ(ReadFile(files / "buildInfo.json"), kBuildInfo);
   // The next state is looked up by name; alone here, the machine reports it missing.
@@ -147,7 +149,7 @@ TEST_F(CleanCacheTest, AFolderThatCannotBeDeletedIsLoggedAndDeletedAtALaterStart
     if (line.find("Can not found state node") == std::string::npos)
       EXPECT_FALSE(line.starts_with("Error: ")) << line;
   }
-  EXPECT_FALSE(fs::exists(Removed()));
+  EXPECT_TRUE(NothingAside());
 }
 
 }  // namespace
