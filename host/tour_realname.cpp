@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@
 #include "host/sandbox_phone.h"
 #include "host/tour_driver.h"
 #include "host/tour_steps.h"
+#include "platform/base/console.h"
+#include "platform/base/runtime.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/localization.h"
@@ -53,6 +57,35 @@ const VietnamIdentity kVietnamMinor{.name = "Tran Thi Mau",
                                     .phone = "0912345679",
                                     .number = "079310000002",
                                     .birthYear = 2010};
+
+// The log lines that hold any of the typed identities' names, numbers or birth dates. Watched
+// from the first real-name step on, on whatever thread a line is written.
+struct IdentityLogWatch {
+  std::mutex mutex;
+  std::vector<std::string> leaked;
+  bool watching = false;
+  Subscription logged;
+};
+
+IdentityLogWatch& WatchTheLog() {
+  auto& watch = Runtime::Current().Get<IdentityLogWatch>();
+  if (std::exchange(watch.watching, true)) return watch;
+  watch.logged = Runtime::Current().Get<Console>().Logged.Subscribe(
+      [&watch](const std::string& text, const std::string&, LogKind) {
+        static constexpr const char* kTyped[] = {
+            kChinaAdultName,  kChinaAdultNumber, "19900101",     "1990-01-01",
+            kChinaMinorName,  kChinaMinorNumber, "20120303",     "2012-03-03",
+            "Nguyen Van Mau", "Tran Thi Mau",    "079201000001", "079310000002",
+            "0912345678",     "0912345679",      "Duong Mau",    "mau@example.test"};
+        for (const char* typed : kTyped) {
+          if (text.find(typed) == std::string::npos) continue;
+          std::lock_guard lock(watch.mutex);
+          watch.leaked.push_back(text);
+          return;
+        }
+      });
+  return watch;
+}
 
 // What the sample game's status line says once its checks have ended.
 bool ChecksEnded(const std::string& status) {
@@ -247,6 +280,7 @@ bool RulesApply(TourDriver& tour) {
 
 bool SettleRealName(TourDriver& tour, SandboxPhone& phone) {
   if (!RulesApply(tour)) return true;
+  WatchTheLog();
   return tour.Step("the game checks the player's identity after the sign-in", [&] {
     if (AwaitChecks(tour, std::chrono::seconds(20))) {
       const auto status = tour.TextAt(kMenuStatus);
@@ -272,6 +306,7 @@ bool RealNameTour(TourDriver& tour, SandboxPhone& phone) {
     return tour.Step("real-name checks: " + tour.Options().distro + " has no real-name rules",
                      [] {});
   }
+  WatchTheLog();
   bool ok = tour.Step("a player is signed in", [&] { EnsureSignedIn(tour, phone); });
   ok &= SettleRealName(tour, phone);
   ok &= tour.Step("the signed-in adult may play now", [&] {
@@ -313,6 +348,12 @@ bool RealNameTour(TourDriver& tour, SandboxPhone& phone) {
       ExpectRefusedAndChangeAccount(tour, "05-realname-vietnam-minor-refused");
     });
   }
+  ok &= tour.Step("no name, identity number or birth date typed here reached the log", [&] {
+    auto& watch = WatchTheLog();
+    std::lock_guard lock(watch.mutex);
+    Expect(watch.leaked.empty(), std::to_string(watch.leaked.size()) + " lines, the first: " +
+                                     (watch.leaked.empty() ? "" : watch.leaked.front()));
+  });
   return ok;
 }
 
