@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 
 extern char** environ;
 
@@ -68,7 +69,25 @@ bool WaitUntilRunning(int fd, std::chrono::seconds limit) {
   return true;
 }
 
+// Where `Start` keeps the broker's process id, for `EndLeftOver`.
+std::filesystem::path PidFile(const std::filesystem::path& folder) {
+  return folder / "broker.pid";
+}
+
 }  // namespace
+
+void MessageBroker::EndLeftOver(const std::filesystem::path& folder) {
+  std::ifstream in(PidFile(folder));
+  long pid = 0;
+  if (!(in >> pid) || pid <= 1) return;
+  // Only while that process is still this folder's broker: the id may have been reused.
+  std::ifstream command("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+  std::string line((std::istreambuf_iterator<char>(command)), std::istreambuf_iterator<char>());
+  if (line.find((folder / "mosquitto.conf").string()) == std::string::npos) return;
+  ::kill(static_cast<pid_t>(pid), SIGKILL);
+  std::error_code ignored;
+  std::filesystem::remove(PidFile(folder), ignored);
+}
 
 std::unique_ptr<MessageBroker> MessageBroker::Start(const std::filesystem::path& folder,
                                                     std::string& why) {
@@ -82,6 +101,7 @@ std::unique_ptr<MessageBroker> MessageBroker::Start(const std::filesystem::path&
     why = "no loopback address has port 1883 free";
     return nullptr;
   }
+  EndLeftOver(folder);
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   const auto config = folder / "mosquitto.conf";
@@ -145,6 +165,8 @@ std::unique_ptr<MessageBroker> MessageBroker::Start(const std::filesystem::path&
     return nullptr;
   }
   std::unique_ptr<MessageBroker> broker(new MessageBroker(host, pid));
+  broker->pidFile_ = PidFile(folder);
+  std::ofstream(broker->pidFile_) << pid << "\n";
   if (!WaitUntilRunning(output[0], std::chrono::seconds(10))) {
     ::close(output[0]);
     why = "Mosquitto did not come up on " + host + ":1883";
@@ -178,6 +200,8 @@ MessageBroker::~MessageBroker() {
     }
   }
   if (drain_.joinable()) drain_.join();
+  std::error_code ignored;
+  if (!pidFile_.empty()) std::filesystem::remove(pidFile_, ignored);
 }
 
 }  // namespace qm::sandbox
