@@ -39,7 +39,9 @@ void SimpleAnimation::OnUpdate() {
   time += static_cast<float>(qm::engine::Engine::Current().DeltaTime());
   if (time < interval) return;
   time = 0;
-  index = index + 1 >= static_cast<std::int32_t>(sprites.size()) ? 0 : index + 1;
+  // An index set out of range (a template may hold any number) starts over, as the last does.
+  const auto count = static_cast<std::int32_t>(sprites.size());
+  index = index < 0 || index >= count - 1 ? 0 : index + 1;
   // A removed image is a missing object: reading through the handle throws.
   _image.Get().SetSprite(sprites[static_cast<std::size_t>(index)]);
 }

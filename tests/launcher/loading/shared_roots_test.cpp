@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "launcher/loading/remote_inspector.h"
 #include "launcher/loading/simple_animation.h"
 #include "launcher/loading/singleton_canvas.h"
@@ -94,6 +96,13 @@ TEST_F(SharedRootsTest, TheAnimationAdvancesEveryIntervalAndWraps) {
   runtime.Frame(milliseconds(100));
   EXPECT_EQ(image.GetSprite()->path, "a.svg");
   EXPECT_EQ(animation.index, 0);
+
+  // An index out of range, as a template may set it, starts over at the first sprite.
+  for (const std::int32_t outside : {-4, 3, std::numeric_limits<std::int32_t>::max()}) {
+    animation.index = outside;
+    runtime.Frame(milliseconds(100));
+    EXPECT_EQ(image.GetSprite()->path, "a.svg") << outside;
+  }
 }
 
 }  // namespace
