@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "account_ui/kit/ui_window_dialog.h"
@@ -27,6 +27,7 @@
 #include "sandbox/android/channel_accounts_stand_in.h"
 #include "sandbox/android/device_stand_in.h"
 #include "sandbox/gateway/gateway.h"
+#include "sdk_foundation/ui/qm_pop_window_view.h"
 
 namespace qm::host {
 namespace {
@@ -244,6 +245,20 @@ bool MinorsPlayNowInChina() {
   return weekend && parts.tm_hour == 20;
 }
 
+// The pop-up of a failed identity lookup; its button asks again once the service answers.
+void PressRetry(TourDriver& tour, sandbox::Gateway& gateway) {
+  using Quillmarsh::Common::UI::QMPopWindowView;
+  const bool shown = tour.RunUntil(std::chrono::seconds(20), [&] {
+    return tour.Engine().FindObjectOfType<QMPopWindowView>() != nullptr;
+  });
+  gateway.ClearOverrides();
+  Expect(shown, "no retry pop-up after the failed lookup");
+  tour.Frames(5);
+  tour.Screenshot("05-realname-china-retry");
+  tour.Click(tour.Engine().FindObjectOfType<QMPopWindowView>()->Owner().Path() +
+             "/content/confirmButton");
+}
+
 bool Active(TourDriver& tour, const std::string& path) {
   const auto* object = tour.Engine().Find(path);
   return object && object->ActiveInHierarchy();
@@ -323,9 +338,17 @@ bool RealNameTour(TourDriver& tour, SandboxPhone& phone) {
                             : "a minor signs in as a guest and is refused at this hour",
                     [&] {
                       LogOut(tour);
+                      // The identity service fails the first lookup: the retry pop-up.
+                      auto* gateway = phone.LocalGateway();
+                      if (gateway) {
+                        gateway->Override("POST", "/Idcheck/GetIdentity", [](const auto&) {
+                          return sandbox::GatewayReply::Error(500, 1, "服务繁忙，请稍后再试");
+                        });
+                      }
                       tour.Click("SignIn(Clone)/Card/Choices/Guest");
                       Expect(tour.RunUntil(std::chrono::seconds(20), [] { return SignedIn(); }),
                              "still signed out after 20 seconds");
+                      if (gateway) PressRetry(tour, *gateway);
                       Expect(!AwaitChecks(tour, std::chrono::seconds(20)),
                              "no identity form: the guest is known already");
                       FillChinaForm(tour, kChinaMinorName, kChinaMinorNumber, "");
