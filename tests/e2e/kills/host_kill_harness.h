@@ -7,10 +7,7 @@
 // a list of kill points: each start is killed at its point (a chain of starts when the point
 // says so), the folder is checked, and the next start must settle.
 //
-// The update and the app's preferences are scenarios today. A login and a purchase become two
-// more once the host can log in and buy unattended: their settle lines are the restored login
-// and the finished order of a restart, their checks the kept session and the order records in
-// the phone's folder.
+// A scenario may settle on any of several lines.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +23,7 @@
 
 #include "child_process.h"
 #include "kill_points.h"
+#include "sandbox/messaging/message_broker.h"
 #include "support/test_runtime.h"
 
 namespace qm::testing {
@@ -35,6 +33,8 @@ class PhoneFolder {
  public:
   explicit PhoneFolder(std::filesystem::path device) : device_(std::move(device)) {}
   ~PhoneFolder() {
+    // The last start was killed: its message broker outlived it.
+    sandbox::MessageBroker::EndLeftOver(device_.string() + "-gateway/broker");
     std::error_code error;
     std::filesystem::remove_all(device_, error);
     std::filesystem::remove_all(std::filesystem::path(device_.string() + "-gateway"), error);
@@ -58,6 +58,7 @@ struct HostScenario {
   std::function<std::string(const PhoneFolder&)> unsettled;
   // What is wrong with the lines of the start that settled; nothing when empty.
   std::function<std::string(const ChildProcess&)> settledLines;
+  std::vector<std::string> orSettled;  // other lines that settle a start as well
 };
 
 class HostKillHarness {
@@ -93,8 +94,9 @@ class HostKillHarness {
     ChildProcess host(host_, Arguments(phone));
     // A start that takes another road (a phone that holds what this one would make) settles
     // without the line: the kill then lands after the work.
-    if (!point.after.empty() &&
-        host.WaitForAny({point.after, scenario_.settledLine}, std::chrono::seconds(60)) < 0) {
+    auto lines = SettledLines();
+    lines.insert(lines.begin(), point.after);
+    if (!point.after.empty() && host.WaitForAny(lines, std::chrono::seconds(60)) < 0) {
       ADD_FAILURE() << point.Describe() << ": neither the line nor the settled line came\n"
                     << host.Tail();
     }
@@ -104,14 +106,19 @@ class HostKillHarness {
 
   void RestartSettles(const PhoneFolder& phone, const std::string& context) {
     ChildProcess host(host_, Arguments(phone));
-    ASSERT_TRUE(host.WaitForLine(scenario_.settledLine, std::chrono::seconds(60)))
-        << context << ": the restart did not settle\n"
-        << host.Tail();
-    const auto line = host.LineWith(scenario_.settledLine);
+    const int settled = host.WaitForAny(SettledLines(), std::chrono::seconds(60));
+    ASSERT_GE(settled, 0) << context << ": the restart did not settle\n" << host.Tail();
+    const auto line = host.LineWith(SettledLines()[settled]);
     EXPECT_NE(line.find(scenario_.settledText), std::string::npos) << context << ": " << line;
     host.Kill();
     if (scenario_.settledLines) EXPECT_EQ(scenario_.settledLines(host), "") << context;
     EXPECT_EQ(scenario_.unsettled(phone), "") << context;
+  }
+
+  std::vector<std::string> SettledLines() const {
+    std::vector<std::string> lines = {scenario_.settledLine};
+    lines.insert(lines.end(), scenario_.orSettled.begin(), scenario_.orSettled.end());
+    return lines;
   }
 
   std::string host_;

@@ -20,6 +20,7 @@
 
 #include "host_kill_harness.h"
 #include "kill_points.h"
+#include "package_checks.h"
 
 // The thread-sanitizer build has no host.
 #ifdef QM_E2E_HOST
@@ -30,83 +31,6 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::microseconds;
 
-const std::string kEntry = "[Orvane] Main(";
-const std::string kModuleFile = "Assembly-Orvane.dll.bytes";
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool IsMarkerName(const std::string& name) {
-  if (name.size() != 32) return false;
-  for (const char c : name) {
-    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-  }
-  return true;
-}
-
-// The package version folders: "<files>/hotfix/<app version>/<package version>".
-std::vector<fs::path> Packages(const PhoneFolder& phone) {
-  std::vector<fs::path> packages;
-  std::error_code error;
-  for (fs::directory_iterator app(phone.Files() / "hotfix", error), end; !error && app != end;
-       ++app) {
-    if (!app->is_directory()) continue;
-    for (fs::directory_iterator package(app->path(), error); !error && package != end; ++package) {
-      if (package->is_directory()) packages.push_back(package->path());
-    }
-  }
-  return packages;
-}
-
-// Right after any kill: an "all" is the whole newer module, and a marker stands only beside one.
-std::string PackageDamage(const PhoneFolder& phone) {
-  const std::string module = ReadBytes(QM_E2E_UPDATE_MODULE);
-  std::string damage = DamagedPreferences(phone);
-  for (const auto& package : Packages(phone)) {
-    const auto all = package / "all";
-    bool wholeAll = false;
-    if (fs::exists(all)) {
-      std::vector<std::string> names;
-      for (const auto& entry : fs::recursive_directory_iterator(all))
-        names.push_back(fs::relative(entry.path(), all).string());
-      wholeAll =
-          names == std::vector<std::string>{kModuleFile} && ReadBytes(all / kModuleFile) == module;
-      if (!wholeAll) damage += all.string() + " is not the whole module; ";
-    }
-    for (const auto& entry : fs::directory_iterator(package)) {
-      if (IsMarkerName(entry.path().filename().string()) && !wholeAll)
-        damage += "marker " + entry.path().string() + " without a whole \"all\"; ";
-    }
-  }
-  return damage;
-}
-
-// Once a start entered the module: the one package, marked, and nothing half-done beside it.
-std::string PackageUnsettled(const PhoneFolder& phone) {
-  std::string wrong = PackageDamage(phone);
-  const auto packages = Packages(phone);
-  if (packages.size() != 1) return wrong + std::to_string(packages.size()) + " packages; ";
-  bool marker = false;
-  for (const auto& entry : fs::recursive_directory_iterator(packages[0])) {
-    const auto name = entry.path().filename().string();
-    marker = marker || IsMarkerName(name);
-    if (name.ends_with(".temp") || name.find(".staging-") != std::string::npos ||
-        name.ends_with(".zip"))
-      wrong += "left over: " + entry.path().string() + "; ";
-  }
-  if (!marker) wrong += "no marker; ";
-  return wrong;
-}
-
-// The module that the settled start loaded: the package's whole "all", never a ".temp" file.
-std::string LoadedModule(const ChildProcess& host) {
-  const auto line = host.LineWith("LoadFromPath url: ");
-  if (!line.ends_with("/all/" + kModuleFile)) return "loaded: \"" + line + "\"";
-  return "";
-}
-
 HostScenario Update() {
   // The time limit only bounds a host that hangs; every run here is killed long before.
   return {.arguments = {"--headless", "--quit-after", "120"},
@@ -114,7 +38,8 @@ HostScenario Update() {
           .settledText = std::string("Update ") + QM_E2E_UPDATE_VERSION,
           .damage = PackageDamage,
           .unsettled = PackageUnsettled,
-          .settledLines = LoadedModule};
+          .settledLines = LoadedModule,
+          .orSettled = {}};
 }
 
 // The lines of the update's road, with the time within which the next thing happens after each.
