@@ -168,6 +168,9 @@ void Preferences::Put(std::string_view key, Stored value) {
   const auto found = values_.find(cleanKey);
   if (found == values_.end()) {
     values_.emplace(std::move(cleanKey), std::move(value));
+  } else if (found->second == value) {
+    // The same value again: nothing for the next save to write (start-up writes overrides back).
+    return;
   } else {
     found->second = std::move(value);
   }

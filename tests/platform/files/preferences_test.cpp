@@ -97,6 +97,24 @@ TEST(Preferences, ClearsTheTemporaryFileOfAKilledSave) {
   EXPECT_TRUE(fs::exists(open.TemporaryPath()));
 }
 
+// Start-up writes its overrides back each time: the same value again must not cost a write.
+TEST(Preferences, WritesNothingForTheSameValueAgain) {
+  testing::TempFolder device;
+  testing::TestRuntime runtime(device.Path());
+  auto& prefs = Preferences::Current();
+  prefs.SetString("scriptHotfixMode", "3");
+  prefs.SetInt("runs", 1);
+  ASSERT_TRUE(prefs.Save());
+  fs::remove(prefs.File());
+  prefs.SetString("scriptHotfixMode", "3");
+  prefs.SetInt("runs", 1);
+  EXPECT_TRUE(prefs.Save());
+  EXPECT_FALSE(fs::exists(prefs.File()));
+  prefs.SetInt("runs", 2);
+  EXPECT_TRUE(prefs.Save());
+  EXPECT_TRUE(fs::exists(prefs.File()));
+}
+
 TEST(Preferences, TakesWritesFromManyThreads) {
   testing::TestRuntime runtime;
   auto& prefs = Preferences::Current();
