@@ -23,9 +23,17 @@ constexpr const char* kAggregation = R"([
   {"universalType": "PayerMax", "nuvraAgent": "PayerMaxPayAgent",
    "androidAgentInfo": {"androidAgent": "None"}}])";
 
+constexpr const char* kAllWays = R"([
+  {"universalType": "GlobalAggregation", "nuvraAgent": "GlobalAggregationAgent"},
+  {"universalType": "GooglePlay", "nuvraAgent": "GooglePlayPayAgent",
+   "androidAgentInfo": {"androidAgent": "GooglePlayPay"}},
+  {"universalType": "PayerMax", "nuvraAgent": "PayerMaxPayAgent"},
+  {"universalType": "Vv", "nuvraAgent": "VvAgent"}])";
+
 class AggregationTest : public AgentsTest {
  protected:
-  AggregationTest() : AgentsTest({"GooglePlayPay"}), store(bridge_, phone_) {
+  explicit AggregationTest(const char* agents = kAggregation)
+      : AgentsTest({"GooglePlayPay"}), store(bridge_, phone_) {
     qm::ui::InstallUi(qm::testing::SourceFolder() / "resources");
     ZaraDuz::RegisterSdkUiTypes(qm::engine::TypeRegistry::Current());
     qm::ui::UiSystem::Current().SetScreenSize(720, 1280);
@@ -33,7 +41,7 @@ class AggregationTest : public AgentsTest {
                             {"com.quillmarsh.sample.gems300", "300 Gems", "USD", "4.99", "$4.99"},
                             {"com.quillmarsh.sample.reedhat", "Reed Hat", "USD", "1.99", "$1.99"}};
     http->SetDefaultHeader("x-distro-id", "sample-vietnam");  // Google Play, PayerMax and Vv
-    StartHub(PayDistro("GlobalAggregation", kAggregation));
+    StartHub(PayDistro("GlobalAggregation", agents));
     payment = std::make_unique<Payment>(http, false);
   }
   Agents::GlobalAggregationAgent& Aggregator() {
@@ -171,6 +179,56 @@ TEST_F(AggregationWithoutGooglePlayTest, NoWayIsOfferedThatNoAgentCanTake) {
   EXPECT_EQ(aggregator.FinalSupportTypes(),
             std::vector<Agents::SkuPayType>{Agents::SkuPayType::PayerMax});
 }
+
+// ---- Each way of the aggregator from catalogue to claim.
+
+struct WayCase {
+  const char* button;
+  bool webPage;  // paid on the page the way opens, then the player returns to the game
+};
+
+void PrintTo(const WayCase& c, std::ostream* out) {
+  *out << c.button;
+}
+
+class AggregatorWayTest : public AggregationTest, public ::testing::WithParamInterface<WayCase> {
+ protected:
+  AggregatorWayTest() : AggregationTest(kAllWays) {}
+};
+
+TEST_P(AggregatorWayTest, APurchaseGoesFromCatalogueToClaim) {
+  ASSERT_NE(Hub().GetPayAgent(ZaraDuz::Config::UniversalSdkType::Vv), nullptr);
+  int resolved = 0;
+  payment->OnPurchaseResolved = [&](const Order&) { ++resolved; };
+  const auto list = Await(payment->ListSku(false));
+  ASSERT_TRUE(list.IsOk()) << list.Error().ToString();
+  auto bought = Collect(payment->Purchase(list.Data().at(0).Id, 1));
+  ASSERT_TRUE(Until([&] { return Panel() != nullptr; }));
+  Frame();
+  Click((std::string("content/Panel/") + GetParam().button).c_str());
+  if (GetParam().webPage) {
+    ASSERT_TRUE(Until([&] { return !runtime_.Device().OpenedUrls().empty(); }));
+    const auto url = runtime_.Device().OpenedUrls().back();
+    ASSERT_EQ(url.rfind("https://pay.corp.test/checkout/", 0), 0u) << url;
+    qm::http::HttpRequest page;
+    page.method = "POST";
+    page.url = "/sandbox/Pay/Complete";
+    page.body = R"({"order_id": ")" + url.substr(31) + R"("})";
+    ASSERT_EQ(http->Send(std::move(page)).statusCode, 200);
+    runtime_.Engine().SetFocus(false);
+    runtime_.Engine().SetFocus(true);
+  }
+  ASSERT_TRUE(Until([&] { return bought->Ended(); }));
+  ASSERT_EQ(bought->items.size(), 1u);
+  ASSERT_TRUE(bought->items[0].IsOk()) << bought->items[0].Error().ToString();
+  EXPECT_EQ(bought->items[0].Data().Status, OrderStatus::Claimed);
+  EXPECT_EQ(resolved, 1);
+  EXPECT_TRUE(store.Get().unconsumed.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWay, AggregatorWayTest,
+                         ::testing::Values(WayCase{"GPPay", false}, WayCase{"Payermax", true},
+                                           WayCase{"VVPay", true}));
 
 }  // namespace
 }  // namespace payments_test
