@@ -337,15 +337,24 @@ bool AccountTour(TourDriver& tour, SandboxPhone& phone) {
     }
   });
   if (!ok) return false;
-  if (!fresh) return RenewTour(tour, phone);
   const auto& distro = tour.Options().distro;
-  if (distro == "global") return GlobalTour(tour, phone);
-  if (distro == "china") return PhoneAccountTour(tour, phone);
-  if (distro == "vietnam") return EmailAccountTour(tour, phone);
-  return tour.Step("signing in as a guest", [&] {
-    SignInWith(tour, "Guest");
-    ExpectSignedInWith(tour, UniversalSdkType::Guest);
-  });
+  if (!fresh) {
+    ok &= RenewTour(tour, phone);
+  } else if (distro == "global") {
+    ok &= GlobalTour(tour, phone);
+  } else if (distro == "china") {
+    ok &= PhoneAccountTour(tour, phone);
+  } else if (distro == "vietnam") {
+    ok &= EmailAccountTour(tour, phone);
+  } else {
+    ok &= tour.Step("signing in as a guest", [&] {
+      SignInWith(tour, "Guest");
+      ExpectSignedInWith(tour, UniversalSdkType::Guest);
+    });
+  }
+  // Where the distribution checks identities, its form follows every sign-in and covers the
+  // menu that the features after this one use.
+  return (SignedIn() && SettleRealName(tour, phone)) && ok;
 }
 
 }  // namespace qm::host
