@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <exception>
 #include <memory>
 
 #include "platform/base/console.h"
@@ -44,6 +45,14 @@ void DeveloperConsoleInput::Hand(std::string line) {
 }
 
 void DeveloperConsoleInput::Read() {
+  try {
+    ReadLines();
+  } catch (...) {
+    Log::Exception(std::current_exception(), "[Console] the console reader stopped");
+  }
+}
+
+void DeveloperConsoleInput::ReadLines() {
   std::string pending;
   bool dropping = false;
   char buffer[4096];

@@ -38,7 +38,9 @@ class DeveloperConsoleInput {
   void Stop();
 
  private:
+  // The reader thread's body: nothing it throws may end the process.
   void Read();
+  void ReadLines();
   void Hand(std::string line);
 
   int fd_;
