@@ -1,5 +1,8 @@
+#include <fstream>
+
 #include "payment_fixture.h"
 #include "payments/prop.h"
+#include "sandbox/gateway/account_store.h"
 #include "scripted_pay_agent.h"
 
 namespace payments_test {
@@ -225,6 +228,42 @@ TEST_F(OrdersTest, PropKeepsAReceivedOrderUntilTheGameCommits) {
   prop.Receive<Gems>(order, [&](const Gems&, std::function<void()>) { ++granted; });
   EXPECT_EQ(granted, 60);
   EXPECT_TRUE(runtime_.Logged("Receive: 50 Paid"));
+}
+
+// The sandbox's payment service: a player is the account behind the session, so a renewed
+// session (a new token) still finds its orders, and another account does not.
+TEST(SandboxPaymentServiceTest, APlayerIsTheAccountBehindTheSession) {
+  qm::testing::TestRuntime runtime;
+  auto gateway = qm::sandbox::Gateway::Start();
+  using qm::sandbox::AccountStore;
+  std::ofstream(gateway->DataFolder() / "accounts.json")
+      << R"({"sessions": {")" << AccountStore::Sha256Hex("first") << R"(": {"uid": 42},
+                          ")"
+      << AccountStore::Sha256Hex("renewed") << R"(": {"uid": 42},
+                          ")"
+      << AccountStore::Sha256Hex("other") << R"(": {"uid": 43}}})";
+  qm::http::HttpClientOptions options;
+  options.baseAddress = gateway->BaseUrl() + "/";
+  options.addressMap = gateway->AddressMap();
+  options.caFile = gateway->CaFile();
+  options.pins = {gateway->CaSha1()};
+  const auto http = qm::http::HttpClient::Create(std::move(options));
+  const auto post = [&](const std::string& token, const std::string& path, std::string body) {
+    qm::http::HttpRequest request;
+    request.method = "POST";
+    request.url = path;
+    request.headers.Set("Authorization", "Bearer " + token);
+    request.headers.Set("x-distro-id", "sample-global");
+    request.body = std::move(body);
+    return http->Send(std::move(request)).body.value_or("");
+  };
+  const auto bought = post("first", "/v1/Pay/Purchase",
+                           R"({"sku_id": "5a1e0000-0000-4000-8000-000001000006", "qty": 1})");
+  EXPECT_NE(bought.find(R"("player_id":"42")"), std::string::npos) << bought;
+  EXPECT_NE(post("renewed", "/v1/Pay/ListOrder", "{}").find("12345678901234567"),
+            std::string::npos);
+  EXPECT_EQ(post("other", "/v1/Pay/ListOrder", "{}"), R"({"orders":[]})");
+  EXPECT_EQ(post("unknown", "/v1/Pay/ListOrder", "{}"), R"({"orders":[]})");
 }
 
 }  // namespace
