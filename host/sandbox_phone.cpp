@@ -46,6 +46,10 @@ Settings DeskSettings() {
   settings.orderCacheKey = "qmorders";
   settings.realNameCacheKey = "qmrealname-desk";
   settings.webViewMessageScheme = "quillmarsh";
+  // The account pages (binding, deletion) and the cloud-save page open in the web view's
+  // stand-in, which fetches nothing: the addresses only name the pages and their origin.
+  settings.accountsUrl = "https://accounts.corp.test";
+  settings.cloudSaveWebUrl = "https://accounts.corp.test/cloud-save";
   settings.consentWrapperClass = "com.quillmarsh.desk.ConsentWrapper";
   settings.adSdkClass = "com.quillmarsh.desk.AdSdk";
   return settings;
