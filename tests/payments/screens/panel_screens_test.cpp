@@ -8,6 +8,7 @@
 #include "payments/agents/global_aggregation_agent.h"
 #include "payments/agents/global_aggregation_pay_way_panel.h"
 #include "payments/agents/ping_xx_pay_agent.h"
+#include "payments/agents/ping_xx_pay_way_panel.h"
 #include "payments/history/local_order_module.h"
 #include "payments/history/order_history_panel.h"
 #include "platform/engine/game_object.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/text_shaper.h"
 #include "platform/ui/ui_system.h"
 #include "sdk_foundation/ui/common_ui_utils.h"
+#include "sdk_foundation/ui/qm_pop_window_view.h"
 #include "sdk_foundation/ui/sdk_ui_types.h"
 
 namespace payments_test {
@@ -87,6 +89,29 @@ TEST_F(PanelScreensTest, TheWebPayPanelsAndTheQrCodeThatThePictureShows) {
       R"({"charge_essentials": {"credential": {"wx_pub_qr": ")" + address + R"("}}})");
   const auto picture = Shoot("web_pay_qr");
   EXPECT_EQ(qm::qr::Decode(picture), address);
+}
+
+// The question that a WeChat app payment asks when the app comes back without an answer.
+TEST_F(PanelScreensTest, TheWeChatPaymentQuestion) {
+  StartHub(PayDistro("PingXX", R"([{"universalType": "Pingxx", "nuvraAgent": "PingXXPayAgent",
+      "androidAgentInfo": {"androidAgent": "PingXXPay"}, "sdkParams": {"payway": "1"}}])"));
+  auto& agent = dynamic_cast<Agents::PingXXPayAgent&>(*Hub().Pay());
+  auto answer = agent.callPrePayInfo({});
+  auto* ways = Quillmarsh::Common::UI::CommonUIUtils::GetSDKCanvas()
+                   .Owner()
+                   .GetComponentInChildren<ZaraDuz::Module::PingXXPayWayPanel>();
+  ASSERT_TRUE(ways);
+  ways->Owner()
+      .Find("ContentNode/Scroll View/Viewport/Content/Center/微信App支付")
+      ->GetComponent<qm::ui::Button>()
+      ->Press();
+  Frame();
+  ASSERT_TRUE(Until([&] { return answer.IsDone(); }));
+  agent.recvPayCancel("7;p;x");
+  ASSERT_TRUE(Quillmarsh::Common::UI::CommonUIUtils::GetSDKCanvas()
+                  .Owner()
+                  .GetComponentInChildren<Quillmarsh::Common::UI::QMPopWindowView>());
+  Shoot("wechat_payment_question");
 }
 
 TEST_F(PanelScreensTest, ThePayWayChooser) {
