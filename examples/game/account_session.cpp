@@ -6,6 +6,7 @@
 #include "account_sign_in.h"
 #include "accounts/account_state_manager.h"
 #include "accounts/sdk_events.h"
+#include "launcher/hotfix/global.h"
 #include "launcher/states/quillmarsh_service.h"
 #include "platform/base/console.h"
 #include "platform/base/runtime.h"
@@ -59,13 +60,12 @@ std::string ChoiceLabel(UniversalSdkType kind, const AccountStateManager& manage
 AccountSession* AccountSession::Start() {
   auto& runtime = qm::Runtime::Current();
   if (auto* running = runtime.TryGet<AccountSession>(); running && running->sdk_) return running;
-  std::shared_ptr<Generated::QuillmarshSdkClient::QuillmarshService> service;
-  try {
-    service = Generated::QuillmarshSdkClient::QuillmarshService::GetSdk();
-  } catch (const std::exception&) {
-    qm::Log::Warning("[Orvane] the SDK did not start, so the game runs without accounts");
+  // Offline play: the launcher started the module without the SDK.
+  if (!Builtin::Runtime::Global::Current().sdk) {
+    qm::Log::Info("[Orvane] no SDK, so the game runs without accounts");
     return nullptr;
   }
+  const auto service = Generated::QuillmarshSdkClient::QuillmarshService::GetSdk();
   auto& session = runtime.Get<AccountSession>();
   session.sdk_ = AccountSdk::Bootstrap({.Core = service->core, .Config = service->config});
 
@@ -104,6 +104,10 @@ void AccountSession::FollowWith(qm::engine::Handle<SampleMenu> menu) {
 }
 
 void AccountSession::SignInAtStart() {
+  if (SignedIn()) {  // the game's scene was built again
+    Refresh();
+    return;
+  }
   if (!sdk_->HasSession()) {
     ShowSignIn();
     return;
