@@ -113,6 +113,16 @@ TEST_F(FrequentCheckTest, ASecondSmsWithinAMinuteFreezesItAndKeepsOneClick) {
   EXPECT_EQ(qm::json::Read<std::vector<qm::DateTime>>(stored, options).size(), 1u);
 }
 
+TEST_F(FrequentCheckTest, ADamagedStoredClickListStartsEmptyInsteadOfBlocking) {
+  for (const char* stored : {"not a list", "[\"no date\"]", "{\"a\":1}"}) {
+    FrequentCheckUtil::Data() = {};
+    FrequentCheckUtil::FreshFreezeTime("SendSmsCodeTag", 60, 0, 60000, 1, 6);
+    Core::Libs::DataHelper::Instance().SetString("FrequentCheckCache_SendSmsCodeTag", stored);
+    EXPECT_EQ(FrequentCheckUtil::CheckFrequent("SendSmsCodeTag"), std::make_pair(false, 0.0f))
+        << stored;
+  }
+}
+
 TEST_F(FrequentCheckTest, ClicksOutliveARestartButFreezesDoNot) {
   EXPECT_FALSE(FrequentCheckUtil::CheckFrequent("SendSmsCodeTag").first);
   // A new process: the maps start empty and the limits are registered again.

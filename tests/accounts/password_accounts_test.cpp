@@ -240,6 +240,15 @@ TEST_F(PasswordAccountsTest, AnEmailCodeShowsTwoToastsAndAPhonePasswordResetTake
   EXPECT_TRUE(Run(C::EmailOrPhoneLogin(kPhone, "newReed77")).first);
 }
 
+TEST_F(PasswordAccountsTest, AnEmailLoginWithoutProfileRecordsSignsInAndTellsTheGame) {
+  // The distribution has no "profiles": a phone is not required, and nothing holds the event.
+  ASSERT_TRUE(Run(C::EmailRegiste("reed@marsh.cn", "", kPassword, kPassword)).first);
+  auto ok = Run(C::EmailOrPhoneLogin("reed@marsh.cn", kPassword));
+  EXPECT_TRUE(ok.first) << ok.second;
+  EXPECT_EQ(manager->State->Session.LoginBy, UniversalSdkType::Email);
+  EXPECT_EQ(logins, (std::vector<std::string>{"ok"}));
+}
+
 TEST_F(PasswordAccountsTest, CommonSignUpTakesANumberInEitherForm) {
   ASSERT_TRUE(SendCode(kPhone).first);
   auto result = Run(C::CommonRegiste(kPhone, CodeSentTo(kPhone), kPassword, kPassword));
