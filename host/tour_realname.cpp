@@ -211,15 +211,16 @@ bool SignedIn() {
 }
 
 // Signs in from the game's sign-in screen when nobody is: as the device's guest, or on vietnam
-// with Google through the channel's stand-in.
-void EnsureSignedIn(TourDriver& tour, SandboxPhone& phone) {
-  if (SignedIn()) return;
+// with Google through the channel's stand-in. True when it signed in.
+bool EnsureSignedIn(TourDriver& tour, SandboxPhone& phone) {
+  if (SignedIn()) return false;
   const std::string choices = "SignIn(Clone)/Card/Choices/";
   const bool google = !tour.Engine().Find(choices + "Guest");
   if (google) phone.ChannelAccounts().SignInAs("tour-player", "Tour Player", "GoogleAccount");
   tour.Click(choices + (google ? "Google" : "Guest"));
   Expect(tour.RunUntil(std::chrono::seconds(20), [] { return SignedIn(); }),
          "still signed out after 20 seconds");
+  return true;
 }
 
 // The menu's "Log out" and the SDK's confirmation; the sign-in screen comes back.
@@ -322,8 +323,12 @@ bool RealNameTour(TourDriver& tour, SandboxPhone& phone) {
                      [] {});
   }
   WatchTheLog();
-  bool ok = tour.Step("a player is signed in", [&] { EnsureSignedIn(tour, phone); });
-  ok &= SettleRealName(tour, phone);
+  // The account tours have settled their sign-ins' checks; a sign-in made here, or a form still
+  // open, is settled now.
+  bool signedInHere = false;
+  bool ok = tour.Step("a player is signed in", [&] { signedInHere = EnsureSignedIn(tour, phone); });
+  if (signedInHere || Shown<VerifyRealNameView>() || Shown<VerifyRealNameViewVietnam>())
+    ok &= SettleRealName(tour, phone);
   ok &= tour.Step("the signed-in adult may play now", [&] {
     tour.Click(kMenuItems + "PlayLimits");
     const bool answered = tour.RunUntil(std::chrono::seconds(10), [&] {
