@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "account_ui/views/cloud_save_info_view.h"
+#include "accounts/account_ui.h"
+#include "accounts/sdk_events.h"
 #include "launcher/loading/progress_listener.h"
 #include "launcher/loading/singleton_canvas.h"
 #include "launcher/states/builtin_entry.h"
+#include "payments/clients/payment_accounts_link.h"
 #include "platform/engine/type_registry.h"
 #include "platform/http/http_environment.h"
 #include "platform/java/java_bridge.h"
@@ -37,6 +41,7 @@ class AppTest : public ::testing::Test {
     settings.cipherIv = "12345678";
     settings.releaseUrl = "https://gw.corp.test";
     settings.addressMap = {{"gw.corp.test:443", "127.0.0.1:9"}};
+    settings.cloudSaveWebUrl = "https://saves.corp.test/about";
     Install(runtime_.Get(),
             {.settings = settings, .resources = testing::SourceFolder() / "resources"});
     sandbox::InstallDistribution("global");
@@ -58,6 +63,35 @@ TEST_F(AppTest, InstallsTheSettingsEnvironmentAndEveryTypeThatTemplatesName) {
                            "Builtin.Common.UI.SingletonCanvas", "ZaraDuz.Agent.AndroidPayAgent"}) {
     EXPECT_NE(registry.Find(type), nullptr) << type;
   }
+}
+
+TEST_F(AppTest, TheAccountsGetTheirWindowTheirPageAddressAndPaymentsTheirView) {
+  namespace Accounts = Quillmarsh::Services::Accounts;
+  EXPECT_NE(Accounts::GetAccountUi(), nullptr);
+  auto& registry = engine::TypeRegistry::Current();
+  for (const char* type : {"Quillmarsh.Services.Accounts.FusionAuthBridge",
+                           "Quillmarsh.Services.Accounts.Sdk.AccountSdkUIFacade"}) {
+    EXPECT_NE(registry.Find(type), nullptr) << type;
+  }
+  EXPECT_EQ(Accounts::Sdk::UI::CloudSaveInfoView::CloudSaveWebUrl(),
+            "https://saves.corp.test/about");
+
+  // Before any accounts bootstrap: nobody signed in, no parent for the purchase overlay.
+  auto& link = Accounts::Features::PaymentAccountsLink::Current();
+  ASSERT_TRUE(link.SignedInUserId && link.Cache && link.HasCloudSaveParent && link.ShowMsg);
+  EXPECT_EQ(link.SignedInUserId(), std::nullopt);
+  EXPECT_EQ(link.Cache(), nullptr);
+  EXPECT_FALSE(link.HasCloudSaveParent());
+  std::vector<bool> results;
+  auto watch = link.LoginResult.Subscribe([&](bool ok) { results.push_back(ok); });
+  auto& events = Accounts::Sdk::SdkEvents::All();
+  events.LoginResultAction.Invoke(
+      Accounts::OkItem<Accounts::Sdk::AccountSuccessResult,
+                       Quillmarsh::Services::Core::Failure<Accounts::Sdk::AccountFailResult>>({}));
+  events.LoginResultAction.Invoke(
+      Accounts::ErrItem<Accounts::Sdk::AccountSuccessResult,
+                        Quillmarsh::Services::Core::Failure<Accounts::Sdk::AccountFailResult>>({}));
+  EXPECT_EQ(results, (std::vector<bool>{true, false}));
 }
 
 TEST_F(AppTest, TheFirstSceneListensBeforeTheLauncherStartsAndTheRoadBegins) {
