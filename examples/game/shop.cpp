@@ -49,10 +49,6 @@ constexpr Goods kGoods[] = {
     {"reed_hat", 0, "Reed Hat"},
 };
 
-constexpr const char* kGemsKey = "orvane.wallet.gems";
-constexpr const char* kItemsKey = "orvane.wallet.items";
-constexpr const char* kOrdersKey = "orvane.wallet.orders";
-
 // What the shop keeps for the life of the process: a runtime slot, so that nothing outlives the
 // runtime and a restarted app starts afresh.
 struct ShopState {
@@ -87,6 +83,13 @@ void Status(const std::string& text) {
 bool SignedIn() {
   const auto manager = AccountStateManager::Instance();
   return manager && manager->HasLoggedIn();
+}
+
+// Each player has a wallet of their own on the device: "orvane.wallet.<player id>.<name>".
+std::string WalletKey(const char* name) {
+  const auto manager = AccountStateManager::Instance();
+  const auto player = SignedIn() && manager->State->User ? manager->State->User->Id : 0;
+  return "orvane.wallet." + std::to_string(player) + "." + name;
 }
 
 std::vector<std::string> Split(const std::string& text) {
@@ -314,10 +317,10 @@ void Shop::AddTo(SampleMenu& menu) {
 Wallet Wallet::Load() {
   const auto& preferences = qm::files::Preferences::Current();
   Wallet wallet;
-  wallet.gems = preferences.GetInt(kGemsKey);
-  for (const auto& item : Split(preferences.GetString(kItemsKey)))
+  wallet.gems = preferences.GetInt(WalletKey("gems"));
+  for (const auto& item : Split(preferences.GetString(WalletKey("items"))))
     wallet.items.insert(item);
-  for (const auto& id : Split(preferences.GetString(kOrdersKey))) {
+  for (const auto& id : Split(preferences.GetString(WalletKey("orders")))) {
     try {
       wallet.grantedOrders.insert(std::stoll(id));
     } catch (const std::exception&) {
@@ -333,9 +336,9 @@ void Wallet::Save() const {
     items += (items.empty() ? "" : ",") + item;
   for (const auto id : grantedOrders)
     orders += (orders.empty() ? "" : ",") + std::to_string(id);
-  preferences.SetInt(kGemsKey, gems);
-  preferences.SetString(kItemsKey, items);
-  preferences.SetString(kOrdersKey, orders);
+  preferences.SetInt(WalletKey("gems"), gems);
+  preferences.SetString(WalletKey("items"), items);
+  preferences.SetString(WalletKey("orders"), orders);
   // Written at once: a granted order must not be granted again after a crash.
   preferences.Save();
 }

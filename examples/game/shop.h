@@ -11,7 +11,7 @@
 // The game grants an order only when the SDK says it is claimed: from `OnPurchaseResolved` for a
 // purchase made now, and, after every sign-in, from `RestoreOrders` for an order that was paid
 // while the game was stopped. Each order is granted once, through `Prop::Receive`, and then
-// confirmed to the SDK; the wallet (gems and items) is kept in the preferences.
+// confirmed to the SDK; each player's wallet (gems and items) is kept in the preferences.
 //
 // Main thread only. What the shop keeps lives in a runtime slot, so the module holds no globals.
 
@@ -29,7 +29,7 @@ class Shop {
   static void AddTo(SampleMenu& menu);
 };
 
-// The player's gems and items, and the orders they came from.
+// The signed-in player's gems and items, and the orders they came from.
 struct Wallet {
   std::int32_t gems = 0;
   std::set<std::string> items;
