@@ -2,7 +2,6 @@
 
 #include <httplib.h>
 #include <stdlib.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -12,45 +11,10 @@
 
 #include "platform/settings/settings.h"
 #include "sandbox/gateway/gateway_services.h"
+#include "sandbox/http_server/reply_body.h"
 
 namespace qm::sandbox {
 namespace {
-
-bool SameName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-std::string Gzip(const std::string& data) {
-  z_stream stream{};
-  if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-    throw std::runtime_error("gateway: gzip failed");
-  }
-  std::string out(compressBound(static_cast<uLong>(data.size())) + 32, '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  stream.avail_in = static_cast<uInt>(data.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  deflate(&stream, Z_FINISH);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return out;
-}
-
-// A body sent as it stands: a sized provider keeps the server from compressing it again.
-void SetBody(httplib::Response& response, std::string body, const std::string& contentType) {
-  if (body.empty()) {
-    response.set_content("", contentType);
-    return;
-  }
-  auto shared = std::make_shared<std::string>(std::move(body));
-  response.set_content_provider(shared->size(), contentType,
-                                [shared](size_t offset, size_t length, httplib::DataSink& sink) {
-                                  return sink.write(shared->data() + offset, length);
-                                });
-}
 
 // A file sent in pieces as the client reads it; never held whole.
 void SetFileBody(httplib::Response& response, const std::filesystem::path& file,
@@ -77,10 +41,7 @@ void SetFileBody(httplib::Response& response, const std::filesystem::path& file,
 }  // namespace
 
 std::optional<std::string> GatewayRequest::Header(const std::string& name) const {
-  for (const auto& [key, value] : headers) {
-    if (SameName(key, name)) return value;
-  }
-  return std::nullopt;
+  return FindHeader(headers, name);
 }
 
 std::optional<std::string> GatewayRequest::BearerToken() const {
@@ -118,35 +79,11 @@ Gateway::Gateway(Options options) : options_(std::move(options)) {
   caFile_ = folder / "gateway-ca.pem";
   ca_.WritePem(caFile_);
 
-  auto leaf = leaf_;
-  auto ca = ca_;
-  server_ = std::make_unique<httplib::SSLServer>([leaf, ca](SSL_CTX& context) {
-    // The CA goes after the leaf: a leaf alone is a one-element chain, which pins refuse.
-    return SSL_CTX_use_certificate(&context, leaf.cert.get()) == 1 &&
-           SSL_CTX_use_PrivateKey(&context, leaf.key.get()) == 1 &&
-           SSL_CTX_add1_chain_cert(&context, ca.cert.get()) == 1;
-  });
-  server_->set_tcp_nodelay(true);
-  server_->set_keep_alive_max_count(1000);
-  server_->set_keep_alive_timeout(30);
-  const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
-    Dispatch(request, response);
-  };
-  server_->Get(".*", handler);
-  server_->Post(".*", handler);
-  server_->Put(".*", handler);
-  server_->Patch(".*", handler);
-  server_->Delete(".*", handler);
-  const int port = server_->bind_to_any_port("127.0.0.1");
-  if (port <= 0) throw std::runtime_error("gateway: no port to listen on");
-  port_ = static_cast<std::uint16_t>(port);
-  thread_ = std::thread([server = server_.get(), this] {
-    server->listen_after_bind();
-    listenEnded_ = true;
-  });
-  // `stop` only works once the server runs: a wait for the thread to start, not for time.
-  while (!server_->is_running() && !listenEnded_)
-    std::this_thread::yield();
+  server_ = std::make_unique<LoopbackServer>(
+      LoopbackServer::Options{.name = "gateway", .chain = {leaf_, ca_}},
+      [this](const httplib::Request& request, httplib::Response& response) {
+        Dispatch(request, response);
+      });
 }
 
 Gateway::~Gateway() {
@@ -159,10 +96,7 @@ void Gateway::Stop() {
     stopping_ = true;
   }
   changed_.notify_all();
-  if (thread_.joinable()) {
-    server_->stop();
-    thread_.join();
-  }
+  if (server_) server_->Stop();
   if (!ownFolder_.empty()) {
     std::error_code ignored;
     std::filesystem::remove_all(ownFolder_, ignored);
@@ -179,7 +113,7 @@ void Gateway::ShowMessage(const std::string& line) const {
 
 std::map<std::string, std::string> Gateway::AddressMap() const {
   std::map<std::string, std::string> map;
-  const std::string to = "127.0.0.1:" + std::to_string(port_);
+  const std::string to = "127.0.0.1:" + std::to_string(Port());
   map[options_.host + ":443"] = to;
   for (const auto& name : options_.extraNames)
     map[name + ":443"] = to;
@@ -261,13 +195,7 @@ void Gateway::Dispatch(const httplib::Request& request, httplib::Response& respo
   record.method = request.method;
   record.path = request.path;
   record.target = request.target;
-  for (const auto& [name, value] : request.headers) {
-    if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" ||
-        name == "LOCAL_PORT") {
-      continue;  // the server's own notes, not what the client sent
-    }
-    record.headers.emplace_back(name, value);
-  }
+  record.headers = ClientHeaders(request);
   record.body = request.body;
 
   GatewayHandler handler;
@@ -311,13 +239,13 @@ void Gateway::Dispatch(const httplib::Request& request, httplib::Response& respo
     response.set_header(name, value);
   if (reply.gzip) {
     response.set_header("Content-Encoding", "gzip");
-    reply.body = Gzip(reply.body);
+    reply.body = Pack(reply.body, Packing::Gzip);
   }
   if (!reply.file.empty()) {
     SetFileBody(response, reply.file, reply.contentType);
     return;
   }
-  SetBody(response, std::move(reply.body), reply.contentType);
+  SendBytes(response, std::move(reply.body), reply.contentType);
 }
 
 }  // namespace qm::sandbox

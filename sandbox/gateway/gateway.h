@@ -16,7 +16,6 @@
 // destroying) it ends the delays at once and joins the server, so the handlers, which the gateway
 // owns, never outlive it.
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -27,17 +26,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "sandbox/http_server/loopback_server.h"
 #include "sandbox/pki/certificates.h"
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
 
 namespace qm {
 struct Settings;
@@ -47,10 +40,10 @@ namespace qm::sandbox {
 
 struct GatewayRequest {
   std::string method;
-  std::string path;                                          // without the query
-  std::string target;                                        // as sent
-  std::vector<std::pair<std::string, std::string>> headers;  // names as received
-  std::string body;                                          // as received; not inflated
+  std::string path;    // without the query
+  std::string target;  // as sent
+  HeaderList headers;  // names as received
+  std::string body;    // as received; not inflated
 
   std::optional<std::string> Header(const std::string& name) const;  // first value, any case
   bool HasHeader(const std::string& name) const { return Header(name).has_value(); }
@@ -117,7 +110,7 @@ class Gateway {
   std::filesystem::path DataFolder() const;
   // Hands `line` to `Options::showMessage`.
   void ShowMessage(const std::string& line) const;
-  std::uint16_t Port() const { return port_; }
+  std::uint16_t Port() const { return server_->Port(); }
   // "https://<host>": the URL a client is given; the address map takes it to the port.
   std::string BaseUrl() const { return "https://" + options_.host; }
   const Certificate& Ca() const { return ca_; }
@@ -158,10 +151,7 @@ class Gateway {
   Certificate leaf_;
   std::filesystem::path ownFolder_;
   std::filesystem::path caFile_;
-  std::unique_ptr<httplib::Server> server_;
-  std::uint16_t port_ = 0;
-  std::thread thread_;
-  std::atomic<bool> listenEnded_{false};
+  std::unique_ptr<LoopbackServer> server_;
 
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;

@@ -3,87 +3,29 @@
 #include <arpa/inet.h>
 #include <httplib.h>
 #include <netinet/in.h>
-#include <openssl/bn.h>
-#include <openssl/pem.h>
-#include <openssl/rand.h>
-#include <openssl/x509v3.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <zlib.h>
 
-#include <cctype>
-#include <cstdio>
 #include <stdexcept>
 
+#include "sandbox/http_server/reply_body.h"
 #include "support/test_runtime.h"
 
 namespace qm::testing {
-namespace {
 
-void Require(bool ok, const char* what) {
-  if (!ok) throw std::runtime_error(std::string("test PKI: ") + what + " failed");
-}
-
-// gzip framing with `windowBits` 15 + 16, zlib framing with 15.
-std::string Pack(const std::string& data, int windowBits) {
-  z_stream stream{};
-  Require(
-      deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) == Z_OK,
-      "compression");
-  std::string out(compressBound(static_cast<uLong>(data.size())) + 32, '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  stream.avail_in = static_cast<uInt>(data.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  deflate(&stream, Z_FINISH);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return out;
-}
-
-// A body sent as it stands: a sized provider keeps the server from compressing it again.
-void SendBytes(httplib::Response& response, std::string body, const std::string& contentType) {
-  if (body.empty()) {
-    // The server asks a provider for zero bytes without end: an empty body is set directly.
-    response.set_content("", contentType);
-    return;
-  }
-  auto shared = std::make_shared<std::string>(std::move(body));
-  response.set_content_provider(shared->size(), contentType,
-                                [shared](size_t offset, size_t length, httplib::DataSink& sink) {
-                                  return sink.write(shared->data() + offset, length);
-                                });
-}
-
-}  // namespace
+using sandbox::Pack;
+using sandbox::Packing;
+using sandbox::SendBytes;
 
 // --- recorded requests ---
 
 std::string RecordedRequest::Header(const std::string& name) const {
-  for (const auto& [key, value] : headers) {
-    if (key.size() == name.size() &&
-        std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) ==
-                 std::tolower(static_cast<unsigned char>(b));
-        })) {
-      return value;
-    }
-  }
-  return {};
+  return sandbox::FindHeader(headers, name).value_or("");
 }
 
 bool RecordedRequest::HasHeader(const std::string& name) const {
-  for (const auto& [key, value] : headers) {
-    if (key.size() == name.size() &&
-        std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) ==
-                 std::tolower(static_cast<unsigned char>(b));
-        })) {
-      return true;
-    }
-  }
-  return false;
+  return sandbox::FindHeader(headers, name).has_value();
 }
 
 // --- server ---
@@ -102,41 +44,14 @@ TestServer::TestServer(Options options)
     leaf.names = names;
     chain_ = {TestPki::MakeLeaf(ca_, leaf), ca_};
   }
-  if (options_.tls) {
-    auto chain = chain_;
-    server_ = std::make_unique<httplib::SSLServer>([chain](SSL_CTX& context) {
-      if (SSL_CTX_use_certificate(&context, chain.front().cert.get()) != 1) return false;
-      if (SSL_CTX_use_PrivateKey(&context, chain.front().key.get()) != 1) return false;
-      for (std::size_t i = 1; i < chain.size(); ++i) {
-        if (SSL_CTX_add1_chain_cert(&context, chain[i].cert.get()) != 1) return false;
-      }
-      return true;
-    });
-  } else {
-    server_ = std::make_unique<httplib::Server>();
-  }
-  server_->set_tcp_nodelay(true);
-  server_->set_keep_alive_max_count(1000);
-  server_->set_keep_alive_timeout(30);
-  const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
-    Dispatch(request, response);
-  };
-  server_->Get(".*", handler);
-  server_->Post(".*", handler);
-  server_->Put(".*", handler);
-  server_->Patch(".*", handler);
-  server_->Delete(".*", handler);
-  server_->Options(".*", handler);
-  const int port = server_->bind_to_any_port("127.0.0.1");
-  if (port <= 0) throw std::runtime_error("test server: no port to listen on");
-  port_ = static_cast<std::uint16_t>(port);
-  thread_ = std::thread([server = server_.get(), this] {
-    server->listen_after_bind();
-    listenEnded_ = true;
-  });
-  // `stop` only works once the server runs; this is a wait for the thread to start, not for time.
-  while (!server_->is_running() && !listenEnded_)
-    std::this_thread::yield();
+  server_ = std::make_unique<sandbox::LoopbackServer>(
+      sandbox::LoopbackServer::Options{
+          .name = "test server",
+          .chain = options_.tls ? chain_ : std::vector<TestCertificate>{},
+          .answerOptions = true},
+      [this](const httplib::Request& request, httplib::Response& response) {
+        Dispatch(request, response);
+      });
 }
 
 TestServer::~TestServer() {
@@ -149,14 +64,11 @@ void TestServer::Stop() {
     stopping_ = true;
   }
   changed_.notify_all();
-  if (thread_.joinable()) {
-    server_->stop();
-    thread_.join();
-  }
+  if (server_) server_->Stop();
 }
 
 std::string TestServer::Url(const std::string& host) const {
-  return std::string(options_.tls ? "https://" : "http://") + host + ":" + std::to_string(port_);
+  return std::string(options_.tls ? "https://" : "http://") + host + ":" + std::to_string(Port());
 }
 
 void TestServer::Route(const std::string& method, const std::string& path, Handler handler) {
@@ -182,7 +94,7 @@ void TestServer::Reply(const std::string& method, const std::string& path, int s
 
 void TestServer::ReplyGzip(const std::string& path, const std::string& body,
                            std::string contentType) {
-  const std::string packed = Pack(body, 15 + 16);
+  const std::string packed = Pack(body, Packing::Gzip);
   Route("*", path, [=](const httplib::Request&, httplib::Response& response) {
     response.set_header("Content-Encoding", "gzip");
     SendBytes(response, packed, contentType);
@@ -191,7 +103,7 @@ void TestServer::ReplyGzip(const std::string& path, const std::string& body,
 
 void TestServer::ReplyDeflate(const std::string& path, const std::string& body,
                               std::string contentType) {
-  const std::string packed = Pack(body, 15);
+  const std::string packed = Pack(body, Packing::Zlib);
   Route("*", path, [=](const httplib::Request&, httplib::Response& response) {
     response.set_header("Content-Encoding", "deflate");
     SendBytes(response, packed, contentType);
@@ -281,13 +193,7 @@ void TestServer::Dispatch(const httplib::Request& request, httplib::Response& re
   record.method = request.method;
   record.target = request.target;
   record.path = request.path;
-  for (const auto& [name, value] : request.headers) {
-    if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" ||
-        name == "LOCAL_PORT") {
-      continue;  // the server's own notes, not what the client sent
-    }
-    record.headers.emplace_back(name, value);
-  }
+  record.headers = sandbox::ClientHeaders(request);
   record.body = request.body;
   record.connection = request.remote_addr + ":" + std::to_string(request.remote_port);
   Handler handler;

@@ -16,7 +16,6 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -31,13 +30,8 @@
 #include <utility>
 #include <vector>
 
+#include "sandbox/http_server/loopback_server.h"
 #include "sandbox/pki/certificates.h"
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
 
 namespace qm::testing {
 
@@ -52,7 +46,7 @@ struct RecordedRequest {
   std::string method;
   std::string target;  // as sent: path and query, or a whole address through a proxy
   std::string path;
-  std::vector<std::pair<std::string, std::string>> headers;  // names as received
+  sandbox::HeaderList headers;  // names as received
   std::string body;
   std::string connection;  // "address:port" of the client side
 
@@ -78,7 +72,7 @@ class TestServer {
   TestServer(const TestServer&) = delete;
   TestServer& operator=(const TestServer&) = delete;
 
-  std::uint16_t Port() const { return port_; }
+  std::uint16_t Port() const { return server_->Port(); }
   // "https://127.0.0.1:port" or with another host; the port is the real one.
   std::string Url(const std::string& host = "127.0.0.1") const;
   // The CA of the default chain, and a PEM file holding it.
@@ -135,10 +129,7 @@ class TestServer {
   std::vector<TestCertificate> chain_;
   std::unique_ptr<TempFolder> folder_;
   std::filesystem::path caFile_;
-  std::unique_ptr<httplib::Server> server_;
-  std::uint16_t port_ = 0;
-  std::atomic<bool> listenEnded_{false};
-  std::thread thread_;
+  std::unique_ptr<sandbox::LoopbackServer> server_;
 
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
