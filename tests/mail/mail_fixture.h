@@ -11,6 +11,7 @@
 #include "platform/engine/device_port.h"
 #include "platform/http/http_client.h"
 #include "service_core/core/api_exception.h"
+#include "support/task_failures.h"
 #include "support/test_runtime.h"
 #include "support/tls_server.h"
 
@@ -20,16 +21,7 @@ using Exception = Services::Core::Errors::ApiException<Services::Core::Errors::E
 
 template <class T>
 std::shared_ptr<const Exception> ApiFailureOf(const qm::Task<T>& task) {
-  try {
-    task.Get();
-  } catch (const Exception& e) {
-    return std::make_shared<Exception>(e);
-  } catch (const std::exception& e) {
-    ADD_FAILURE() << "failed with another exception: " << e.what();
-    return nullptr;
-  }
-  ADD_FAILURE() << "the call succeeded";
-  return nullptr;
+  return qm::testing::FailureAs<Exception>(task);
 }
 
 class MailFixture : public ::testing::Test {

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +13,7 @@
 #include "platform/engine/device_port.h"
 #include "platform/http/http_client.h"
 #include "service_core/core/api_exception.h"
+#include "support/task_failures.h"
 #include "support/test_runtime.h"
 #include "support/tls_server.h"
 
@@ -23,33 +23,12 @@ using Core::Errors::ApiException;
 using Core::Errors::ErrorResponse;
 using Exception = ApiException<ErrorResponse>;
 
-// The failure of a task, or null after success.
-template <class T>
-std::exception_ptr FailureOf(const qm::Task<T>& task) {
-  try {
-    task.Get();
-  } catch (...) {
-    return std::current_exception();
-  }
-  return nullptr;
-}
+using qm::testing::FailureOf;
 
 // The `ApiException` a task failed with; a test failure when it failed otherwise.
 template <class T>
 std::shared_ptr<const Exception> ApiFailureOf(const qm::Task<T>& task) {
-  const auto failure = FailureOf(task);
-  if (!failure) {
-    ADD_FAILURE() << "the call succeeded";
-    return nullptr;
-  }
-  try {
-    std::rethrow_exception(failure);
-  } catch (const Exception& e) {
-    return std::make_shared<Exception>(e);
-  } catch (const std::exception& e) {
-    ADD_FAILURE() << "failed with another exception: " << e.what();
-  }
-  return nullptr;
+  return qm::testing::FailureAs<Exception>(task);
 }
 
 class PipelineTest : public ::testing::Test {

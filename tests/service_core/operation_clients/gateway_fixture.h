@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <exception>
 #include <memory>
 #include <string>
 
@@ -14,6 +13,7 @@
 #include "platform/http/http_client.h"
 #include "sandbox/gateway/gateway.h"
 #include "service_core/core/api_exception.h"
+#include "support/task_failures.h"
 #include "support/test_runtime.h"
 
 namespace Quillmarsh::Services::Clients {
@@ -22,32 +22,12 @@ using Exception = Core::Errors::ApiException<Core::Errors::ErrorResponse>;
 using qm::sandbox::GatewayReply;
 using qm::sandbox::GatewayRequest;
 
-template <class T>
-std::exception_ptr FailureOf(const qm::Task<T>& task) {
-  try {
-    task.Get();
-  } catch (...) {
-    return std::current_exception();
-  }
-  return nullptr;
-}
+using qm::testing::FailureOf;
 
-// The `ApiException` a task failed with; a test failure when it did not.
+// The `ApiException` a task failed with; a test failure when it failed otherwise.
 template <class T>
 std::shared_ptr<const Exception> ApiFailureOf(const qm::Task<T>& task) {
-  const auto failure = FailureOf(task);
-  if (!failure) {
-    ADD_FAILURE() << "the call succeeded";
-    return nullptr;
-  }
-  try {
-    std::rethrow_exception(failure);
-  } catch (const Exception& e) {
-    return std::make_shared<Exception>(e);
-  } catch (const std::exception& e) {
-    ADD_FAILURE() << "failed with another exception: " << e.what();
-  }
-  return nullptr;
+  return qm::testing::FailureAs<Exception>(task);
 }
 
 // The start of the message, before the status lines the exception appends.

@@ -14,31 +14,13 @@
 #include "platform/java/java_bridge.h"
 #include "platform/settings/settings.h"
 #include "sandbox/java/fake_java_bridge.h"
+#include "support/task_failures.h"
 #include "support/test_runtime.h"
 
 namespace Quillmarsh::RPC::testing {
 
-template <class T>
-std::exception_ptr FailureOf(const qm::Task<T>& task) {
-  try {
-    task.Get();
-  } catch (...) {
-    return std::current_exception();
-  }
-  return nullptr;
-}
-
-template <class E>
-bool Is(const std::exception_ptr& error) {
-  if (!error) return false;
-  try {
-    std::rethrow_exception(error);
-  } catch (const E&) {
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
+using qm::testing::FailureOf;
+using qm::testing::Is;
 
 class TransportTest : public ::testing::Test {
  protected:
