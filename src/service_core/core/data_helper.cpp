@@ -11,40 +11,21 @@ constexpr std::string_view kRepeatedInit =
     "成当前数据状态丢失";
 }
 
-bool DataHelper::IsInit() const {
-  std::lock_guard lock(mutex_);
-  return isInit_;
-}
-
-void DataHelper::SetIsInit(bool value) {
-  std::lock_guard lock(mutex_);
-  isInit_ = value;
-}
-
-void DataHelper::Init(std::shared_ptr<IDataAgent> dataAgent, std::shared_ptr<IFileAgent> fileAgent,
-                      bool force) {
-  {
-    std::lock_guard lock(mutex_);
-    if (!isInit_ || force) {
-      dataAgent_ = std::move(dataAgent);
-      fileAgent_ = std::move(fileAgent);
-      isInit_ = true;
-      return;
-    }
-  }
+void DataHelper::OnRepeatedInit(
+    const std::tuple<std::shared_ptr<IDataAgent>, std::shared_ptr<IFileAgent>>&) {
   LogHelper::Instance().LogError(kRepeatedInit);
 }
 
 std::shared_ptr<IDataAgent> DataHelper::Data() const {
-  std::lock_guard lock(mutex_);
-  if (!dataAgent_) throw qm::InvalidOperationError("DataHelper is used before Init");
-  return dataAgent_;
+  auto agent = AgentAt<0>();
+  if (!agent) throw qm::InvalidOperationError("DataHelper is used before Init");
+  return agent;
 }
 
 std::shared_ptr<IFileAgent> DataHelper::Files() const {
-  std::lock_guard lock(mutex_);
-  if (!fileAgent_) throw qm::InvalidOperationError("DataHelper is used before Init");
-  return fileAgent_;
+  auto agent = AgentAt<1>();
+  if (!agent) throw qm::InvalidOperationError("DataHelper is used before Init");
+  return agent;
 }
 
 bool DataHelper::HasKey(const std::string& key) {

@@ -7,7 +7,6 @@
 // Any thread; the agents are swapped under a lock.
 
 #include <memory>
-#include <mutex>
 
 #include "platform/json/binder.h"
 #include "service_core/core/capabilities.h"
@@ -16,17 +15,12 @@
 
 namespace Quillmarsh::Services::Core::Libs {
 
+// `Init` is refused with a logged error when initialised already and `force` is false.
 class DataHelper : public Singleton<DataHelper>,
-                   public InitEx<std::shared_ptr<IDataAgent>, std::shared_ptr<IFileAgent>>,
+                   public InitOnce<std::shared_ptr<IDataAgent>, std::shared_ptr<IFileAgent>>,
                    public IDataAgent,
                    public IFileAgent {
  public:
-  bool IsInit() const override;
-  void SetIsInit(bool value) override;
-  // Refused with a logged error when initialised already and `force` is false.
-  void Init(std::shared_ptr<IDataAgent> dataAgent, std::shared_ptr<IFileAgent> fileAgent,
-            bool force) override;
-
   bool HasKey(const std::string& key) override;
   void SetInt(const std::string& key, std::int32_t value) override;
   std::int32_t GetInt(const std::string& key, std::int32_t defaultValue = 0) override;
@@ -80,13 +74,10 @@ class DataHelper : public Singleton<DataHelper>,
     return out;
   }
 
+  void OnRepeatedInit(
+      const std::tuple<std::shared_ptr<IDataAgent>, std::shared_ptr<IFileAgent>>& kept) override;
   std::shared_ptr<IDataAgent> Data() const;
   std::shared_ptr<IFileAgent> Files() const;
-
-  mutable std::mutex mutex_;
-  std::shared_ptr<IDataAgent> dataAgent_;
-  std::shared_ptr<IFileAgent> fileAgent_;
-  bool isInit_ = false;
 };
 
 }  // namespace Quillmarsh::Services::Core::Libs

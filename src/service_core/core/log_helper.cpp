@@ -8,28 +8,8 @@ constexpr std::string_view kRepeatedInit =
     "日志数据丢失";
 }
 
-bool LogHelper::IsInit() const {
-  std::lock_guard lock(mutex_);
-  return isInit_;
-}
-
-void LogHelper::SetIsInit(bool value) {
-  std::lock_guard lock(mutex_);
-  isInit_ = value;
-}
-
-void LogHelper::Init(std::shared_ptr<ILog> agent, bool force) {
-  std::shared_ptr<ILog> current;
-  {
-    std::lock_guard lock(mutex_);
-    if (!isInit_ || force) {
-      agent_ = std::move(agent);
-      isInit_ = true;
-      return;
-    }
-    current = agent_;
-  }
-  if (current) current->LogError(kRepeatedInit);
+void LogHelper::OnRepeatedInit(const std::tuple<std::shared_ptr<ILog>>& kept) {
+  if (const auto& current = std::get<0>(kept)) current->LogError(kRepeatedInit);
 }
 
 bool LogHelper::IsShowLog() {
@@ -38,11 +18,6 @@ bool LogHelper::IsShowLog() {
 
 void LogHelper::SetIsShowLog(bool value) {
   Instance().isShowLog_.store(value);
-}
-
-std::shared_ptr<ILog> LogHelper::Agent() const {
-  std::lock_guard lock(mutex_);
-  return agent_;
 }
 
 void LogHelper::ShowLog(std::string_view data, LogType logType) {

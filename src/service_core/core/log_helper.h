@@ -10,7 +10,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,13 +49,10 @@ class ILog {
   virtual bool FindTagLog(std::int32_t tag, LogList& result) = 0;
 };
 
-class LogHelper : public Singleton<LogHelper>, public ILog, public InitEx<std::shared_ptr<ILog>> {
+// `Init` is refused, with an error through the current agent, when an agent is set and `force` is
+// false.
+class LogHelper : public Singleton<LogHelper>, public ILog, public InitOnce<std::shared_ptr<ILog>> {
  public:
-  bool IsInit() const override;
-  void SetIsInit(bool value) override;
-  // Refused, with an error through the current agent, when an agent is set and `force` is false.
-  void Init(std::shared_ptr<ILog> agent, bool force) override;
-
   // The console echo of `ConcreteLog`; off until the service core turns it on.
   static bool IsShowLog();
   static void SetIsShowLog(bool value);
@@ -86,11 +82,9 @@ class LogHelper : public Singleton<LogHelper>, public ILog, public InitEx<std::s
   friend class Singleton<LogHelper>;
   LogHelper() = default;
 
-  std::shared_ptr<ILog> Agent() const;
+  void OnRepeatedInit(const std::tuple<std::shared_ptr<ILog>>& kept) override;
+  std::shared_ptr<ILog> Agent() const { return AgentAt<0>(); }
 
-  mutable std::mutex mutex_;
-  std::shared_ptr<ILog> agent_;
-  bool isInit_ = false;
   std::atomic<bool> isShowLog_{false};
 };
 
