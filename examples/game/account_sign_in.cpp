@@ -39,7 +39,7 @@ constexpr const char* kTemplateXml = R"xml(
         <RectTransform sizeDelta="0,0"/>
         <VerticalLayoutGroup spacing="24" childControlWidth="true" childControlHeight="true" childForceExpandWidth="true" childForceExpandHeight="false"/>
       </node>
-      <node name="Status">
+      <node name="Status" active="false">
         <Text text="" fontSize="$type.caption" color="$color.danger" alignment="MiddleCenter"/>
       </node>
     </node>
@@ -104,7 +104,10 @@ void AccountSignIn::Close() {
 }
 
 void AccountSignIn::SetStatus(const std::string& text) {
-  TextAt(Owner(), "Card/Status").SetText(text);
+  auto& status = TextAt(Owner(), "Card/Status");
+  status.SetText(text);
+  // An empty line would leave a gap under the buttons.
+  status.Owner().SetActive(!text.empty());
 }
 
 std::string AccountSignIn::ChoiceName(UniversalSdkType kind) {
