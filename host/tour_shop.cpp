@@ -8,8 +8,9 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/http/http_client.h"
 #include "platform/qr/qr_code.h"
+#include "platform/ui/text.h"
 #include "sandbox/android/google_play_pay_stand_in.h"
 #include "sandbox/gateway/gateway.h"
 #include "sdk_foundation/ui/common_ui_utils.h"
