@@ -76,7 +76,11 @@ void HotfixHelper::DeleteHotfixFile(HotfixFileInfo& fileInfo, HotfixConfig& conf
   }
   const std::string path = fileInfo.FilePath(config);
   const fs::path host = Util::HostPath(path);
-  if (fs::exists(host)) fs::remove(host);
+  if (fs::exists(host)) {
+    // A package file may be large: it goes the way of the folders.
+    Hotfix::RemovedFolders::MoveAside(host);
+    Hotfix::RemovedFolders::DeleteLater();
+  }
   if (!fileInfo.originName.ends_with(".zip")) return;
   const fs::path marker = Util::HostPath(GetIdPath(path, fileInfo.md5));
   if (!fs::exists(marker)) return;

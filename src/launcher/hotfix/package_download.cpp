@@ -5,6 +5,7 @@
 
 #include "launcher/framework/debugger.h"
 #include "launcher/hotfix/device_path.h"
+#include "launcher/hotfix/removed_folders.h"
 #include "platform/async/thread_pool.h"
 #include "platform/base/errors.h"
 #include "platform/base/runtime.h"
@@ -46,7 +47,9 @@ qm::engine::Routine DownloadPackageFile(FileDownload download) {
       report(true, false);
       co_return;
     }
-    fs::remove(host);
+    // Deleted on the pool: a package file may be large.
+    RemovedFolders::MoveAside(host);
+    RemovedFolders::DeleteLater();
   }
 
   const std::string temporary = path + ".temp";

@@ -1,9 +1,10 @@
 #pragma once
 
-// Hot-fix folders that are to go. A package folder holds an unpacked package of any size, and
-// deleting it takes long, so it is only renamed at once into the persistent data path's
-// ".hotfix-removed" folder (one rename, outside the hot-fix tree, so nothing later sees it), and a
-// pool thread deletes what lies there. What a kill leaves there goes with the next deletion.
+// Hot-fix folders and package files that are to go. A package folder holds an unpacked package of
+// any size, and deleting it or a package file takes long, so it is only renamed at once into the
+// persistent data path's ".hotfix-removed" folder (one rename, outside the hot-fix tree, so
+// nothing later sees it), and a pool thread deletes what lies there. What a kill leaves there goes
+// with the next deletion.
 //
 // `MoveAside` and `DeleteLater`: main thread. `DeleteAll` blocks; the pool runs it, one at a time.
 
@@ -19,8 +20,8 @@ class RemovedFolders {
 
   // The host path of the folder that holds what is to go.
   static std::filesystem::path Folder();
-  // Renames `folder` there under a name not yet taken. Throws `std::filesystem::filesystem_error`
-  // when it cannot be renamed; it then stays where it is.
+  // Renames `folder` (or a file) there under a name not yet taken. Throws
+  // `std::filesystem::filesystem_error` when it cannot be renamed; it then stays where it is.
   static void MoveAside(const std::filesystem::path& folder);
   // Deletes what lies there on the pool; the task never fails (what cannot go is logged, stays
   // and is tried again by the next deletion).
