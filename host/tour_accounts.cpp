@@ -202,6 +202,22 @@ bool GlobalTour(TourDriver& tour, SandboxPhone& phone) {
     Expect(SignedInId() == guest,
            "a new guest: " + std::to_string(SignedInId()) + " after " + std::to_string(guest));
   });
+  ok &= tour.Step(
+      "the menu's Account item opens the account page, and closing it gives the menu "
+      "back",
+      [&] {
+        tour.Click(kMenuItems + "Account");
+        const auto page = PathOf(Window(tour).AccountInformation(), "account page");
+        WaitShown(tour, page);
+        tour.Screenshot("02-accounts-page");
+        tour.Click(page + "/EmailLoginRegisteContent/ExplainContent/Title/ExitBtn");
+        tour.Frames(20);
+        Expect(!Shown(tour, page), "the account page stayed open");
+        tour.Click(kMenuItems + "About");
+        const auto status = tour.TextAt(kMenuStatus);
+        Expect(status.find("SDK ready") != std::string::npos,
+               "the menu did not answer: \"" + status + "\"");
+      });
   return ok;
 }
 
