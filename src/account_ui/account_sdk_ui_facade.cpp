@@ -118,6 +118,7 @@ void AccountSdkUIFacade::InitView() {
   auto& root = Owner();
   CloudSaveInfoBtn = UI::ViewPart<qm::ui::Button>(root, "CloudSaveInfoBtn");
   AccountInformationBtn = UI::ViewPart<qm::ui::Button>(root, "AccountInformationBtn");
+  Backdrop = Handle<qm::engine::GameObject>(root.FindChild("Backdrop"));
   // In drawing order: the login views below the pages that open over them.
   _accountLoginView = AddView<UI::AccountLoginView>("AccountLoginView");
   _emailLoginRegisteView = AddView<UI::EmailLoginRegisteView>("EmailLoginRegisteView");
@@ -222,6 +223,20 @@ std::vector<Utils::UI::BaseUIView*> AccountSdkUIFacade::Views() const {
     if (view) views.push_back(view);
   }
   return views;
+}
+
+void AccountSdkUIFacade::OnLateUpdate() {
+  auto* backdrop = Backdrop.TryGet();
+  if (!backdrop) return;
+  bool shown = false;
+  for (const Utils::UI::BaseUIView* view : std::initializer_list<const Utils::UI::BaseUIView*>{
+           _commonPhoneVerifyView.TryGet(), _accountLoginView.TryGet(), _phoneRegisteView.TryGet(),
+           _emailLoginRegisteView.TryGet(), _changeEmailView.TryGet(),
+           _accountInformationView.TryGet(), _accountChangePasswordView.TryGet(),
+           _cloudSaveInfoView.TryGet()}) {
+    shown = shown || (view && view->Owner().ActiveSelf());
+  }
+  if (backdrop->ActiveSelf() != shown) backdrop->SetActive(shown);
 }
 
 void AccountSdkUIFacade::SetCanvasGroup(bool shown) {

@@ -79,6 +79,9 @@ class AccountSdkUIFacade : public Utils::UI::BaseUIView {
 
   void OnFocus(bool focused) override;
   void OnDestroyed() override;
+  // The backdrop behind the cards shows while any view does, so that a card opened over the
+  // game stands out from it and the game takes no press meanwhile.
+  void OnLateUpdate() override;
 
   qm::ui::Button* InformationButton() const { return AccountInformationBtn.TryGet(); }
   qm::ui::Button* CloudSaveButton() const { return CloudSaveInfoBtn.TryGet(); }
@@ -112,6 +115,7 @@ class AccountSdkUIFacade : public Utils::UI::BaseUIView {
   qm::engine::Handle<qm::ui::CanvasGroup> _canvasGroup;
   qm::engine::Handle<qm::ui::Button> CloudSaveInfoBtn;
   qm::engine::Handle<qm::ui::Button> AccountInformationBtn;
+  qm::engine::Handle<qm::engine::GameObject> Backdrop;
   std::vector<Utils::UiAction> FocusActionList;
 
   std::vector<std::function<void()>> listenerRemovals_;

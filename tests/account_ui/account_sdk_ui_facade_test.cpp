@@ -63,6 +63,24 @@ TEST_F(AccountSdkUIFacadeTest, TheLoginViewFollowsTheDistributionAndTheSignedInS
   }
 }
 
+TEST_F(AccountSdkUIFacadeTest, TheBackdropShowsWhileAViewDoesAndTakesThePressesMeanwhile) {
+  auto& window = MakeWindow(Distro(2));
+  window.ShowView({});
+  runtime.Frame();
+  auto& backdrop = *window.Owner().FindChild("Backdrop");
+  EXPECT_FALSE(backdrop.ActiveSelf());
+  window.ShowPasswordLoginUI();
+  runtime.Frame();
+  EXPECT_TRUE(backdrop.ActiveSelf());
+  // A press beside the card lands on the backdrop, not on what lies under the window.
+  auto* hit = qm::ui::UiSystem::Current().Raycast({5, 5});
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(&hit->Owner(), &backdrop);
+  window.GetLoginView()->HideView({});
+  runtime.Frame();
+  EXPECT_FALSE(backdrop.ActiveSelf());
+}
+
 TEST_F(AccountSdkUIFacadeTest, TheViewsEventsOpenAndCloseEachOther) {
   auto& window = MakeWindow(Distro(2));
   window.ShowView({});

@@ -1,0 +1,588 @@
+// The account windows, as a new player meets them on a distribution with password accounts:
+// sign out of the account the game started with, register a new account with the code or link
+// that the gateway sends, sign in with its password, open the account page, reset the password,
+// change the e-mail address or the phone number where the distribution lets the player, sign out
+// from the account page and sign in again. Every field is typed into and every button clicked
+// through injected events, and the values that reach the gateway are checked against what was
+// typed. The tour ends signed in with the new account, for the features after it.
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "account_ui/account_sdk_ui_facade.h"
+#include "account_ui/kit/ui_temp_msg.h"
+#include "account_ui/kit/ui_window_dialog.h"
+#include "accounts/account_state_manager.h"
+#include "host/sandbox_phone.h"
+#include "host/tour_driver.h"
+#include "host/tour_steps.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/http/http_client.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/text.h"
+#include "sandbox/gateway/gateway.h"
+
+namespace qm::host {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using Quillmarsh::Services::Accounts::Sdk::AccountSdkUIFacade;
+using Quillmarsh::Services::Accounts::Sdk::AccountStateManager;
+using Quillmarsh::Services::Accounts::Utils::UI::UITempMsg;
+using Quillmarsh::Services::Accounts::Utils::UI::UIWindowDialog;
+
+constexpr auto kWait = std::chrono::seconds(20);
+// A code can be sent again a minute after the last one.
+constexpr auto kResendWait = std::chrono::seconds(75);
+const std::string kSignIn = "SignIn(Clone)";
+
+// A node that is there and drawn; the engine's lookup finds no inactive node.
+bool Active(engine::Engine& engine, const std::string& path) {
+  auto* node = engine.Find(path);
+  return node && node->ActiveInHierarchy();
+}
+
+bool SignedIn() {
+  const auto manager = AccountStateManager::Instance();
+  return manager && manager->HasLoggedIn();
+}
+
+// What the player does in the account windows, and what the tour reads back.
+class AccountWindows {
+ public:
+  AccountWindows(TourDriver& tour, SandboxPhone& phone) : tour_(tour), phone_(phone) {}
+
+  TourDriver& Tour() { return tour_; }
+
+  std::string Window() {
+    auto* facade = tour_.Engine().FindObjectOfType<AccountSdkUIFacade>(true);
+    if (!facade) throw std::runtime_error("there is no login window");
+    return facade->Owner().Path();
+  }
+  std::string View(const std::string& name) { return Window() + "/" + name; }
+
+  // A view that the player sees: active under a window that is not hidden as a whole.
+  bool Showing(const std::string& name) {
+    auto* facade = tour_.Engine().FindObjectOfType<AccountSdkUIFacade>(true);
+    if (!facade) return false;
+    auto* view = facade->Owner().FindChild(name);
+    if (!view || !view->ActiveInHierarchy()) return false;
+    auto* group = facade->Owner().GetComponent<ui::CanvasGroup>();
+    return !group || group->Alpha() > 0;
+  }
+
+  void WaitFor(const std::string& what, const std::function<bool()>& done,
+               std::chrono::seconds limit = kWait) {
+    if (tour_.RunUntil(limit, done)) return;
+    tour_.Screenshot("account-ui-failed");
+    throw std::runtime_error(what + " did not happen" + Toasts());
+  }
+  // The loading overlay of the account windows takes every press while a request runs; a
+  // person waits for it to go.
+  void WaitIdle() {
+    WaitFor("the loading overlay going", [&] {
+      for (auto* node : tour_.Engine().FindObjectsOfType<ui::Image>()) {
+        if (node->Owner().Name() == "ui_loading" && node->Owner().ActiveInHierarchy()) return false;
+      }
+      return true;
+    });
+  }
+  void WaitShowing(const std::string& name) {
+    WaitFor(name + " showing", [&] { return Showing(name); });
+    tour_.Frames(3);
+  }
+
+  // Clicks into the field, takes what it holds and types `text`, as a person would.
+  void Fill(const std::string& field, const std::string& text) {
+    WaitIdle();
+    tour_.Click(field);
+    auto* input = tour_.Find(field).GetComponent<ui::InputField>();
+    Expect(input && input->IsFocused(), "a click into " + field + " gives it no focus");
+    tour_.Key(ui::Key::SelectAll);
+    tour_.Key(ui::Key::Backspace);
+    tour_.Type(text);
+  }
+  std::string FieldText(const std::string& field) {
+    auto* input = tour_.Find(field).GetComponent<ui::InputField>();
+    if (!input) throw std::runtime_error(field + " is no input field");
+    return input->GetText();
+  }
+  bool Focused(const std::string& field) {
+    auto* input = tour_.Find(field).GetComponent<ui::InputField>();
+    return input && input->IsFocused();
+  }
+
+  // The dialog on top, once it shows; its buttons' paths.
+  std::string Dialog() {
+    WaitFor("a dialog",
+            [&] { return tour_.Engine().FindObjectOfType<UIWindowDialog>() != nullptr; });
+    tour_.Frames(3);
+    return tour_.Engine().FindObjectOfType<UIWindowDialog>()->Owner().Path();
+  }
+  void AnswerDialog(const std::string& shot, bool agree = true) {
+    const auto dialog = Dialog();
+    if (!shot.empty()) tour_.Screenshot(shot);
+    tour_.Click(dialog +
+                (agree ? "/DialogContent/Btns/AgreeBtn" : "/DialogContent/Btns/DisAgreeBtn"));
+    WaitFor("the dialog closing", [&] { return !tour_.Engine().Find(dialog); });
+  }
+
+  // The notice that may follow an answer from the gateway, answered once it shows.
+  void AnswerNotice(const std::string& shot) {
+    const bool shown = tour_.RunUntil(std::chrono::seconds(5), [&] {
+      return tour_.Engine().FindObjectOfType<UIWindowDialog>() != nullptr;
+    });
+    if (shown) AnswerDialog(shot);
+  }
+
+  // The toasts on screen, for a failure's message.
+  std::string Toasts() {
+    std::string out;
+    for (auto* toast : tour_.Engine().FindObjectsOfType<UITempMsg>()) {
+      if (auto* text = toast->text.TryGet()) out += " [toast: " + text->GetText() + "]";
+    }
+    return out;
+  }
+
+  sandbox::Gateway* Gateway() { return phone_.LocalGateway(); }
+  std::size_t Count(const std::string& path) {
+    return Gateway() ? Gateway()->RequestsTo(path).size() : 0;
+  }
+  // The body of the last request to `path` that arrived after `before` others.
+  Json Sent(const std::string& path, std::size_t before) {
+    std::vector<sandbox::GatewayRequest> sent;
+    WaitFor("a request to " + path, [&] {
+      sent = Gateway()->RequestsTo(path);
+      return sent.size() > before;
+    });
+    return Json::parse(sent.back().body, nullptr, false);
+  }
+
+  // The newest message in the addressee's inbox at the gateway, as the phone or the mailbox
+  // shows it; waits for one.
+  std::string Message(const std::string& address) {
+    std::string found;
+    WaitFor("a message to " + address, [&] {
+      for (const auto& line : Inbox(address))
+        found = line;
+      return !found.empty();
+    });
+    return found;
+  }
+  std::string CodeIn(const std::string& message) {
+    const auto at = message.rfind(": ");
+    Expect(at != std::string::npos, "no code in \"" + message + "\"");
+    return message.substr(at + 2);
+  }
+  std::string LinkIn(const std::string& message) {
+    const auto at = message.find("https://");
+    Expect(at != std::string::npos, "no link in \"" + message + "\"");
+    return message.substr(at, message.find(' ', at) - at);
+  }
+  // Opens a link from a mail, as the mailbox's browser would.
+  void Open(const std::string& link) {
+    const auto reply = Exchange("GET", link, std::nullopt);
+    Expect(reply.IsSuccessStatus(), link + " answered " + std::to_string(reply.statusCode));
+  }
+
+ private:
+  std::vector<std::string> Inbox(const std::string& address) {
+    const auto reply = Exchange("POST", Gateway()->BaseUrl() + "/sandbox/Accounts/Inbox",
+                                Json{{"account", address}}.dump());
+    const auto body = Json::parse(reply.body.value_or(""), nullptr, false);
+    std::vector<std::string> lines;
+    if (body.is_object() && body.contains("messages") && body["messages"].is_array()) {
+      for (const auto& line : body["messages"])
+        if (line.is_string()) lines.push_back(line.get<std::string>());
+    }
+    return lines;
+  }
+
+  // One exchange with the gateway over the app's own trust and address map; the frames go on
+  // while it runs.
+  http::HttpResponse Exchange(const std::string& method, const std::string& url,
+                              std::optional<std::string> body) {
+    if (!client_) client_ = http::HttpClient::Create();
+    struct Outcome {
+      std::atomic<bool> done = false;
+      http::HttpResponse response;
+      std::string error;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    http::HttpRequest request;
+    request.method = method;
+    request.url = url;
+    if (body) {
+      request.body = std::move(body);
+      request.headers.Set("Content-Type", "application/json");
+    }
+    client_->Start(
+        std::move(request), {},
+        [outcome](http::HttpResponse response) {
+          outcome->response = std::move(response);
+          outcome->done.store(true);
+        },
+        [outcome](std::exception_ptr failure) {
+          try {
+            std::rethrow_exception(failure);
+          } catch (const std::exception& error) {
+            outcome->error = error.what();
+          }
+          outcome->done.store(true);
+        });
+    tour_.RunUntil(std::chrono::seconds(10), [&] { return outcome->done.load(); });
+    if (!outcome->done.load()) throw std::runtime_error(url + " gave no answer");
+    if (!outcome->error.empty()) throw std::runtime_error(url + ": " + outcome->error);
+    return outcome->response;
+  }
+
+  TourDriver& tour_;
+  SandboxPhone& phone_;
+  std::shared_ptr<http::HttpClient> client_;
+};
+
+}  // namespace
+
+namespace {
+
+// The new account of this run: a number and an address that no earlier run on this phone used.
+struct NewAccount {
+  std::string number;  // national, without the country code
+  std::string email;
+  std::string password = "Reed2marsh";
+  std::string newPassword = "Heron7fen";
+
+  static NewAccount Make() {
+    const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count() %
+                       100000000;
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%08lld", static_cast<long long>(stamp));
+    NewAccount account;
+    account.number = std::string("139") + digits;
+    account.email = std::string("player") + digits + "@mail.test";
+    return account;
+  }
+};
+
+const std::string kLogin = "AccountLoginView";
+const std::string kForm = "AccountLoginView/AccountLoginContent/";
+const std::string kPhoneRegiste = "PhoneRegisteView";
+const std::string kEmailView = "EmailLoginRegisteView";
+const std::string kPage = "AccountInformationView";
+const std::string kChangePassword = "AccountChangePasswordView";
+const std::string kChangeEmail = "ChangeEmailView";
+const std::string kVerify = "CommonPhoneVerifyView";
+
+bool Accepts(ZaraDuz::Config::UniversalSdkType kind) {
+  const auto manager = AccountStateManager::Instance();
+  return manager && manager->AcceptLoginType(kind);
+}
+bool Registers(ZaraDuz::Config::UniversalSdkType kind) {
+  const auto manager = AccountStateManager::Instance();
+  return manager && manager->AcceptRegisterType(kind);
+}
+
+// From the signed-in game to the login window: the menu's "Log out", the SDK's confirmation,
+// the game's sign-in screen and its password choice.
+void SignOutFromMenu(AccountWindows& windows) {
+  auto& tour = windows.Tour();
+  if (SignedIn()) {
+    windows.WaitIdle();
+    tour.Click(kMenuItems + "LogOut");
+    windows.AnswerDialog("account-ui-01-logout-confirm");
+    windows.WaitFor("the sign-out", [] { return !SignedIn(); });
+  }
+  windows.WaitFor("the sign-in screen", [&] { return tour.Engine().Find(kSignIn) != nullptr; });
+  tour.Frames(3);
+  const auto status = tour.TextAt(kMenuStatus);
+  Expect(status == "Not signed in", "the status reads \"" + status + "\"");
+}
+
+void OpenLoginWindow(AccountWindows& windows, const std::string& shot) {
+  auto& tour = windows.Tour();
+  const std::string choices = kSignIn + "/Card/Choices/";
+  const std::string choice = tour.Engine().Find(choices + "Phone") ? "Phone" : "Email";
+  tour.Click(choices + choice);
+  windows.WaitFor("the login window",
+                  [&] { return windows.Showing(kLogin) || windows.Showing(kEmailView); });
+  tour.Frames(3);
+  if (!shot.empty()) tour.Screenshot(shot);
+}
+
+// Consent, where the distribution asks for it: the box left of the sentence.
+void Consent(AccountWindows& windows, const std::string& toggle) {
+  if (!Active(windows.Tour().Engine(), toggle)) return;
+  windows.Tour().Click(toggle + "/Box");
+}
+
+// The player's number and password in the login view, then Enter.
+void LogInByPhone(AccountWindows& windows, const NewAccount& account, const std::string& password,
+                  const std::string& shot) {
+  auto& tour = windows.Tour();
+  const auto form = windows.View(kForm);
+  if (Active(tour.Engine(), form + "LoginWayContent")) {
+    tour.Click(form + "LoginWayContent/SelectPhone");
+  }
+  const auto number = form + "AccountContent/AccountInputField";
+  if (windows.FieldText(number) != account.number) windows.Fill(number, account.number);
+  // Tab from the number reaches the password.
+  tour.Click(number);
+  tour.Key(ui::Key::Tab);
+  Expect(windows.Focused(form + "PasswordContent/PasswordInputField"),
+         "Tab from the number does not reach the password");
+  tour.Type(password);
+  Consent(windows, form + "PrivacyTog");
+  if (!shot.empty()) tour.Screenshot(shot);
+  const auto before = windows.Count("/UserAuth/Login");
+  tour.Click(form + "PasswordContent/PasswordInputField");
+  tour.Key(ui::Key::Enter);
+  const auto sent = windows.Sent("/UserAuth/Login", before);
+  Expect(sent.value("account", "") == "+86 " + account.number,
+         "the login sent the account \"" + sent.value("account", "") + "\"");
+  Expect(sent.value("password", "") == password, "the login sent another password");
+  windows.WaitFor("the sign-in", [] { return SignedIn(); });
+  windows.WaitFor("the login window closing", [&] { return !windows.Showing(kLogin); });
+}
+
+void LogInByEmail(AccountWindows& windows, const std::string& email, const std::string& password,
+                  const std::string& shot) {
+  auto& tour = windows.Tour();
+  const auto form = windows.View(kForm);
+  tour.Click(form + "LoginWayContent/SelectEmail");
+  const auto address = form + "EmailContent/AccountInputField";
+  if (windows.FieldText(address) != email) windows.Fill(address, email);
+  tour.Key(ui::Key::Enter);  // Enter in the address moves on to the password
+  Expect(windows.Focused(form + "PasswordContent/PasswordInputField"),
+         "Enter in the address does not reach the password");
+  tour.Type(password);
+  Consent(windows, form + "PrivacyTog");
+  if (!shot.empty()) tour.Screenshot(shot);
+  const auto before = windows.Count("/UserAuth/Login");
+  tour.Key(ui::Key::Enter);
+  const auto sent = windows.Sent("/UserAuth/Login", before);
+  Expect(sent.value("account", "") == email,
+         "the login sent the account \"" + sent.value("account", "") + "\"");
+  Expect(sent.value("password", "") == password, "the login sent another password");
+}
+
+// Waits until the send button takes clicks again (a minute after the last code), then clicks it.
+void SendCode(AccountWindows& windows, const std::string& button) {
+  auto& tour = windows.Tour();
+  auto* node = &tour.Find(button);
+  windows.WaitFor(
+      "the send button unlocking",
+      [&] {
+        auto* widget = node->GetComponent<ui::Button>();
+        return widget && widget->IsInteractable();
+      },
+      kResendWait);
+  tour.Click(button);
+}
+
+// The phone registration: number, consent, code from the text message, password twice.
+void RegisterByPhone(AccountWindows& windows, const NewAccount& account) {
+  auto& tour = windows.Tour();
+  tour.Click(windows.View(kLogin) + "/SundryContent/GotoPhoneRegisteViewBtn");
+  windows.WaitShowing(kPhoneRegiste);
+  const auto step1 = windows.View(kPhoneRegiste) + "/TwoStepRegiste/Step1/";
+  const auto step2 = windows.View(kPhoneRegiste) + "/TwoStepRegiste/Step2/";
+  windows.Fill(step1 + "PhoneNumberInputField", account.number);
+  Consent(windows, step1 + "PrivacyTog");
+  tour.Screenshot("account-ui-03-phone-registe");
+  const auto codes = windows.Count("/UserAuth/SendVerificationCode");
+  SendCode(windows, step1 + "SendSmsBtn");
+  windows.AnswerDialog("account-ui-04-confirm-number");
+  const auto asked = windows.Sent("/UserAuth/SendVerificationCode", codes);
+  const auto full = "+86 " + account.number;
+  Expect(asked.value("account", "") == full && asked.value("type", 0) == 2,
+         "the code was asked for " + asked.dump());
+  const auto code = windows.CodeIn(windows.Message(full));
+  windows.Fill(step1 + "SmsInputField", code);
+  tour.Screenshot("account-ui-05-phone-registe-code");
+  tour.Key(ui::Key::Enter);  // the last field: Enter verifies
+  windows.WaitFor("the password step",
+                  [&] { return Active(tour.Engine(), step2 + "SetPasswordBtn"); });
+  tour.Frames(3);
+  windows.Fill(step2 + "PasswordInputField", account.password);
+  tour.Key(ui::Key::Tab);
+  tour.Type(account.password);
+  tour.Screenshot("account-ui-06-phone-registe-password");
+  const auto before = windows.Count("/UserAuth/RegisterByPhone");
+  tour.Key(ui::Key::Enter);
+  const auto sent = windows.Sent("/UserAuth/RegisterByPhone", before);
+  Expect(sent.value("phone", "") == full, "the registration sent " + sent.dump());
+  Expect(sent.value("verification_code", "") == code, "the registration sent another code");
+  Expect(sent.value("password", "") == account.password, "the registration sent another password");
+  // Signed out after the sign-up: the login view comes back with the new number.
+  windows.WaitShowing(kLogin);
+}
+
+// The e-mail registration: address, password twice, and the link in the confirmation mail.
+void RegisterByEmail(AccountWindows& windows, const NewAccount& account) {
+  auto& tour = windows.Tour();
+  const auto form = windows.View(kForm);
+  tour.Click(form + "LoginWayContent/SelectEmail");
+  tour.Click(windows.View(kLogin) + "/SundryContent/GotoPhoneRegisteViewBtn");
+  windows.WaitShowing(kEmailView);
+  const auto page = windows.View(kEmailView) + "/EmailLoginRegisteContent/RegisteView/";
+  windows.Fill(page + "RegisteEmailContent/RegisteEmailInputField", account.email);
+  tour.Key(ui::Key::Enter);
+  tour.Type(account.password);
+  tour.Key(ui::Key::Tab);
+  tour.Type(account.password);
+  Consent(windows, page + "PrivacyTog");
+  tour.Screenshot("account-ui-03-email-registe");
+  const auto before = windows.Count("/UserAuth/RegisterByEmail");
+  tour.Key(ui::Key::Enter);
+  const auto sent = windows.Sent("/UserAuth/RegisterByEmail", before);
+  Expect(sent.value("email", "") == account.email, "the registration sent " + sent.dump());
+  Expect(sent.value("password", "") == account.password, "the registration sent another password");
+  windows.Open(windows.LinkIn(windows.Message(account.email)));
+}
+
+void OpenAccountPage(AccountWindows& windows, const std::string& shot) {
+  auto& tour = windows.Tour();
+  windows.WaitIdle();
+  tour.Click(kMenuItems + "Account");
+  windows.WaitShowing(kPage);
+  tour.Frames(5);
+  tour.Screenshot(shot);
+}
+
+std::string PageField(AccountWindows& windows, const std::string& row, const std::string& field) {
+  return windows.FieldText(windows.View(kPage) + "/EmailLoginRegisteContent/" + row + "/" + field);
+}
+
+// The reset from the account page: the phone or the e-mail of the signed-in player.
+void ResetPassword(AccountWindows& windows, NewAccount& account, bool byPhone) {
+  auto& tour = windows.Tour();
+  tour.Click(windows.View(kPage) + "/BtnContent/ChangePasswordBtn");
+  windows.AnswerDialog("account-ui-08-reset-choice", byPhone);
+  windows.WaitShowing(kChangePassword);
+  const auto content = windows.View(kChangePassword) + "/Content/";
+  const auto shown = windows.FieldText(content + "AccountInputField");
+  Expect(shown == (byPhone ? "+86 " + account.number : account.email) || shown == account.number,
+         "the reset is for \"" + shown + "\"");
+  std::string code;
+  if (byPhone) {
+    const auto codes = windows.Count("/UserAuth/SendVerificationCode");
+    SendCode(windows, content + "SendSmsContent/SendSmsBtn");
+    windows.AnswerDialog("");
+    windows.Sent("/UserAuth/SendVerificationCode", codes);
+    code = windows.CodeIn(windows.Message("+86 " + account.number));
+    windows.Fill(content + "SendSmsContent/SmsInputField", code);
+    tour.Key(ui::Key::Enter);
+  } else {
+    tour.Click(content + "PasswordContent/PasswordInputField");
+  }
+  tour.Type(account.newPassword);
+  tour.Key(ui::Key::Enter);
+  tour.Type(account.newPassword);
+  tour.Screenshot("account-ui-09-reset-password");
+  const auto path = byPhone ? "/UserAuth/ResetPasswordByPhone" : "/UserAuth/ResetPasswordByEmail";
+  const auto before = windows.Count(path);
+  tour.Key(ui::Key::Enter);
+  const auto sent = windows.Sent(path, before);
+  Expect(sent.value("password", "") == account.newPassword, "the reset sent " + sent.dump());
+  if (byPhone) {
+    Expect(sent.value("account", sent.value("phone", "")) == "+86 " + account.number,
+           "the reset sent " + sent.dump());
+  } else {
+    Expect(sent.value("email", "") == account.email, "the reset sent " + sent.dump());
+    windows.Open(windows.LinkIn(windows.Message(account.email)));
+  }
+  windows.AnswerNotice("account-ui-10-password-changed");
+  windows.WaitFor("the reset view closing", [&] { return !windows.Showing(kChangePassword); });
+  account.password = account.newPassword;
+}
+
+void LogOutFromPage(AccountWindows& windows) {
+  auto& tour = windows.Tour();
+  tour.Click(windows.View(kPage) + "/BtnContent/LogOutBtn");
+  windows.AnswerDialog("account-ui-12-logout-page");
+  windows.WaitFor("the sign-out", [] { return !SignedIn(); });
+  windows.WaitFor("the sign-in screen", [&] { return tour.Engine().Find(kSignIn) != nullptr; });
+}
+
+}  // namespace
+
+bool AccountUiTour(TourDriver& tour, SandboxPhone& phone) {
+  using Kind = ZaraDuz::Config::UniversalSdkType;
+  if (!phone.LocalGateway() || !(Accepts(Kind::Phone) || Accepts(Kind::Email))) {
+    return tour.Step("the account windows: the distribution has no password accounts", [] {});
+  }
+  AccountWindows windows(tour, phone);
+  auto account = NewAccount::Make();
+  const bool phoneFirst = Registers(Kind::Phone);
+  // The identity form that a sign-in on china or vietnam brings up covers the menu.
+  bool ok = !SignedIn() || SettleRealName(tour, phone);
+  ok &= tour.Step("the player signs out from the menu and opens the login window", [&] {
+    SignOutFromMenu(windows);
+    OpenLoginWindow(windows, "account-ui-02-login");
+  });
+  ok &= ok && tour.Step(phoneFirst ? "a new player registers with a texted code"
+                                   : "a new player registers with an e-mail address and its link",
+                        [&] {
+                          if (phoneFirst) {
+                            RegisterByPhone(windows, account);
+                          } else {
+                            RegisterByEmail(windows, account);
+                          }
+                        });
+  ok &= ok && tour.Step("the new player logs in with the password", [&] {
+    if (!windows.Showing(kLogin)) OpenLoginWindow(windows, "");
+    if (phoneFirst) {
+      LogInByPhone(windows, account, account.password, "account-ui-07-login-filled");
+    } else {
+      LogInByEmail(windows, account.email, account.password, "account-ui-07-login-filled");
+    }
+    windows.WaitFor("the sign-in", [] { return SignedIn(); });
+  });
+  ok &= ok && SettleRealName(tour, phone);
+  ok &= ok && tour.Step("the account page shows the new account", [&] {
+    OpenAccountPage(windows, "account-ui-08-account-page");
+    if (phoneFirst) {
+      const auto shown = PageField(windows, "PhoneNumberContent", "PhoneNumberInputField");
+      Expect(shown.find(account.number) != std::string::npos, "the page shows \"" + shown + "\"");
+    } else {
+      const auto shown = PageField(windows, "EmailContent", "EmailInputField");
+      Expect(shown == account.email, "the page shows \"" + shown + "\"");
+    }
+  });
+  ok &= ok && tour.Step("the player resets the password from the account page",
+                        [&] { ResetPassword(windows, account, phoneFirst); });
+  ok &= ok && tour.Step("the player signs out from the account page and logs in again", [&] {
+    if (!windows.Showing(kPage)) OpenAccountPage(windows, "account-ui-11-account-page");
+    LogOutFromPage(windows);
+    OpenLoginWindow(windows, "");
+    if (phoneFirst) {
+      LogInByPhone(windows, account, account.password, "account-ui-13-login-again");
+    } else {
+      LogInByEmail(windows, account.email, account.password, "account-ui-13-login-again");
+    }
+    windows.WaitFor("the sign-in", [] { return SignedIn(); });
+  });
+  ok &= ok && SettleRealName(tour, phone);
+  ok &= ok && tour.Step("the game names the player who signed in again", [&] {
+    tour.Frames(10);
+    const auto status = tour.TextAt(kMenuStatus);
+    Expect(status.starts_with("Signed in as"), "the status reads \"" + status + "\"");
+    tour.Screenshot("account-ui-14-signed-in");
+  });
+  return ok;
+}
+
+}  // namespace qm::host
