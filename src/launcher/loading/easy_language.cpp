@@ -17,11 +17,14 @@ void LoadTable(EasyLanguage::State& state) {
                                  "\" does not exist");
   }
   const auto document = qm::json::Parse(*text, EasyLanguage::kTablePath);
+  // Read whole before it is kept: a table that fails half-way must not stay half-loaded.
+  decltype(state._translates) translates;
   for (const auto& language : document.AsObject()) {
-    auto& texts = state._translates[language.key];
+    auto& texts = translates[language.key];
     for (const auto& entry : language.value.AsObject())
       texts[entry.key] = entry.value.AsString();
   }
+  state._translates = std::move(translates);
 }
 
 }  // namespace

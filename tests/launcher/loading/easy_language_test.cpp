@@ -60,6 +60,16 @@ TEST_F(EasyLanguageTest, AMissingTableFailsTheLookupAndIsReadOnceItExists) {
   EXPECT_EQ(EasyLanguage::EasyTranslate("k"), "here");
 }
 
+// A table that fails half-way is not kept half-loaded: every lookup fails until it is mended.
+TEST_F(EasyLanguageTest, ATableThatFailsHalfWayIsNotKept) {
+  PutTable(R"({"English": {"k": "here"}, "Chinese": {"k": 5}})");
+  UseLanguage("English");
+  EXPECT_ANY_THROW(EasyLanguage::EasyTranslate("k"));
+  EXPECT_ANY_THROW(EasyLanguage::EasyTranslate("k"));
+  PutTable(R"({"English": {"k": "here"}, "Chinese": {"k": "中"}})");
+  EXPECT_EQ(EasyLanguage::EasyTranslate("k"), "here");
+}
+
 class ShippedTableTest : public EasyLanguageTest,
                          public ::testing::WithParamInterface<const char*> {};
 
