@@ -1,27 +1,13 @@
 #include "platform/ui/sprite_atlas.h"
 
-#include <charconv>
 #include <filesystem>
 #include <pugixml.hpp>
 
 #include "platform/base/errors.h"
+#include "platform/ui/number_list.h"
 #include "platform/ui/template_loader.h"
 
 namespace qm::ui {
-namespace {
-
-bool ReadFloats(std::string_view text, float* out, int count) {
-  for (int i = 0; i < count; ++i) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == ','))
-      text.remove_prefix(1);
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), out[i]);
-    if (result.ec != std::errc()) return false;
-    text.remove_prefix(static_cast<std::size_t>(result.ptr - text.data()));
-  }
-  return text.find_first_not_of(' ') == std::string_view::npos;
-}
-
-}  // namespace
 
 std::shared_ptr<SpriteAtlas> SpriteAtlas::Load(std::string_view path) {
   const auto& folder = TemplateLoader::Current().ResourceFolder();
@@ -57,12 +43,12 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::Load(std::string_view path) {
     }
     float size[2];
     if (auto attribute = node.attribute("size");
-        attribute && ReadFloats(attribute.value(), size, 2)) {
+        attribute && ReadNumberList(attribute.value(), size, 2)) {
       sprite->size = {size[0], size[1]};
     }
     float border[4];
     if (auto attribute = node.attribute("border")) {
-      if (!ReadFloats(attribute.value(), border, 4)) {
+      if (!ReadNumberList(attribute.value(), border, 4)) {
         throw ArgumentError(list.string() + ": sprite \"" + sprite->name +
                             "\": border must be four numbers");
       }

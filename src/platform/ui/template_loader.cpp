@@ -9,6 +9,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/templates.h"
 #include "platform/engine/type_registry.h"
+#include "platform/ui/number_list.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_event.h"
 #include "platform/ui/ui_types.h"
@@ -35,19 +36,6 @@ struct Source {
     throw ArgumentError(where + "<" + node.name() + ">: " + message);
   }
 };
-
-bool ParseNumbers(std::string_view text, double* out, int count) {
-  for (int i = 0; i < count; ++i) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == ','))
-      text.remove_prefix(1);
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), out[i]);
-    if (result.ec != std::errc()) return false;
-    text.remove_prefix(static_cast<std::size_t>(result.ptr - text.data()));
-  }
-  while (!text.empty() && text.front() == ' ')
-    text.remove_prefix(1);
-  return text.empty();
-}
 
 // A reference or an event, resolved once the whole tree exists.
 struct Pending {
@@ -266,22 +254,22 @@ class Builder {
         return number;
       }
       case engine::ValueKind::Float:
-        if (!ParseNumbers(value, numbers, 1))
+        if (!ReadNumberList(value, numbers, 1))
           source.Fail(xml, name, "must be a number, not \"" + value + "\"");
         return numbers[0];
       case engine::ValueKind::Text:
         return value;
       case engine::ValueKind::Vector2:
-        if (!ParseNumbers(value, numbers, 2))
+        if (!ReadNumberList(value, numbers, 2))
           source.Fail(xml, name, "must be \"x,y\", not \"" + value + "\"");
         return engine::Vector2{static_cast<float>(numbers[0]), static_cast<float>(numbers[1])};
       case engine::ValueKind::Vector3:
-        if (!ParseNumbers(value, numbers, 3))
+        if (!ReadNumberList(value, numbers, 3))
           source.Fail(xml, name, "must be \"x,y,z\", not \"" + value + "\"");
         return engine::Vector3{static_cast<float>(numbers[0]), static_cast<float>(numbers[1]),
                                static_cast<float>(numbers[2])};
       case engine::ValueKind::Vector4:
-        if (!ParseNumbers(value, numbers, 4))
+        if (!ReadNumberList(value, numbers, 4))
           source.Fail(xml, name, "must be four numbers, not \"" + value + "\"");
         return engine::Vector4{static_cast<float>(numbers[0]), static_cast<float>(numbers[1]),
                                static_cast<float>(numbers[2]), static_cast<float>(numbers[3])};

@@ -1,9 +1,9 @@
 #include "platform/ui/theme.h"
 
-#include <charconv>
 #include <pugixml.hpp>
 
 #include "platform/base/errors.h"
+#include "platform/ui/number_list.h"
 
 namespace qm::ui {
 namespace {
@@ -13,19 +13,6 @@ int LineOf(const std::string& buffer, std::ptrdiff_t offset) {
   for (std::ptrdiff_t i = 0; i < offset && i < static_cast<std::ptrdiff_t>(buffer.size()); ++i)
     line += buffer[static_cast<std::size_t>(i)] == '\n';
   return line;
-}
-
-bool ParseFloats(std::string_view text, float* out, int count) {
-  for (int i = 0; i < count; ++i) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == ','))
-      text.remove_prefix(1);
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), out[i]);
-    if (result.ec != std::errc()) return false;
-    text.remove_prefix(static_cast<std::size_t>(result.ptr - text.data()));
-  }
-  while (!text.empty() && text.front() == ' ')
-    text.remove_prefix(1);
-  return text.empty();
 }
 
 }  // namespace
@@ -61,13 +48,13 @@ Theme Theme::Load(const std::filesystem::path& file) {
       if (sprite->path.empty()) throw ArgumentError(where("path") + " is missing");
       if (auto size = node.attribute("size")) {
         float v[2];
-        if (!ParseFloats(size.value(), v, 2))
+        if (!ReadNumberList(size.value(), v, 2))
           throw ArgumentError(where("size") + " must be \"width,height\"");
         sprite->size = {v[0], v[1]};
       }
       if (auto border = node.attribute("border")) {
         float v[4];
-        if (!ParseFloats(border.value(), v, 4))
+        if (!ReadNumberList(border.value(), v, 4))
           throw ArgumentError(where("border") + " must be \"left,top,right,bottom\"");
         sprite->border = {v[0], v[1], v[2], v[3]};
       }
@@ -81,7 +68,7 @@ Theme Theme::Load(const std::filesystem::path& file) {
         throw ArgumentError(where("value") + " must be #RRGGBB or #RRGGBBAA");
     } else if (kind == "radius" || kind == "type" || kind == "space") {
       float number;
-      if (!ParseFloats(value, &number, 1))
+      if (!ReadNumberList(value, &number, 1))
         throw ArgumentError(where("value") + " must be a number");
     } else {
       throw ArgumentError(file.string() + ":" +
@@ -109,7 +96,7 @@ float Theme::Number(std::string_view key) const {
   const auto value = Value(key);
   if (!value) throw MissingObjectError("The theme has no value \"" + std::string(key) + "\"");
   float number = 0;
-  ParseFloats(*value, &number, 1);
+  ReadNumberList(*value, &number, 1);
   return number;
 }
 
