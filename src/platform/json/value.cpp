@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "platform/base/errors.h"
+#include "platform/json/ascii_case.h"
 #include "platform/json/errors.h"
 #include "platform/json/writer.h"
 
@@ -13,17 +14,7 @@ namespace qm::json {
 
 namespace {
 
-char LowerAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
+using detail::EqualsIgnoreAsciiCase;
 
 // The JSON number grammar: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
 bool IsJsonNumber(std::string_view text) {
