@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/text/digit_groups.h"
 #include "platform/text/numbers.h"
 #include "platform/text/utf.h"
 
@@ -88,14 +89,7 @@ std::optional<std::string> Custom(double value, std::string_view spec, const Cul
   if (static_cast<int>(integer.size()) < minInteger) {
     integer.insert(0, static_cast<std::size_t>(minInteger) - integer.size(), '0');
   }
-  if (grouped) {
-    std::string withGroups;
-    for (std::size_t i = 0; i < integer.size(); ++i) {
-      if (i > 0 && (integer.size() - i) % 3 == 0) withGroups += culture.Numbers().groupSeparator;
-      withGroups.push_back(integer[i]);
-    }
-    integer = withGroups;
-  }
+  if (grouped) integer = detail::GroupDigits(integer, culture.Numbers().groupSeparator);
   std::string out = prefix;
   const bool zero = integer.find_first_not_of("0") == std::string::npos &&
                     fraction.find_first_not_of('0') == std::string::npos;

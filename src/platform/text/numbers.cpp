@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/text/digit_groups.h"
 #include "platform/text/strings.h"
 #include "platform/text/utf.h"
 
@@ -270,14 +271,7 @@ std::string FormatFixedDigits(bool negative, std::string digits, int exponent, i
   std::string integer = digits.substr(0, whole);
   const std::size_t first = integer.find_first_not_of('0');
   integer = first == std::string::npos ? "0" : integer.substr(first);
-  if (grouped) {
-    std::string withGroups;
-    for (std::size_t i = 0; i < integer.size(); ++i) {
-      if (i > 0 && (integer.size() - i) % 3 == 0) withGroups += culture.Numbers().groupSeparator;
-      withGroups.push_back(integer[i]);
-    }
-    integer = withGroups;
-  }
+  if (grouped) integer = detail::GroupDigits(integer, culture.Numbers().groupSeparator);
   std::string out;
   const bool zero = digits.find_first_not_of('0') == std::string::npos;
   if (negative && !zero) out = culture.Numbers().negativeSign;
