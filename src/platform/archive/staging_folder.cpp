@@ -5,27 +5,18 @@
 
 #include <cerrno>
 #include <cstring>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/archive/archive_error.h"
+#include "platform/files/temporary_name.h"
 
 namespace qm::archive {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string RandomSuffix() {
-  std::random_device seed;
-  std::uniform_int_distribution<unsigned> digit(0, 15);
-  std::string suffix;
-  for (int i = 0; i < 12; ++i)
-    suffix += "0123456789abcdef"[digit(seed)];
-  return suffix;
-}
 
 std::string Prefix(const fs::path& target, const char* kind) {
   return "." + target.filename().string() + "." + kind + "-";
@@ -62,7 +53,8 @@ StagingFolder StagingFolder::For(const fs::path& given) {
   if (error) Fail(target.parent_path(), "cannot create folder: " + error.message());
   RemoveLeftovers(target);
   for (int attempt = 0; attempt < 8; ++attempt) {
-    const fs::path path = target.parent_path() / (Prefix(target, "staging") + RandomSuffix());
+    const fs::path path =
+        target.parent_path() / (Prefix(target, "staging") + files::RandomNameSuffix());
     if (fs::create_directory(path, error)) return StagingFolder(target, path);
     if (error) Fail(path, "cannot create staging folder: " + error.message());
   }
@@ -96,7 +88,7 @@ void StagingFolder::Commit() {
     fs::remove_all(path_, error);  // now the old contents
     return;
   }
-  const fs::path old = target_.parent_path() / (Prefix(target_, "old") + RandomSuffix());
+  const fs::path old = target_.parent_path() / (Prefix(target_, "old") + files::RandomNameSuffix());
   if (::rename(target_.c_str(), old.c_str()) != 0) {
     Fail(target_, std::string("cannot move the old folder aside: ") + std::strerror(errno));
   }

@@ -6,24 +6,15 @@
 
 #include <cerrno>
 #include <cstring>
-#include <random>
 
 #include "platform/files/file_error.h"
+#include "platform/files/temporary_name.h"
 
 namespace qm::files {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string RandomSuffix() {
-  std::random_device seed;
-  std::uniform_int_distribution<unsigned> digit(0, 15);
-  std::string suffix;
-  for (int i = 0; i < 12; ++i)
-    suffix += "0123456789abcdef"[digit(seed)];
-  return suffix;
-}
 
 std::string TemporaryPrefix(const fs::path& target) {
   return "." + target.filename().string() + ".tmp-";
@@ -50,7 +41,7 @@ AtomicFile::AtomicFile(fs::path target) : target_(std::move(target)) {
   if (error) throw FileError(target_.parent_path(), "cannot create folder: " + error.message());
   for (int attempt = 0; attempt < 8 && descriptor_ < 0; ++attempt) {
     temporary_ = target_;
-    temporary_.replace_filename(TemporaryPrefix(target_) + RandomSuffix());
+    temporary_.replace_filename(TemporaryPrefix(target_) + RandomNameSuffix());
     descriptor_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (descriptor_ < 0 && errno != EEXIST) break;
   }
