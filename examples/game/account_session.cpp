@@ -81,8 +81,16 @@ AccountSession* AccountSession::Start() {
       current->ShowSignIn();
     }
   });
+  // A switch of user in the channel's own UI; a failed one signs the player out silently.
+  const auto change = events.OnAccountChange.Add([](const AccountSdk::LoginGenericResult&) {
+    if (auto* current = Current()) {
+      current->Refresh();
+      current->ShowSignIn();
+    }
+  });
   session.detach_.push_back([login] { SdkEvents::All().LoginResultAction.Remove(login); });
   session.detach_.push_back([logout] { SdkEvents::All().LogoutAction.Remove(logout); });
+  session.detach_.push_back([change] { SdkEvents::All().OnAccountChange.Remove(change); });
   return &session;
 }
 

@@ -7,8 +7,9 @@
 // offers the distribution's kinds of account. The menu's account items call the rest.
 //
 // Who is signed in is the SDK's to say: `AccountStateManager::Instance()->HasLoggedIn()`, and
-// the events `SdkEvents::All().LoginResultAction` and `LogoutAction`, which this file also
-// listens to in order to keep the menu's status line current.
+// the events `SdkEvents::All().LoginResultAction`, `LogoutAction` and `OnAccountChange` (a switch
+// of user in the channel's own UI), which this file also listens to in order to keep the menu's
+// status line current.
 //
 // Main thread only. The session is kept in a runtime slot, so the module holds no globals.
 
