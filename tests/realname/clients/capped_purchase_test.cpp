@@ -85,7 +85,8 @@ class CappedPurchaseTest : public RealNameGatewayTest {
   template <class T>
   std::optional<T> Await(const qm::Observable<T>& source) {
     auto got = std::make_shared<std::optional<T>>();
-    held += source.Subscribe([got](const T& o) {
+    // Some answers come on a pool thread; the test reads them on the main thread.
+    held += source.ObserveOnMainThread().Subscribe([got](const T& o) {
       if (!*got) *got = o;
     });
     Pump([&] {
