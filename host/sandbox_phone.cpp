@@ -123,6 +123,8 @@ SandboxPhone::SandboxPhone(const HostOptions& options, const fs::path& device) :
     gateway_ = sandbox::Gateway::Start(std::move(gateway));
     gateway_->FillSettings(settings_);
     settings_.releaseUrl = gateway_->BaseUrl();
+    // The gateway also stands for the content host of the official holiday calendar.
+    settings_.svrUrlHost = gateway_->Host();
     settings_.consoleUrl = gateway_->BaseUrl();
   }
   const bool ownBroker = std::find(named.begin(), named.end(), "releaseMsgUrl") == named.end();
