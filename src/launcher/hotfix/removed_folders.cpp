@@ -18,10 +18,31 @@ using Builtin::Log::Debugger;
 
 namespace {
 
-// One deletion at a time: two walking the same tree would trip over each other's removals.
 struct Deletion {
+  // One deletion at a time: two walking the same tree would trip over each other's removals.
+  std::mutex walking;
+  // At most one queued job, which deletes again while more was moved aside meanwhile, so that
+  // many moves never hold many pool threads waiting for one another.
   std::mutex mutex;
+  bool queued = false;
+  bool again = false;
 };
+
+// The queued job: deletes until nothing more was asked for.
+void DeleteWhileAsked(const fs::path& removed) {
+  auto& deletion = qm::Runtime::Current().Get<Deletion>();
+  while (true) {
+    {
+      std::lock_guard lock(deletion.mutex);
+      if (!deletion.again) {
+        deletion.queued = false;
+        return;
+      }
+      deletion.again = false;
+    }
+    RemovedFolders::DeleteAll(removed);
+  }
+}
 
 }  // namespace
 
@@ -38,15 +59,27 @@ void RemovedFolders::MoveAside(const fs::path& folder) {
   fs::rename(folder, target);
 }
 
-qm::Task<void> RemovedFolders::DeleteLater() {
-  qm::Runtime::Current().Get<Deletion>();  // made here, not while the pool ends with the runtime
-  auto task = qm::ThreadPool::Current().Run([removed = Folder()] { DeleteAll(removed); });
-  task.Detach("Builtin.Common.Hotfix.RemovedFolders");
-  return task;
+void RemovedFolders::DeleteLater() {
+  auto& deletion = qm::Runtime::Current().Get<Deletion>();
+  {
+    std::lock_guard lock(deletion.mutex);
+    deletion.again = true;
+    if (deletion.queued) return;
+    deletion.queued = true;
+  }
+  try {
+    auto task = qm::ThreadPool::Current().Run([removed = Folder()] { DeleteWhileAsked(removed); });
+    // Dropped unrun as the runtime ends: what lies aside goes at the next start.
+    task.Detach("Builtin.Common.Hotfix.RemovedFolders");
+  } catch (...) {
+    std::lock_guard lock(deletion.mutex);
+    deletion.queued = false;
+    throw;
+  }
 }
 
 void RemovedFolders::DeleteAll(const fs::path& removed) {
-  std::lock_guard lock(qm::Runtime::Current().Get<Deletion>().mutex);
+  std::lock_guard lock(qm::Runtime::Current().Get<Deletion>().walking);
   // The folder itself stays: a move aside may be creating it again at this moment.
   std::vector<fs::path> entries;
   try {

@@ -10,8 +10,6 @@
 
 #include <filesystem>
 
-#include "platform/async/task.h"
-
 namespace Builtin::Common::Hotfix {
 
 class RemovedFolders {
@@ -23,9 +21,9 @@ class RemovedFolders {
   // Renames `folder` (or a file) there under a name not yet taken. Throws
   // `std::filesystem::filesystem_error` when it cannot be renamed; it then stays where it is.
   static void MoveAside(const std::filesystem::path& folder);
-  // Deletes what lies there on the pool; the task never fails (what cannot go is logged, stays
-  // and is tried again by the next deletion).
-  static qm::Task<void> DeleteLater();
+  // Deletes what lies there on the pool; what cannot go is logged, stays and is tried again by
+  // the next deletion. Calls while a deletion is queued or running add no job: it deletes again.
+  static void DeleteLater();
   // The same, blocking, on the folder `removed` (the pool's part).
   static void DeleteAll(const std::filesystem::path& removed);
 };

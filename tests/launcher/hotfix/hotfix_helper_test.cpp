@@ -2,6 +2,7 @@
 
 #include "hotfix_fixture.h"
 #include "launcher/hotfix/file_helper.h"
+#include "launcher/hotfix/removed_folders.h"
 
 namespace Builtin::testing {
 namespace {
@@ -77,6 +78,12 @@ TEST_F(HotfixTest, WithdrawalsDeleteTheirPackagesAndFiles) {
   // The folder named after the zip goes, not the unpacked "all".
   EXPECT_TRUE(fs::exists(Host(Package(6) + "/all/Assembly-Orvane.dll.bytes")));
   EXPECT_TRUE(fs::exists(Host(Package(6) + "/keep.bin")));
+
+  // They left the package tree at once; the pool deletes them where they were moved, however
+  // many moves asked for it.
+  const auto aside = Common::Hotfix::RemovedFolders::Folder();
+  EXPECT_TRUE(FramesUntil([&] { return fs::is_empty(aside); }));
+  EXPECT_EQ(CountLogged("Error"), 0);
 }
 
 TEST_F(HotfixTest, HostileNamesInADescriptionDeleteNothingOutsideThePackage) {
