@@ -142,6 +142,9 @@ void ChildProcess::Kill() {
   while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }
   ended_ = true;
+  // What it wrote before it died is still in the pipe: a test reads what it did.
+  if (stderr_ >= 0)
+    ReadUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(200), nullptr);
 }
 
 std::string ChildProcess::LineWith(const std::string& text) const {

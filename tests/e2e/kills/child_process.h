@@ -37,7 +37,8 @@ class ChildProcess {
   int Terminate(std::chrono::milliseconds limit);
   // Reads its lines until the child ends by itself; its exit status as for `Terminate`.
   int WaitForExit(std::chrono::milliseconds limit);
-  // Ends the child with SIGKILL and collects it. Idempotent.
+  // Ends the child with SIGKILL, collects it and reads the lines it left in the pipe.
+  // Idempotent.
   void Kill();
   // Whether the child is still running (false once it ended by itself or was killed).
   bool Running();

@@ -59,6 +59,8 @@ struct HostScenario {
   // What is wrong with the lines of the start that settled; nothing when empty.
   std::function<std::string(const ChildProcess&)> settledLines;
   std::vector<std::string> orSettled;  // other lines that settle a start as well
+  // Shown every start on a phone once it has ended, killed or settled, before the checks.
+  std::function<void(const PhoneFolder&, const ChildProcess&)> observe;
 };
 
 class HostKillHarness {
@@ -102,6 +104,7 @@ class HostKillHarness {
     }
     host.ReadFor(point.delay);
     host.Kill();
+    if (scenario_.observe) scenario_.observe(phone, host);
   }
 
   void RestartSettles(const PhoneFolder& phone, const std::string& context) {
@@ -111,6 +114,7 @@ class HostKillHarness {
     const auto line = host.LineWith(SettledLines()[settled]);
     EXPECT_NE(line.find(scenario_.settledText), std::string::npos) << context << ": " << line;
     host.Kill();
+    if (scenario_.observe) scenario_.observe(phone, host);
     if (scenario_.settledLines) EXPECT_EQ(scenario_.settledLines(host), "") << context;
     EXPECT_EQ(scenario_.unsettled(phone), "") << context;
   }

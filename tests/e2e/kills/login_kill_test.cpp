@@ -53,7 +53,8 @@ HostScenario Login() {
           .damage = PackageDamage,
           .unsettled = PackageUnsettled,
           .settledLines = SignedInCleanly,
-          .orSettled = {kRenewed}};
+          .orSettled = {kRenewed},
+          .observe = nullptr};
 }
 
 // The road of a guest's first login and of a kept session's renewal, with the time within which

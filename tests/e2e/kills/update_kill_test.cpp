@@ -39,7 +39,8 @@ HostScenario Update() {
           .damage = PackageDamage,
           .unsettled = PackageUnsettled,
           .settledLines = LoadedModule,
-          .orSettled = {}};
+          .orSettled = {},
+          .observe = nullptr};
 }
 
 // The lines of the update's road, with the time within which the next thing happens after each.
