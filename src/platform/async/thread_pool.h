@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/async/complete_from.h"
 #include "platform/async/task.h"
 
 namespace qm {
@@ -62,22 +63,7 @@ class ThreadPool {
       return source.Task();
     } else {
       TaskCompletionSource<R> source;
-      Post([source, work = std::move(work)]() mutable {
-        try {
-          if constexpr (std::is_void_v<R>) {
-            work();
-            source.TrySetResult();
-          } else {
-            source.TrySetResult(work());
-          }
-        } catch (...) {
-          if (detail::IsCancellation(std::current_exception())) {
-            source.TrySetCanceled(std::current_exception());
-          } else {
-            source.TrySetException(std::current_exception());
-          }
-        }
-      });
+      Post([source, work = std::move(work)]() mutable { detail::CompleteFrom(source, work); });
       return source.Task();
     }
   }

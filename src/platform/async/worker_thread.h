@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/async/complete_from.h"
 #include "platform/async/task.h"
 
 namespace qm {
@@ -31,22 +32,7 @@ class WorkerThread {
   auto Run(F work) -> Task<std::invoke_result_t<F&>> {
     using R = std::invoke_result_t<F&>;
     TaskCompletionSource<R> source;
-    Post([source, work = std::move(work)]() mutable {
-      try {
-        if constexpr (std::is_void_v<R>) {
-          work();
-          source.TrySetResult();
-        } else {
-          source.TrySetResult(work());
-        }
-      } catch (...) {
-        if (detail::IsCancellation(std::current_exception())) {
-          source.TrySetCanceled(std::current_exception());
-        } else {
-          source.TrySetException(std::current_exception());
-        }
-      }
-    });
+    Post([source, work = std::move(work)]() mutable { detail::CompleteFrom(source, work); });
     return source.Task();
   }
 
