@@ -29,8 +29,9 @@ using Quillmarsh::Services::Accounts::Sdk::SdkEvents;
 namespace Model = Quillmarsh::RealName::Model;
 
 // What the checks keep for the life of the process: a runtime slot, so that nothing outlives
-// the runtime and a restarted app starts afresh.
-struct Checks {
+// the runtime and a restarted app starts afresh. Slots are told apart by type name, so the name
+// is one that no other part of the process uses.
+struct RealNameCheckState {
   bool started = false;
   bool clockReady = false;
   bool signInWaiting = false;
@@ -44,8 +45,8 @@ struct Checks {
   qm::SubscriptionBag reports;
 };
 
-Checks& State() {
-  return qm::Runtime::Current().Get<Checks>();
+RealNameCheckState& State() {
+  return qm::Runtime::Current().Get<RealNameCheckState>();
 }
 
 bool RulesApply() {
