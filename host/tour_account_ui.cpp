@@ -332,6 +332,7 @@ void Consent(AccountWindows& windows, const std::string& toggle) {
 void LogInByPhone(AccountWindows& windows, const NewAccount& account, const std::string& password,
                   const std::string& shot) {
   auto& tour = windows.Tour();
+  windows.WaitIdle();
   const auto form = windows.View(kForm);
   if (Active(tour.Engine(), form + "LoginWayContent")) {
     tour.Click(form + "LoginWayContent/SelectPhone");
@@ -360,13 +361,21 @@ void LogInByPhone(AccountWindows& windows, const NewAccount& account, const std:
 void LogInByEmail(AccountWindows& windows, const std::string& email, const std::string& password,
                   const std::string& shot) {
   auto& tour = windows.Tour();
-  const auto form = windows.View(kForm);
-  tour.Click(form + "LoginWayContent/SelectEmail");
-  const auto address = form + "EmailContent/AccountInputField";
+  windows.WaitIdle();
+  // After an e-mail sign-up the e-mail view's login page holds the new address; otherwise the
+  // login view's e-mail tab.
+  const bool page =
+      Active(tour.Engine(), windows.View(kEmailView) + "/EmailLoginRegisteContent/LoginView");
+  const auto form = page ? windows.View(kEmailView) + "/EmailLoginRegisteContent/LoginView/"
+                         : windows.View(kForm);
+  if (!page) tour.Click(form + "LoginWayContent/SelectEmail");
+  const auto address = form + (page ? "LoginEmailInputField" : "EmailContent/AccountInputField");
+  const auto secret =
+      form + (page ? "LoginPasswordInputField" : "PasswordContent/PasswordInputField");
   if (windows.FieldText(address) != email) windows.Fill(address, email);
+  tour.Click(address);
   tour.Key(ui::Key::Enter);  // Enter in the address moves on to the password
-  Expect(windows.Focused(form + "PasswordContent/PasswordInputField"),
-         "Enter in the address does not reach the password");
+  Expect(windows.Focused(secret), "Enter in the address does not reach the password");
   tour.Type(password);
   Consent(windows, form + "PrivacyTog");
   if (!shot.empty()) tour.Screenshot(shot);
@@ -376,6 +385,7 @@ void LogInByEmail(AccountWindows& windows, const std::string& email, const std::
   Expect(sent.value("account", "") == email,
          "the login sent the account \"" + sent.value("account", "") + "\"");
   Expect(sent.value("password", "") == password, "the login sent another password");
+  windows.WaitFor("the sign-in", [] { return SignedIn(); });
 }
 
 // Waits until the send button takes clicks again (a minute after the last code), then clicks it.
@@ -450,7 +460,14 @@ void RegisterByEmail(AccountWindows& windows, const NewAccount& account) {
   const auto sent = windows.Sent("/UserAuth/RegisterByEmail", before);
   Expect(sent.value("email", "") == account.email, "the registration sent " + sent.dump());
   Expect(sent.value("password", "") == account.password, "the registration sent another password");
+  windows.AnswerNotice("account-ui-04-email-registe-sent");
   windows.Open(windows.LinkIn(windows.Message(account.email)));
+  // The login page of the e-mail view, or the login view where phones sign in too.
+  windows.WaitFor("the way back to the login", [&] {
+    return windows.Showing(kLogin) ||
+           Active(tour.Engine(), windows.View(kEmailView) + "/EmailLoginRegisteContent/LoginView");
+  });
+  tour.Frames(3);
 }
 
 void OpenAccountPage(AccountWindows& windows, const std::string& shot) {
@@ -543,7 +560,7 @@ bool AccountUiTour(TourDriver& tour, SandboxPhone& phone) {
                           }
                         });
   ok &= ok && tour.Step("the new player logs in with the password", [&] {
-    if (!windows.Showing(kLogin)) OpenLoginWindow(windows, "");
+    if (!windows.Showing(kLogin) && !windows.Showing(kEmailView)) OpenLoginWindow(windows, "");
     if (phoneFirst) {
       LogInByPhone(windows, account, account.password, "account-ui-07-login-filled");
     } else {
