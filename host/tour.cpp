@@ -22,6 +22,7 @@ const std::string kLoading = "Loading(Clone)";
 // The game's features in the order a player meets them.
 constexpr FeatureTour kFeatureTours[] = {
     &AccountTour,
+    &AccountUiTour,
     &MailTour,
     &RewardTour,
     &MessageTour,

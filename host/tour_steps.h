@@ -31,6 +31,9 @@ bool ShopTour(TourDriver& tour, SandboxPhone& phone);
 bool SettleRealName(TourDriver& tour, SandboxPhone& phone);
 // The real-name checks and minors' rules of china and vietnam.
 bool RealNameTour(TourDriver& tour, SandboxPhone& phone);
+// Registration, login, password reset and the account page in the login window, where the
+// distribution has password accounts; ends signed in with the new account.
+bool AccountUiTour(TourDriver& tour, SandboxPhone& phone);
 
 // The mailbox: the player's mail listed, one read and its gift claimed.
 bool MailTour(TourDriver& tour, SandboxPhone& phone);
