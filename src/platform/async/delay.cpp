@@ -63,23 +63,7 @@ Task<void> WhenAll(std::vector<Task<void>> tasks) {
   for (auto& task : tasks) {
     task.OnCompleted([left, all, source]() mutable {
       if (left->fetch_sub(1) != 1) return;
-      std::exception_ptr canceled;
-      std::exception_ptr fault;
-      for (auto& each : *all) {
-        // Every failure counts as seen, not only the one reported.
-        if (each.IsFaulted() && !fault) fault = each.Exception();
-        each.Exception();
-        if (each.IsCanceled() && !canceled) canceled = each.Exception();
-      }
-      if (fault) {
-        source.TrySetException(fault);
-        return;
-      }
-      if (canceled) {
-        source.TrySetCanceled(canceled);
-      } else {
-        source.TrySetResult();
-      }
+      if (!detail::PassFirstFailure(*all, source)) source.TrySetResult();
     });
   }
   return source.Task();

@@ -80,6 +80,29 @@ void CompleteFrom(const Task<T>& from, TaskCompletionSource<T>& to) {
 std::exception_ptr MakeTimeoutError(Clock::Duration after);
 std::exception_ptr RuntimeEndedError();
 
+// For `WhenAll`, once every task is done: ends `source` with the first fault in order, else with
+// the first cancellation, and says whether it did. Every failure counts as seen, not only the one
+// passed on.
+template <class T, class R>
+bool PassFirstFailure(std::vector<Task<T>>& all, TaskCompletionSource<R>& source) {
+  std::exception_ptr canceled;
+  std::exception_ptr fault;
+  for (auto& each : all) {
+    if (each.IsFaulted() && !fault) fault = each.Exception();
+    each.Exception();
+    if (each.IsCanceled() && !canceled) canceled = each.Exception();
+  }
+  if (fault) {
+    source.TrySetException(fault);
+    return true;
+  }
+  if (canceled) {
+    source.TrySetCanceled(canceled);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace detail
 
 // Completes when every task has: with their values in order, or with the first failure in order
@@ -97,23 +120,8 @@ Task<std::vector<T>> WhenAll(std::vector<Task<T>> tasks) {
   for (auto& task : tasks) {
     task.OnCompleted([left, all, source]() mutable {
       if (left->fetch_sub(1) != 1) return;
+      if (detail::PassFirstFailure(*all, source)) return;
       std::vector<T> values;
-      std::exception_ptr canceled;
-      std::exception_ptr fault;
-      for (auto& each : *all) {
-        // Every failure counts as seen, not only the one reported.
-        if (each.IsFaulted() && !fault) fault = each.Exception();
-        each.Exception();
-        if (each.IsCanceled() && !canceled) canceled = each.Exception();
-      }
-      if (fault) {
-        source.TrySetException(fault);
-        return;
-      }
-      if (canceled) {
-        source.TrySetCanceled(canceled);
-        return;
-      }
       values.reserve(all->size());
       for (auto& each : *all)
         values.push_back(each.Get());
