@@ -234,12 +234,21 @@ std::string Fresh(const std::string& before, const std::string& after) {
   return before + digits + after;
 }
 
-// Types the account (unless the view kept it) and the password into the login view and signs in.
+// Types the account and the password into the login view and signs in. The view may offer the
+// last account that signed in on this phone, so the field is emptied first.
 void PasswordLogin(TourDriver& tour, const std::string& login, const std::string& content,
                    const std::string& account) {
   const auto form = login + "/AccountLoginContent/";
   const auto field = form + content + "/AccountInputField";
-  if (tour.TextAt(field + "/Text Area/Text").empty()) TypeInto(tour, field, account);
+  if (const auto kept = tour.TextAt(field + "/Text Area/Text"); kept != account) {
+    tour.Click(field);
+    tour.Key(ui::Key::End);
+    for (std::size_t i = 0; i < kept.size(); ++i)  // the kept texts are ASCII
+      tour.Key(ui::Key::Backspace);
+    tour.Type(account);
+  }
+  Expect(tour.TextAt(field + "/Text Area/Text") == account,
+         "the account field reads \"" + tour.TextAt(field + "/Text Area/Text") + "\"");
   TypeInto(tour, form + "PasswordContent/PasswordInputField", kTourPassword);
   Consent(tour, form + "PrivacyTog");
   tour.Screenshot("02-accounts-password-login");
