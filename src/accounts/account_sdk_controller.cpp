@@ -18,6 +18,7 @@
 #include "platform/text/utf.h"
 #include "sdk_foundation/agent/agent_hub.h"
 #include "sdk_foundation/agent/base_account_agent.h"
+#include "sdk_foundation/agent/user_info.h"
 
 namespace Quillmarsh::Services::Accounts {
 namespace {
@@ -158,7 +159,8 @@ qm::Task<ResultPair> AccountSdkController::BaseLogin(std::string account, std::s
 qm::Task<ResultPair> AccountSdkController::DefaultLogin() {
   auto& cache = *Manager()->Core->Cache();
   const auto account = cache.LastLoginSuccessAccount();
-  qm::Log::Info("LastLoginSuccessAccount: " + account);
+  // The account is a phone number or an e-mail address: the log says only whether there is one.
+  qm::Log::Info("LastLoginSuccessAccount: " + ZaraDuz::Sdk::Agent::Param::MaskForLog(account));
   ResultPair result{false, Term("cloudsave/no_cache_data", "默认登录失败：没有缓存数据")};
   const auto password = cache.LastLoginSuccessPassword();
   if (!account.empty() && !password.empty()) {
