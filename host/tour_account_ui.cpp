@@ -103,14 +103,17 @@ class AccountWindows {
     tour_.Frames(3);
   }
 
-  // Clicks into the field, takes what it holds and types `text`, as a person would.
+  // Clicks into the field, clears what it holds and types `text`, as a person would.
   void Fill(const std::string& field, const std::string& text) {
     WaitIdle();
     tour_.Click(field);
     auto* input = tour_.Find(field).GetComponent<ui::InputField>();
     Expect(input && input->IsFocused(), "a click into " + field + " gives it no focus");
-    tour_.Key(ui::Key::SelectAll);
-    tour_.Key(ui::Key::Backspace);
+    // From the end, one character at a time, as a thumb on a phone's keyboard clears it.
+    tour_.Key(ui::Key::End);
+    for (std::size_t left = input->GetText().size(); left > 0 && !input->GetText().empty(); --left)
+      tour_.Key(ui::Key::Backspace);
+    Expect(input->GetText().empty(), field + " keeps \"" + input->GetText() + "\"");
     tour_.Type(text);
   }
   std::string FieldText(const std::string& field) {
@@ -593,10 +596,18 @@ bool AccountUiTour(TourDriver& tour, SandboxPhone& phone) {
     windows.WaitFor("the sign-in", [] { return SignedIn(); });
   });
   ok &= ok && SettleRealName(tour, phone);
-  ok &= ok && tour.Step("the game names the player who signed in again", [&] {
+  ok &= ok && tour.Step("the new account is the one signed in, back on the menu", [&] {
     tour.Frames(10);
+    const auto manager = AccountStateManager::Instance();
+    Expect(manager && manager->State && manager->State->User, "nobody is signed in");
+    const auto& user = *manager->State->User;
+    const auto who = phoneFirst ? user.Phone.value_or("") : user.Email.value_or("");
+    Expect(who.find(phoneFirst ? account.number : account.email) != std::string::npos,
+           "signed in as \"" + who + "\"");
+    // The real-name check may have written over the line that names the player.
     const auto status = tour.TextAt(kMenuStatus);
-    Expect(status.starts_with("Signed in as"), "the status reads \"" + status + "\"");
+    Expect(status.starts_with("Signed in as") || status.starts_with("Identity checked"),
+           "the status reads \"" + status + "\"");
     tour.Screenshot("account-ui-14-signed-in");
   });
   return ok;
