@@ -17,6 +17,7 @@ class ThreadPool::Core {
       std::lock_guard lock(mutex_);
       if (stopped_) return false;
       queue_.push_back(std::move(work));
+      ++counts_.posted;
     }
     wake_.notify_one();
     return true;
@@ -41,6 +42,7 @@ class ThreadPool::Core {
       }
       work = nullptr;
       lock.lock();
+      ++counts_.finished;
     }
   }
 
@@ -50,10 +52,16 @@ class ThreadPool::Core {
       std::lock_guard lock(mutex_);
       stopped_ = true;
       dropped.swap(queue_);
+      counts_.finished += dropped.size();
     }
     wake_.notify_all();
     // Dropped outside the lock: their completion sources cancel their tasks.
     dropped.clear();
+  }
+
+  WorkCounts Counts() const {
+    std::lock_guard lock(mutex_);
+    return counts_;
   }
 
   bool IsWorker(std::thread::id id) const {
@@ -66,6 +74,7 @@ class ThreadPool::Core {
   std::condition_variable wake_;
   std::deque<std::function<void()>> queue_;
   std::vector<std::thread::id> ids_;
+  WorkCounts counts_;
   bool stopped_ = false;
 };
 
@@ -91,6 +100,10 @@ int ThreadPool::WorkerCount() const {
 
 bool ThreadPool::IsWorkerThread() const {
   return core_->IsWorker(std::this_thread::get_id());
+}
+
+ThreadPool::WorkCounts ThreadPool::Counts() const {
+  return core_->Counts();
 }
 
 void ThreadPool::Stop() {

@@ -8,6 +8,7 @@
 // When the runtime ends, queued work is dropped (its tasks end cancelled) and the workers are
 // joined after their current item.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -70,6 +71,17 @@ class ThreadPool {
 
   int WorkerCount() const;
   bool IsWorkerThread() const;
+
+  // How much work the pool has taken and how much of it has run (or was dropped), for tests that
+  // wait between frames until the work a frame started has run out. Work that posts more counts
+  // as finished only after its post, so two equal readings with every other source of work idle
+  // in between mean that nothing is left. Any thread; not for the runtime's own decisions.
+  struct WorkCounts {
+    std::uint64_t posted = 0;
+    std::uint64_t finished = 0;
+    bool operator==(const WorkCounts&) const = default;
+  };
+  WorkCounts Counts() const;
 
   // Drops queued work and joins the workers.
   void Stop();
