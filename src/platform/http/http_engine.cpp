@@ -197,6 +197,11 @@ class HttpEngine::Core : public std::enable_shared_from_this<HttpEngine::Core> {
   // Runs `command` on the I/O thread; false when the engine has stopped.
   bool Post(std::function<void()> command);
   std::thread::id IoThread() const { return thread_.get_id(); }
+  ExchangeCounts Counts() const {
+    // Ended first: equal numbers then mean that nothing was in flight at that moment.
+    const auto finished = finished_.load();
+    return {started_.load(), finished};
+  }
 
   void Finish(const std::shared_ptr<Transfer>& transfer, CURLcode code);
   void Resume(const std::shared_ptr<Transfer>& transfer);
@@ -215,6 +220,8 @@ class HttpEngine::Core : public std::enable_shared_from_this<HttpEngine::Core> {
   bool stopping_ = false;
   CancellationSource stopSource_;
   std::unordered_map<CURL*, std::shared_ptr<Transfer>> active_;  // I/O thread only
+  std::atomic<std::uint64_t> started_{0};
+  std::atomic<std::uint64_t> finished_{0};
   std::thread thread_;
 };
 
@@ -656,11 +663,13 @@ bool HttpEngine::Core::Post(std::function<void()> command) {
 }
 
 void HttpEngine::Core::Start(Exchange exchange) {
+  ++started_;
   auto transfer = std::make_shared<Transfer>(std::move(exchange), weak_from_this(), clock_, pool_);
   const auto fail = [&](std::exception_ptr error) {
     auto onFailure = std::move(transfer->ex.onFailure);
     transfer->finished = true;
     if (onFailure) Guarded([&] { onFailure(error); }, "HTTP failure handler");
+    ++finished_;
   };
   try {
     transfer->Configure();
@@ -725,6 +734,11 @@ void HttpEngine::Core::Resume(const std::shared_ptr<Transfer>& transfer) {
 void HttpEngine::Core::Finish(const std::shared_ptr<Transfer>& t, CURLcode code) {
   if (t->finished) return;
   t->finished = true;
+  // Counted on every way out, after the callbacks below have run.
+  struct Ended {
+    std::atomic<std::uint64_t>& count;
+    ~Ended() { ++count; }
+  } ended{finished_};
   if (t->added) {
     curl_multi_remove_handle(multi_, t->easy);
     active_.erase(t->easy);
@@ -836,6 +850,10 @@ void HttpEngine::Start(const std::shared_ptr<Core>& core, Exchange exchange) {
 
 std::thread::id HttpEngine::IoThread(const std::shared_ptr<Core>& core) {
   return core->IoThread();
+}
+
+ExchangeCounts HttpEngine::Counts() const {
+  return core_->Counts();
 }
 
 }  // namespace qm::http

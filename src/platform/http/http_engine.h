@@ -54,6 +54,14 @@ struct TransportSettings {
 
 enum class Sink { Whole, Stream, File };
 
+// How many exchanges an engine has started and how many of them have ended (their callback, or
+// the end of their streamed body, has run).
+struct ExchangeCounts {
+  std::uint64_t started = 0;
+  std::uint64_t finished = 0;
+  bool operator==(const ExchangeCounts&) const = default;
+};
+
 // One request and where its answer goes. Exactly one of the two callbacks runs, once.
 struct Exchange {
   std::string method = "GET";
@@ -85,6 +93,11 @@ class HttpEngine {
   // Starts `exchange` on `core`. When the core has stopped, fails it at once on this thread.
   static void Start(const std::shared_ptr<Core>& core, Exchange exchange);
   static std::thread::id IoThread(const std::shared_ptr<Core>& core);
+
+  // For tests that wait between frames until the exchanges a frame started are over: what an
+  // exchange's callback starts or posts is under way before the exchange counts as ended. Any
+  // thread; not for the runtime's own decisions.
+  ExchangeCounts Counts() const;
 
  private:
   std::shared_ptr<Core> core_;
