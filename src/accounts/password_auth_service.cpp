@@ -15,6 +15,7 @@
 #include "platform/base/console.h"
 #include "platform/text/format.h"
 #include "platform/text/strings.h"
+#include "sdk_foundation/agent/user_info.h"
 
 namespace Quillmarsh::Services::Accounts {
 namespace {
@@ -286,7 +287,7 @@ qm::Task<ResultPair> PasswordAuthService::RegisterByPhone(std::string phone, std
 
 qm::Task<ResultPair> PasswordAuthService::BaseRegister(std::string account, std::string code,
                                                        std::string password) {
-  qm::Log::Info("Regeiste  " + account);
+  qm::Log::Info("Regeiste  " + ZaraDuz::Sdk::Agent::Param::MaskForLog(account));
   auto manager = Manager();
   const auto type = Sdk::AccountStateManager::MatchAccountTypeByAccount(account);
   if (!manager->AcceptLoginType(type) && !manager->OnlyLoginByOAuth()) {
@@ -333,7 +334,7 @@ qm::Task<ResultPair> PasswordAuthService::SendEmailVerificationCode(std::string 
 }
 
 qm::Task<ResultPair> PasswordAuthService::VerifySmsCode(std::string phone, std::string code) {
-  qm::Log::Info("VerifySmsCode " + phone);
+  qm::Log::Info("VerifySmsCode " + ZaraDuz::Sdk::Agent::Param::MaskForLog(phone));
   Records::VerifyCodeArgs args;
   args.Account = std::move(phone);
   args.Code = std::move(code);
