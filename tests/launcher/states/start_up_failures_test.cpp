@@ -45,8 +45,7 @@ TEST_F(StartUpTest, OutagesAreWaitedOutAndWithoutADescriptionTheBuiltinModuleRun
     }
   });
   StartApp();
-  ASSERT_TRUE(FramesUntil([&] { return Done(); }, 3000, std::chrono::milliseconds(100)))
-      << CurrentState();
+  ASSERT_TRUE(FramesUntil([&] { return Done(); }, 3000)) << CurrentState();
 
   EXPECT_EQ(CountLogged("agentHub not ready"), 30);
   ASSERT_EQ(sentAt.size(), 3u);

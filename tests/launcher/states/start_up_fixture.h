@@ -3,11 +3,10 @@
 // Whole start-ups of the launcher: the first scene with the loading screen's listener and the
 // entry object, a record of every loading-screen update and of every call of a game module's
 // entry, real game modules and real packages served by the gateway as the content host, and the
-// frame loop with real time between frames for the work of other threads.
+// frame loop that keeps the work of other threads out of the frames and waits for it between them.
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -17,7 +16,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "launcher/framework/constants.h"
@@ -30,12 +28,12 @@
 #include "launcher/states/builtin_entry.h"
 #include "launcher/states/register_launcher_types.h"
 #include "launcher_fixture.h"
-#include "platform/async/main_thread.h"
 #include "platform/crypto/digest.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/handle.h"
 #include "platform/engine/scene.h"
 #include "platform/ui/text.h"
+#include "support/outside_work.h"
 
 namespace Builtin::testing {
 
@@ -147,24 +145,16 @@ class StartUpTest : public LauncherTest {
     runtime().Engine().Start("launcher");
   }
 
-  // Frames of `step` until `done`, each followed by up to `quiet` of real time for the work of
-  // other threads to reach the main thread. False when `maxFrames` pass first.
+  // Frames of `step` until `done`, the work of other threads held during each frame and ended
+  // after it, so that only the launcher's own waits take frames. False when `maxFrames` pass
+  // first.
   bool FramesUntil(const std::function<bool()>& done, int maxFrames = 2000,
-                   std::chrono::nanoseconds step = kStep,
-                   std::chrono::milliseconds quiet = std::chrono::milliseconds(20)) {
+                   std::chrono::nanoseconds step = kStep) {
     for (int frame = 0; frame < maxFrames; ++frame) {
       if (done()) return true;
-      runtime().Frame(step);
-      WaitForOutsideWork(quiet);
+      if (!qm::testing::SettledFrame(runtime(), step)) return false;
     }
     return done();
-  }
-
-  static void WaitForOutsideWork(std::chrono::milliseconds quiet) {
-    const auto deadline = std::chrono::steady_clock::now() + quiet;
-    auto& queue = qm::MainThreadQueue::Current();
-    while (queue.PendingCount() == 0 && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
 
   std::string CurrentState() const {

@@ -142,15 +142,13 @@ TEST_F(ColdStartTest, RestartsRunTheUnpackedPackageAndANewBuildFetchesItAgain) {
 }
 
 TEST_F(ColdStartTest, TheModuleIsEnteredWithinTheFrameBudget) {
-  // Generous real time between frames, so that only the launcher's own waits count: the loading
-  // screen (frame 1), the SDK start (2), the configuration (3), then the 0.1 s delay, passed on the
-  // 7th frame of 1/64 s.
+  // The work of other threads ends between frames, so only the launcher's own waits count: the
+  // loading screen (frame 1), the SDK start (2), the configuration (3), then the 0.1 s delay,
+  // passed on the 7th frame of 1/64 s.
   constexpr int kDelayFrames = 7;
   const auto enter = [&](int maxFrames) {
     StartApp();
-    EXPECT_TRUE(FramesUntil([&] { return !Entries().empty(); }, maxFrames, kStep,
-                            std::chrono::milliseconds(500)))
-        << CurrentState();
+    EXPECT_TRUE(FramesUntil([&] { return !Entries().empty(); }, maxFrames)) << CurrentState();
     return Entries().empty() ? -1 : Entries()[0].frame;
   };
   // Cold, one file: the transfer, its hash on the pool, the unpack and the load.
