@@ -438,6 +438,19 @@ bool ScriptedBroker::SendDisconnect(int reasonCode, const std::string& reasonTex
   return sent;
 }
 
+void ScriptedBroker::StopReading() {
+  std::lock_guard lock(mutex_);
+  stopReading_ = true;
+}
+
+bool ScriptedBroker::DropConnection() {
+  std::lock_guard lock(writeMutex_);
+  std::lock_guard state(mutex_);
+  if (client_ < 0) return false;
+  ::shutdown(client_, SHUT_RDWR);
+  return true;
+}
+
 void ScriptedBroker::Run() {
   for (;;) {
     pollfd waiting[2] = {{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
@@ -451,6 +464,7 @@ void ScriptedBroker::Run() {
     {
       std::lock_guard lock(mutex_);
       client_ = client;
+      stopReading_ = false;
       ++record_.connections;
     }
     Changed();
@@ -492,12 +506,20 @@ void ScriptedBroker::Serve(int client) {
       buffer.erase(0, at + length);
       if (!Handle(client, first >> 4, first & 0x0f, body)) return;
     }
-    pollfd waiting[2] = {{client, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+    bool reading = true;
+    {
+      std::lock_guard lock(mutex_);
+      reading = !stopReading_;
+    }
+    // Not reading: only a hang-up (always reported) or the broker's end wakes it.
+    pollfd waiting[2] = {{client, static_cast<short>(reading ? POLLIN : 0), 0},
+                         {wake_[0], POLLIN, 0}};
     if (::poll(waiting, 2, -1) < 0) {
       if (errno == EINTR) continue;
       return;
     }
     if (waiting[1].revents != 0) return;
+    if (!reading) return;
     const auto got = ::recv(client, chunk, sizeof chunk, 0);
     if (got <= 0) return;
     buffer.append(chunk, static_cast<std::size_t>(got));

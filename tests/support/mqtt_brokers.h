@@ -122,6 +122,11 @@ class ScriptedBroker {
                    std::optional<int> payloadFormat = std::nullopt);
   // Sends DISCONNECT with `reasonCode` and `reasonText` (when not empty), then closes.
   bool SendDisconnect(int reasonCode, const std::string& reasonText);
+  // Leaves the current connection's later bytes unread, so that the client's writes back up
+  // once the socket buffers are full. The next connection is read again.
+  void StopReading();
+  // Closes the current connection without a DISCONNECT, as a broker that died would.
+  bool DropConnection();
 
   Record Snapshot() const;
   // Waits until `done(record)` holds; false after `limit`.
@@ -148,6 +153,7 @@ class ScriptedBroker {
   std::string connackReason_;
   bool withholdPubAck_ = false;
   bool withholdConnack_ = false;
+  bool stopReading_ = false;
   int pubAckCode_ = 0;
   int subAckCode_ = 0;
   // Taken before `mutex_`: serialises writes and the closing of the client's socket.
