@@ -6,13 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "launcher/framework/constants.h"
 #include "launcher/hotfix/global.h"
@@ -26,6 +24,7 @@
 #include "sandbox/gateway/gateway.h"
 #include "sandbox/java/fake_java_bridge.h"
 #include "support/engine_fixture.h"
+#include "support/outside_work.h"
 #include "support/tls_server.h"
 
 namespace Builtin::testing {
@@ -63,16 +62,14 @@ class HotfixTest : public ::testing::Test {
         std::make_shared<Common::HotfixData>(qm::json::Read<Common::HotfixData>(json));
   }
 
-  // Engine frames until `done`, giving pool and network threads real time between frames.
-  bool FramesUntil(const std::function<bool()>& done,
-                   std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      runtime.Frame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // Engine frames until `done`, the work of pool and network threads held during each frame and
+  // ended after it. False when `maxFrames` pass first.
+  bool FramesUntil(const std::function<bool()>& done, int maxFrames = 2000) {
+    for (int frame = 0; frame < maxFrames; ++frame) {
+      if (done()) return true;
+      if (!qm::testing::SettledFrame(runtime)) return false;
     }
-    return true;
+    return done();
   }
 
   int CountLogged(const std::string& fragment) const {

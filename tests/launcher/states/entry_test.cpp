@@ -29,7 +29,7 @@ std::shared_ptr<qm::loader::Module> Load(const std::string& module) {
 TEST_F(StartUpTest, WithoutTheLoadingScreenTheLauncherWaitsForIt) {
   InstallPhone();
   StartApp(/*withLoadingScreen=*/false);
-  runtime().Frames(30);
+  SettledFrames(30);
   EXPECT_TRUE(In("FsmPrepare")) << CurrentState();
   EXPECT_TRUE(Changes().empty());
 }
@@ -101,7 +101,7 @@ TEST_F(StartUpTest, AModuleWithoutAnEntryEndsTheStartAndNoModuleStopsIt) {
     Constants::hotfixAssemble() = c.name;
     StartApp();
     FramesUntil([&] { return In("FsmHotfixEntry"); });
-    runtime().Frames(20);
+    SettledFrames(20);
     EXPECT_TRUE(In(c.endsIn)) << c.name << " " << CurrentState();
     EXPECT_TRUE(runtime().Logged(c.logged)) << c.name;
     EXPECT_TRUE(Entries().empty()) << c.name;

@@ -67,12 +67,12 @@ TEST_F(StartUpTest, AFailedConsentStepQuitsAndTheStartGoesNoFurther) {
   FramesUntil([&] { return runtime().Engine().QuitRequested(); });
   ASSERT_TRUE(runtime().Engine().QuitRequested());
   EXPECT_TRUE(runtime().Logged("Error: [Sdk] Sdk AgreementSetup 失败"));
-  runtime().Frame();
+  SettledFrames(1);
   EXPECT_TRUE(Shows("Error"));
   EXPECT_TRUE(Shows("The game configuration resolution failed"));
   EXPECT_TRUE(Shows("Exit"));
   // The app is ending: no cleaning, no fetch, no download and no entry meanwhile.
-  runtime().Frames(60);
+  SettledFrames(60);
   EXPECT_TRUE(In("FsmInit")) << CurrentState();
   EXPECT_EQ(ConfigurationGets(), 0u);
   EXPECT_FALSE(fs::exists(Files() / "buildInfo.json"));
@@ -261,7 +261,7 @@ TEST_F(DeveloperRoadTest, AnUnknownModeStopsTheLauncherWithTheModeInTheLog) {
   Constants::scriptHotfixMode() = 5;
   StartApp();
   FramesUntil([&] { return In("FsmLoadHotfix"); });
-  runtime().Frames(30);
+  SettledFrames(30);
   EXPECT_TRUE(In("FsmLoadHotfix")) << CurrentState();
   EXPECT_TRUE(runtime().Logged("Log: [FsmLoadHotfix] ScriptHotfixMode: WebPlayMode"));
   EXPECT_TRUE(runtime().Logged(
@@ -275,7 +275,7 @@ TEST_F(DeveloperRoadTest, AThrowingEntryIsCalledOnceAndTheLauncherStillEnds) {
   Constants::localLoadUrl() = server->Url() + "/StreamingAssets/";
   StartApp();
   ASSERT_TRUE(FramesUntil([&] { return Done(); })) << CurrentState();
-  runtime().Frames(10);
+  SettledFrames(10);
   ASSERT_EQ(Entries().size(), 1u);
   EXPECT_EQ(Entries()[0].module, "throwing");
   EXPECT_TRUE(runtime().Logged("the game failed to start"));
@@ -307,7 +307,7 @@ TEST_F(StartUpTest, AFailedOfflineLoadStopsTheLauncherWithTheLoadersLine) {
   fs::remove(qm::files::DeviceFiles::Current().StreamingAssetsFolder() / kModuleFile);
   ASSERT_TRUE(FramesUntil([&] { return In("FsmOfflinePlay"); })) << CurrentState();
   FramesUntil([&] { return runtime().Logged("[BuiltinEntry] LoadFromPath request url: "); }, 200);
-  runtime().Frames(30);
+  SettledFrames(30);
   EXPECT_TRUE(In("FsmOfflinePlay")) << CurrentState();
   EXPECT_TRUE(runtime().Logged("Error: [E] [BuiltinEntry] LoadFromPath request url: "));
   EXPECT_TRUE(Entries().empty());

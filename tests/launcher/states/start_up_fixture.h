@@ -156,6 +156,8 @@ class StartUpTest : public LauncherTest {
     }
     return done();
   }
+  // `count` frames of the engine's usual length, kept apart from the work of other threads.
+  void SettledFrames(int count) { EXPECT_TRUE(qm::testing::SettledFrames(runtime(), count)); }
 
   std::string CurrentState() const {
     auto* entry = entry_.TryGet();
