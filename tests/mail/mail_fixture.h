@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine/device_port.h"
 #include "platform/http/http_client.h"
 #include "service_core/core/api_exception.h"
+#include "support/service_fixture.h"
 #include "support/task_failures.h"
 #include "support/test_runtime.h"
 #include "support/tls_server.h"
@@ -34,10 +34,7 @@ class MailFixture : public ::testing::Test {
     return qm::http::HttpClient::Create(std::move(options));
   }
 
-  void SetOffline() {
-    static_cast<qm::engine::DesktopDevicePort&>(qm::engine::DevicePort::Current())
-        .SetReachability(qm::engine::NetworkReachability::NotReachable);
-  }
+  void SetOffline() { qm::testing::SetOffline(); }
 
   void Reply(const std::string& path, int status, std::string body) {
     server.Reply("*", path, status, std::move(body), "application/json");

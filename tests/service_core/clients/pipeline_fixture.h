@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine/device_port.h"
 #include "platform/http/http_client.h"
 #include "service_core/core/api_exception.h"
+#include "support/service_fixture.h"
 #include "support/task_failures.h"
 #include "support/test_runtime.h"
 #include "support/tls_server.h"
@@ -40,10 +40,7 @@ class PipelineTest : public ::testing::Test {
     return qm::http::HttpClient::Create(std::move(options));
   }
 
-  void SetOffline() {
-    static_cast<qm::engine::DesktopDevicePort&>(qm::engine::DevicePort::Current())
-        .SetReachability(qm::engine::NetworkReachability::NotReachable);
-  }
+  void SetOffline() { qm::testing::SetOffline(); }
 
   void Reply(const std::string& path, int status, std::string body,
              std::vector<std::pair<std::string, std::string>> headers = {}) {

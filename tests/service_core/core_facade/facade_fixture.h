@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine/device_port.h"
 #include "platform/http/http_environment.h"
 #include "platform/java/java_bridge.h"
 #include "platform/settings/settings.h"
@@ -18,6 +17,7 @@
 #include "sandbox/gateway/gateway.h"
 #include "sandbox/java/fake_java_bridge.h"
 #include "support/engine_fixture.h"
+#include "support/service_fixture.h"
 
 namespace Quillmarsh::Services::Core::testing {
 
@@ -43,16 +43,11 @@ class FacadeTest : public ::testing::Test {
     qm::text::DeviceCulture::Current().Set("zh-CN");
   }
 
-  void SetOffline() {
-    static_cast<qm::engine::DesktopDevicePort&>(qm::engine::DevicePort::Current())
-        .SetReachability(qm::engine::NetworkReachability::NotReachable);
-  }
+  void SetOffline() { qm::testing::SetOffline(); }
 
   // A test's reply for every method on `path`.
   void Reply(const std::string& path, int status, std::string body) {
-    gateway->Override("*", path, [status, body](const GatewayRequest&) {
-      return GatewayReply::Json(body, status);
-    });
+    qm::testing::ReplyJson(*gateway, path, status, std::move(body));
   }
 
   qm::testing::EngineRuntime runtime;

@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine/device_port.h"
 #include "platform/http/http_client.h"
 #include "sandbox/gateway/gateway.h"
 #include "service_core/core/api_exception.h"
+#include "support/service_fixture.h"
 #include "support/task_failures.h"
 #include "support/test_runtime.h"
 
@@ -53,16 +53,11 @@ class GatewayTest : public ::testing::Test {
     return qm::http::HttpClient::Create(std::move(options));
   }
 
-  void SetOffline() {
-    static_cast<qm::engine::DesktopDevicePort&>(qm::engine::DevicePort::Current())
-        .SetReachability(qm::engine::NetworkReachability::NotReachable);
-  }
+  void SetOffline() { qm::testing::SetOffline(); }
 
   // A test's reply for every method on `path`.
   void Reply(const std::string& path, int status, std::string body) {
-    gateway->Override("*", path, [status, body](const GatewayRequest&) {
-      return GatewayReply::Json(body, status);
-    });
+    qm::testing::ReplyJson(*gateway, path, status, std::move(body));
   }
 
   qm::testing::TestRuntime runtime;
