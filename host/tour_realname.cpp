@@ -90,8 +90,9 @@ IdentityLogWatch& WatchTheLog() {
 
 // What the sample game's status line says once its checks have ended.
 bool ChecksEnded(const std::string& status) {
-  for (const char* outcome : {"Identity checked", "Play is limited", "Identity not verified",
-                              "Signed out", "This sign-in has no real-name rules"}) {
+  if (status.ends_with("identity checked")) return true;
+  for (const char* outcome : {"Play is limited", "Identity not verified", "Signed out",
+                              "This sign-in has no real-name rules"}) {
     if (status.starts_with(outcome)) return true;
   }
   return false;
@@ -194,14 +195,15 @@ bool AwaitChecks(TourDriver& tour, std::chrono::seconds limit) {
   return !Shown<VerifyRealNameView>() && !Shown<VerifyRealNameViewVietnam>();
 }
 
-void ExpectChecksEndedWith(TourDriver& tour, const std::string& start) {
+// The checks ended, and passed when `passed`.
+void ExpectChecksEndedWith(TourDriver& tour, bool passed) {
   const bool ended = tour.RunUntil(std::chrono::seconds(20), [&] {
     return !Shown<VerifyRealNameView>() && !Shown<VerifyRealNameViewVietnam>() &&
            ChecksEnded(tour.TextAt(kMenuStatus));
   });
   const auto status = tour.TextAt(kMenuStatus);
   Expect(ended, "the checks did not end; the status reads \"" + status + "\"");
-  Expect(status.starts_with(start), "the status reads \"" + status + "\"");
+  Expect(status.ends_with("identity checked") == passed, "the status reads \"" + status + "\"");
   std::printf("  status: %s\n", status.c_str());
 }
 
@@ -327,7 +329,7 @@ bool SettleRealName(TourDriver& tour, SandboxPhone& phone) {
       std::printf("  the China identity form: a made-up adult is typed in\n");
       FillChinaForm(tour, kChinaAdultName, kChinaAdultNumber, "05-realname-china-form");
     }
-    ExpectChecksEndedWith(tour, "Identity checked");
+    ExpectChecksEndedWith(tour, true);
     tour.Screenshot("05-realname-verified");
   });
 }
@@ -372,7 +374,7 @@ bool RealNameTour(TourDriver& tour, SandboxPhone& phone) {
           if (gateway) PressRetryWhenAsked(tour, *gateway);
           FillWhenAsked(tour, [&] { FillChinaForm(tour, kChinaMinorName, kChinaMinorNumber, ""); });
           if (allowed) {
-            ExpectChecksEndedWith(tour, "Identity checked");
+            ExpectChecksEndedWith(tour, true);
             return;
           }
           ExpectRefusedAndChangeAccount(tour, "05-realname-china-minor-refused");

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "account_session.h"
 #include "accounts/sdk_events.h"
 #include "launcher/hotfix/global.h"
 #include "launcher/states/quillmarsh_service.h"
@@ -68,12 +69,18 @@ std::string Explain(const Model::RealNameError& error) {
          std::to_string(error.StatusCode) + ")";
 }
 
+// The account line, so that the status still says who plays.
+std::string WhoIsPlaying() {
+  const auto* session = AccountSession::Current();
+  return session && session->SignedIn() ? session->Describe() + " · " : std::string();
+}
+
 void CheckLimits() {
   auto& state = State();
   state.limits = state.antiAddiction->CheckStatus(ServerTimePoller::Instance().GetCurrentTime())
                      .Subscribe([](const Model::CheckAntiAddictionStatus::Base& outcome) {
                        // A refusal is already on screen in the SDK's dialog.
-                       Status(outcome.IsOk() ? "Identity checked · enjoy the game"
+                       Status(outcome.IsOk() ? WhoIsPlaying() + "identity checked"
                                              : "Play is limited: " + Explain(outcome.Error()));
                      });
 }
