@@ -316,9 +316,18 @@ void SignOutFromMenu(AccountWindows& windows) {
 
 void OpenLoginWindow(AccountWindows& windows, const std::string& shot) {
   auto& tour = windows.Tour();
-  const std::string choices = kSignIn + "/Card/Choices/";
-  const std::string choice = tour.Engine().Find(choices + "Phone") ? "Phone" : "Email";
-  tour.Click(choices + choice);
+  // A sign-up or reset that an earlier flow left open is left through its exit button, which
+  // leads back to the login.
+  for (const auto& open : {kPhoneRegiste, kChangePassword}) {
+    const auto exit = windows.View(open) + "/Title/ExitBtn";
+    if (windows.Showing(open) && Active(tour.Engine(), exit)) tour.Click(exit);
+  }
+  tour.Frames(3);
+  if (!windows.Showing(kLogin) && !windows.Showing(kEmailView)) {
+    const std::string choices = kSignIn + "/Card/Choices/";
+    const std::string choice = tour.Engine().Find(choices + "Phone") ? "Phone" : "Email";
+    tour.Click(choices + choice);
+  }
   windows.WaitFor("the login window",
                   [&] { return windows.Showing(kLogin) || windows.Showing(kEmailView); });
   tour.Frames(3);
