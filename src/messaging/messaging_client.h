@@ -47,7 +47,8 @@ class MessagingClient {
   qm::Task<void> ConnectAsUser(std::int64_t uId, std::string token);
   // A clean stop; every receiver is dropped.
   qm::Task<void> Disconnect();
-  // Waits, blocking, until the connection loop has ended; sends no DISCONNECT.
+  // Waits, blocking, until the connection loop has ended. The loop sends no DISCONNECT of its
+  // own; closing the MQTT client's library handle still sends one on a live connection.
   void Dispose();
 
   std::shared_ptr<MessagingReceiver> OpenBidirectionalConnections(std::optional<std::string> topic);

@@ -93,7 +93,8 @@ class MqttCore : public std::enable_shared_from_this<MqttCore> {
   Task<SubscribeResult> Subscribe(SubscribeRequest request);
   Task<UnsubscribeResult> Unsubscribe(std::vector<std::string> topics);
   Task<void> Ping(CancellationToken cancel);
-  // Closes without DISCONNECT and cancels what waits. Not on a library thread.
+  // Closes (the library sends DISCONNECT on a live connection) and cancels what waits. Not on a
+  // library thread.
   void Close();
   bool IsClosed() const;
 
@@ -510,7 +511,11 @@ Task<PublishResult> MqttCore::Publish(ApplicationMessage message) {
   response.onSuccess5 = &OnLibrarySuccess;
   response.onFailure5 = &OnLibraryFailure;
   response.context = ticket;
-  const int rc = MQTTAsync_sendMessage(session_->handle, message.topic.c_str(), &out, &response);
+  int rc = MQTTASYNC_SUCCESS;
+  {
+    const UncheckedByLeakChecker stranded;
+    rc = MQTTAsync_sendMessage(session_->handle, message.topic.c_str(), &out, &response);
+  }
   if (rc != MQTTASYNC_SUCCESS) {
     session_->tickets.erase(opId);
     TakeOpLocked(opId);

@@ -23,9 +23,11 @@
 //   connection lost without one    128, wasConnected true
 //   failed or abandoned attempt    the CONNACK code when the broker refused, else 128;
 //                                  wasConnected false
-// Destroying the client, or `Close`, closes the connection without DISCONNECT, cancels what waits
+// Destroying the client, or `Close`, closes the connection, cancels what waits
 // (`MqttCanceledError`), ends the client's thread and raises nothing more; after `Close` a
-// connect fails with `MqttCanceledError` and the other operations as without a connection.
+// connect fails with `MqttCanceledError` and the other operations as without a connection. The
+// library sends DISCONNECT (reason 0) on a connection that is still up: it has no way to close
+// one without.
 //
 // The password is handed to the connection only; the client logs nothing of its options.
 

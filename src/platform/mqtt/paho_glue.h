@@ -5,6 +5,13 @@
 
 #include <MQTTAsync.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define QM_MQTT_LEAK_CHECKED 1
+#endif
+#endif
+
 #include <exception>
 #include <string>
 #include <vector>
@@ -41,6 +48,28 @@ std::exception_ptr FromReturnCode(int rc, const std::string& what);
 ReceivedMessage FromLibraryMessage(const char* topicName, int topicLen,
                                    const MQTTAsync_message* message);
 std::string ReasonStringOf(const MQTTProperties* properties);
+
+// Keeps what the library allocates while it takes over an outgoing message out of the leak
+// checker's reports. `MQTTAsync_destroy` lets go of the topic and payload copies of a PUBLISH
+// still waiting in the library's own queue (a connection lost while the message waited behind
+// another write, or before the library's sending thread took it) without freeing them, and the
+// library has no call that completes or discards such a command. Only the library allocates
+// during that call; everything else stays checked. Does nothing without the leak checker.
+class UncheckedByLeakChecker {
+ public:
+  UncheckedByLeakChecker() {
+#ifdef QM_MQTT_LEAK_CHECKED
+    __lsan_disable();
+#endif
+  }
+  ~UncheckedByLeakChecker() {
+#ifdef QM_MQTT_LEAK_CHECKED
+    __lsan_enable();
+#endif
+  }
+  UncheckedByLeakChecker(const UncheckedByLeakChecker&) = delete;
+  UncheckedByLeakChecker& operator=(const UncheckedByLeakChecker&) = delete;
+};
 
 // Owns the properties handed to a library call, which copies them.
 class Properties {

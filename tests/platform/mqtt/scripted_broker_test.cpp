@@ -12,6 +12,13 @@
 #include "support/mqtt_brokers.h"
 #include "support/test_runtime.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define QM_LEAK_CHECKED 1
+#endif
+#endif
+
 namespace qm::mqtt {
 namespace {
 
@@ -232,6 +239,33 @@ TEST_F(ScriptedBrokerTest, HandlerMayDestroyItsOwnClient) {
   ASSERT_TRUE(broker.SendDisconnect(152, "bye"));
   ASSERT_EQ(done.wait_for(testing::kLimit), std::future_status::ready);
   EXPECT_TRUE(log->WaitFor("disconnected 152 bye true"));
+}
+
+// While a large PUBLISH is still being written, the library keeps later ones in its own queue;
+// a connection lost then strands them there. Their copies are only seen as leaked once the
+// library has shut down and started again, which the next connection does here.
+TEST_F(ScriptedBrokerTest, PublishesStrandedByALostConnectionLeaveNoLeak) {
+#ifndef QM_LEAK_CHECKED
+  GTEST_SKIP() << "built without the leak checker";
+#else
+  Connect();
+  broker.StopReading();
+  ApplicationMessage large;
+  large.topic = "t/large";
+  large.payload.assign(std::size_t{32} << 20, 'x');
+  large.qos = 1;
+  auto first = client->PublishAsync(large);
+  auto second = PublishQos1("t/queued");
+  auto third = PublishQos1("t/queued");
+  ASSERT_TRUE(broker.DropConnection());
+  EXPECT_TRUE(FailsWith<CommunicationError>(first));
+  EXPECT_TRUE(FailsWith<CommunicationError>(second));
+  EXPECT_TRUE(FailsWith<CommunicationError>(third));
+  ASSERT_TRUE(log->WaitFor("disconnected 128  true"));
+
+  Connect();
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
 }
 
 }  // namespace
