@@ -35,6 +35,7 @@
 #include "sdk_foundation/util/encrypt_handler.h"
 #include "support/async_pump.h"
 #include "support/engine_fixture.h"
+#include "support/outside_work.h"
 
 namespace Builtin::testing {
 
@@ -137,8 +138,8 @@ class LauncherTest : public ::testing::Test {
     });
   }
 
-  // Runs the main thread until `task` is done, stepping the clock by `step` each round (or
-  // waiting for outside work when `step` is 0).
+  // Runs the main thread until `task` is done, stepping the clock by `step` each round once the
+  // work of other threads has ended (or waiting for outside work when `step` is 0).
   template <class T>
   void Await(const qm::Task<T>& task,
              std::chrono::milliseconds step = std::chrono::milliseconds(0)) {
@@ -146,6 +147,8 @@ class LauncherTest : public ::testing::Test {
       qm::testing::DrainMainThread();
       if (task.IsDone()) break;
       if (step.count() > 0) {
+        ASSERT_TRUE(qm::testing::SettleOutsideWork(runtime().Get()));
+        if (task.IsDone()) break;
         runtime().Clock().Advance(step);
       } else {
         qm::testing::PumpUntil([&] { return task.IsDone(); }, std::chrono::seconds(10));
