@@ -315,15 +315,20 @@ void MqttCore::StartConnect(std::shared_ptr<TaskCompletionSource<ConnectResult>>
   create.sendWhileDisconnected = 0;
   create.restoreMessages = 0;
   create.persistQoS0 = 0;
-  int rc = MQTTAsync_createWithOptions(&session->handle, ServerUri(session->options).c_str(),
-                                       session->options.clientId.c_str(),
-                                       MQTTCLIENT_PERSISTENCE_NONE, nullptr, &create);
-  if (rc == MQTTASYNC_SUCCESS) {
-    rc = MQTTAsync_setCallbacks(session->handle, session.get(), &OnConnectionLost,
-                                &OnMessageArrived, nullptr);
-  }
-  if (rc == MQTTASYNC_SUCCESS) {
-    rc = MQTTAsync_setDisconnected(session->handle, session.get(), &OnBrokerDisconnect);
+  const auto uri = ServerUri(session->options);
+  int rc = MQTTASYNC_SUCCESS;
+  {
+    const UncheckedByLeakChecker libraryCall;
+    rc = MQTTAsync_createWithOptions(&session->handle, uri.c_str(),
+                                     session->options.clientId.c_str(), MQTTCLIENT_PERSISTENCE_NONE,
+                                     nullptr, &create);
+    if (rc == MQTTASYNC_SUCCESS) {
+      rc = MQTTAsync_setCallbacks(session->handle, session.get(), &OnConnectionLost,
+                                  &OnMessageArrived, nullptr);
+    }
+    if (rc == MQTTASYNC_SUCCESS) {
+      rc = MQTTAsync_setDisconnected(session->handle, session.get(), &OnBrokerDisconnect);
+    }
   }
   if (rc != MQTTASYNC_SUCCESS) {
     lock.unlock();
@@ -362,7 +367,10 @@ void MqttCore::StartConnect(std::shared_ptr<TaskCompletionSource<ConnectResult>>
   connect.onFailure5 = &OnLibraryFailure;
   connect.context = ticket;
   session_ = std::move(session);
-  rc = MQTTAsync_connect(session_->handle, &connect);
+  {
+    const UncheckedByLeakChecker libraryCall;
+    rc = MQTTAsync_connect(session_->handle, &connect);
+  }
   if (rc != MQTTASYNC_SUCCESS) {
     auto op = TakeOpLocked(opId);
     lock.unlock();
@@ -443,6 +451,7 @@ void MqttCore::StartDisconnect(std::shared_ptr<TaskCompletionSource<>> source,
     options.onSuccess5 = &OnLibrarySuccess;
     options.onFailure5 = &OnLibraryFailure;
     options.context = ticket;
+    const UncheckedByLeakChecker libraryCall;
     rc = MQTTAsync_disconnect(session.handle, &options);
   }
   lock.unlock();
@@ -513,7 +522,7 @@ Task<PublishResult> MqttCore::Publish(ApplicationMessage message) {
   response.context = ticket;
   int rc = MQTTASYNC_SUCCESS;
   {
-    const UncheckedByLeakChecker stranded;
+    const UncheckedByLeakChecker libraryCall;
     rc = MQTTAsync_sendMessage(session_->handle, message.topic.c_str(), &out, &response);
   }
   if (rc != MQTTASYNC_SUCCESS) {
@@ -574,7 +583,11 @@ Task<SubscribeResult> MqttCore::Subscribe(SubscribeRequest request) {
   response.subscribeOptions.noLocal = filter.noLocal ? 1 : 0;
   response.subscribeOptions.retainAsPublished = filter.retainAsPublished ? 1 : 0;
   response.subscribeOptions.retainHandling = static_cast<unsigned char>(filter.retainHandling);
-  const int rc = MQTTAsync_subscribe(session_->handle, filter.topic.c_str(), filter.qos, &response);
+  int rc = MQTTASYNC_SUCCESS;
+  {
+    const UncheckedByLeakChecker libraryCall;
+    rc = MQTTAsync_subscribe(session_->handle, filter.topic.c_str(), filter.qos, &response);
+  }
   if (rc != MQTTASYNC_SUCCESS) {
     session_->tickets.erase(opId);
     TakeOpLocked(opId);
@@ -621,8 +634,12 @@ Task<UnsubscribeResult> MqttCore::Unsubscribe(std::vector<std::string> topics) {
   response.onSuccess5 = &OnLibrarySuccess;
   response.onFailure5 = &OnLibraryFailure;
   response.context = ticket;
-  const int rc = MQTTAsync_unsubscribeMany(session_->handle, static_cast<int>(names.size()),
-                                           names.data(), &response);
+  int rc = MQTTASYNC_SUCCESS;
+  {
+    const UncheckedByLeakChecker libraryCall;
+    rc = MQTTAsync_unsubscribeMany(session_->handle, static_cast<int>(names.size()), names.data(),
+                                   &response);
+  }
   if (rc != MQTTASYNC_SUCCESS) {
     session_->tickets.erase(opId);
     TakeOpLocked(opId);

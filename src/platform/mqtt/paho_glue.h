@@ -49,12 +49,17 @@ ReceivedMessage FromLibraryMessage(const char* topicName, int topicLen,
                                    const MQTTAsync_message* message);
 std::string ReasonStringOf(const MQTTProperties* properties);
 
-// Keeps what the library allocates while it takes over an outgoing message out of the leak
-// checker's reports. `MQTTAsync_destroy` lets go of the topic and payload copies of a PUBLISH
-// still waiting in the library's own queue (a connection lost while the message waited behind
-// another write, or before the library's sending thread took it) without freeing them, and the
-// library has no call that completes or discards such a command. Only the library allocates
-// during that call; everything else stays checked. Does nothing without the leak checker.
+// Keeps what the library allocates during one of our calls into it out of the leak checker's
+// reports. `MQTTAsync_destroy` lets go of the topic and payload copies of a PUBLISH still waiting
+// in the library's own queue (a connection lost while the message waited behind another write,
+// or before the library's sending thread took it) without freeing them, and the library has no
+// call that completes or discards such a command. The library records its allocations in a tree
+// whose nodes it moves from one allocation to another, so the copies may hang from nodes made in
+// other calls: every call that creates, connects or hands work to a handle is covered (nodes made
+// on the library's own threads are not, and can still show up, rarely). None of them hands memory
+// to us or calls back into our code, so nothing of ours goes unchecked; what the library hands us
+// (received messages) is allocated on its own threads and stays checked. Does nothing without the
+// leak checker.
 class UncheckedByLeakChecker {
  public:
   UncheckedByLeakChecker() {
