@@ -177,6 +177,10 @@ void EmailLoginRegisteView::InitView() {
     });
     (*toggle)->Owner().SetActive(ShowPrivacyPolicy());
   }
+  // Without consent the pages end at their buttons: the card loses the toggle's row.
+  if (auto* card = qm::ui::RectOf(root); card && !ShowPrivacyPolicy()) {
+    card->SetSizeDelta({card->SizeDelta().x, card->SizeDelta().y - kConsentRowHeight});
+  }
   for (const auto* button : {&LoginShowPrivacyPolicyButton, &RegisteShowPrivacyPolicyButton}) {
     bindings_ += (*button)->OnClick().AddListener([] {
       if (const auto manager = Manager(); manager && manager->Events) {

@@ -32,6 +32,9 @@ namespace Quillmarsh::Services::Accounts::Sdk::UI {
 
 class EmailLoginRegisteView : public Utils::UI::BaseUIView {
  public:
+  // The height of the consent toggle's row, which the card drops where no consent is asked.
+  static constexpr float kConsentRowHeight = 48;
+
   static constexpr float kMarkSeconds = 2;
 
   void InitView() override;
