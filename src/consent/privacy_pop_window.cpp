@@ -2,6 +2,7 @@
 
 #include "consent/agreement_page.h"
 #include "consent/privacy_view_manager.h"
+#include "consent/window_template.h"
 #include "platform/base/console.h"
 #include "platform/base/runtime.h"
 #include "platform/engine/templates.h"
@@ -19,12 +20,6 @@ struct PopWindowState {
 
 PopWindowState& State() {
   return qm::Runtime::Current().Get<PopWindowState>();
-}
-
-template <class T>
-qm::engine::Handle<T> Lookup(qm::engine::GameObject& root, std::string_view path) {
-  auto* node = root.Find(path);
-  return node ? qm::engine::Handle<T>(node->GetComponent<T>()) : qm::engine::Handle<T>();
 }
 
 void SetLabel(const qm::engine::Handle<qm::ui::Text>& label, const std::string& text) {
@@ -71,42 +66,28 @@ bool UsePDns() {
 }  // namespace
 
 PrivacyPopWindow* PrivacyPopWindow::TryInstance() {
-  auto* current = State().instance.TryGet();
-  if (!current || current->IsDoomed() || current->Owner().IsDoomed()) return nullptr;
-  return current;
+  return detail::LiveWindow(State().instance);
 }
 
 PrivacyPopWindow* PrivacyPopWindow::Instance() {
   if (auto* current = TryInstance()) return current;
-  qm::engine::GameObject* stored = nullptr;
-  try {
-    stored = qm::engine::Templates::Current().Find(kTemplatePath);
-  } catch (const std::exception& e) {
-    qm::Log::Error(e.what());
-  }
-  if (!stored) {
-    qm::Log::Error(std::string("path:") + kTemplatePath + "没有找到隐私弹窗的预制体");
-    return nullptr;
-  }
-  auto& object = qm::engine::Instantiate(*stored);
-  auto& window = object.AddComponent<PrivacyPopWindow>();
-  object.SetActive(false);
-  return &window;
+  return detail::WindowFromTemplate<PrivacyPopWindow>(kTemplatePath);
 }
 
 void PrivacyPopWindow::OnCreated() {
   State().instance = qm::engine::Handle<PrivacyPopWindow>(*this);
   auto& root = Owner();
-  m_titleText = Lookup<qm::ui::Text>(root, "title");
-  m_buttonAgree = Lookup<qm::ui::Button>(root, "content/agreeButton");
-  m_buttonRefuse = Lookup<qm::ui::Button>(root, "content/refuseButton");
-  m_buttonCancel = Lookup<qm::ui::Button>(root, "content/cancelButton");
-  m_buttonReset = Lookup<qm::ui::Button>(root, "content/resetButton");
-  m_buttonAgreeText = Lookup<qm::ui::Text>(root, "content/agreeButton/Text");
-  m_buttonRefuseText = Lookup<qm::ui::Text>(root, "content/refuseButton/Text");
-  m_buttonCancelText = Lookup<qm::ui::Text>(root, "content/cancelButton/Text");
-  m_buttonResetText = Lookup<qm::ui::Text>(root, "content/resetButton/Text");
-  m_contenText = Lookup<QuillmarshHyperlinkText>(root, "content/Scroll View/Viewport/Content");
+  m_titleText = detail::Lookup<qm::ui::Text>(root, "title");
+  m_buttonAgree = detail::Lookup<qm::ui::Button>(root, "content/agreeButton");
+  m_buttonRefuse = detail::Lookup<qm::ui::Button>(root, "content/refuseButton");
+  m_buttonCancel = detail::Lookup<qm::ui::Button>(root, "content/cancelButton");
+  m_buttonReset = detail::Lookup<qm::ui::Button>(root, "content/resetButton");
+  m_buttonAgreeText = detail::Lookup<qm::ui::Text>(root, "content/agreeButton/Text");
+  m_buttonRefuseText = detail::Lookup<qm::ui::Text>(root, "content/refuseButton/Text");
+  m_buttonCancelText = detail::Lookup<qm::ui::Text>(root, "content/cancelButton/Text");
+  m_buttonResetText = detail::Lookup<qm::ui::Text>(root, "content/resetButton/Text");
+  m_contenText =
+      detail::Lookup<QuillmarshHyperlinkText>(root, "content/Scroll View/Viewport/Content");
 
   const qm::engine::Handle<PrivacyPopWindow> self(*this);
   const auto bind = [&](const qm::engine::Handle<qm::ui::Button>& button,

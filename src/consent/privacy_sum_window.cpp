@@ -2,6 +2,7 @@
 
 #include "consent/agreement_page.h"
 #include "consent/privacy_view_manager.h"
+#include "consent/window_template.h"
 #include "platform/base/console.h"
 #include "platform/base/runtime.h"
 #include "platform/engine/templates.h"
@@ -20,12 +21,6 @@ SumWindowState& State() {
   return qm::Runtime::Current().Get<SumWindowState>();
 }
 
-template <class T>
-qm::engine::Handle<T> Lookup(qm::engine::GameObject& root, std::string_view path) {
-  auto* node = root.Find(path);
-  return node ? qm::engine::Handle<T>(node->GetComponent<T>()) : qm::engine::Handle<T>();
-}
-
 // The grant entry's label: the names run together, the last after "和" when there are two and
 // after "以及" when there are more.
 std::string GrantLabel(const std::vector<qm::json::Value>& agreements) {
@@ -42,40 +37,26 @@ std::string GrantLabel(const std::vector<qm::json::Value>& agreements) {
 }  // namespace
 
 PrivacySumWindow* PrivacySumWindow::TryInstance() {
-  auto* current = State().instance.TryGet();
-  if (!current || current->IsDoomed() || current->Owner().IsDoomed()) return nullptr;
-  return current;
+  return detail::LiveWindow(State().instance);
 }
 
 PrivacySumWindow* PrivacySumWindow::Instance() {
   if (auto* current = TryInstance()) return current;
-  qm::engine::GameObject* stored = nullptr;
-  try {
-    stored = qm::engine::Templates::Current().Find(kTemplatePath);
-  } catch (const std::exception& e) {
-    qm::Log::Error(e.what());
-  }
-  if (!stored) {
-    qm::Log::Error(std::string("path:") + kTemplatePath + "没有找到隐私弹窗的预制体");
-    return nullptr;
-  }
-  auto& object = qm::engine::Instantiate(*stored);
-  auto& window = object.AddComponent<PrivacySumWindow>();
-  State().instance = qm::engine::Handle<PrivacySumWindow>(window);
-  object.SetActive(false);
-  return &window;
+  auto* window = detail::WindowFromTemplate<PrivacySumWindow>(kTemplatePath);
+  if (window) State().instance = qm::engine::Handle<PrivacySumWindow>(*window);
+  return window;
 }
 
 void PrivacySumWindow::OnCreated() {
   State().instance = qm::engine::Handle<PrivacySumWindow>(*this);
   auto& root = Owner();
-  bg = Lookup<qm::ui::Image>(root, "bg");
-  titleText = Lookup<qm::ui::Text>(root, "bg/title");
-  unitBtn = Lookup<qm::ui::Button>(root, kEntryPath);
-  unitText = Lookup<qm::ui::Text>(root, std::string(kEntryPath) + "/Text");
-  unitBg = Lookup<qm::ui::Image>(root, std::string(kEntryPath) + "/Image");
-  closeBtn = Lookup<qm::ui::Button>(root, "bg/close");
-  closeBtnImage = Lookup<qm::ui::Image>(root, "bg/close/Image");
+  bg = detail::Lookup<qm::ui::Image>(root, "bg");
+  titleText = detail::Lookup<qm::ui::Text>(root, "bg/title");
+  unitBtn = detail::Lookup<qm::ui::Button>(root, kEntryPath);
+  unitText = detail::Lookup<qm::ui::Text>(root, std::string(kEntryPath) + "/Text");
+  unitBg = detail::Lookup<qm::ui::Image>(root, std::string(kEntryPath) + "/Image");
+  closeBtn = detail::Lookup<qm::ui::Button>(root, "bg/close");
+  closeBtnImage = detail::Lookup<qm::ui::Image>(root, "bg/close/Image");
   if (auto* entry = root.Find(kEntryPath)) entry->SetActive(false);
 }
 
