@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <atomic>
+#include <cstring>
 
 namespace qm {
 namespace {
@@ -72,8 +73,17 @@ void Runtime::OnStop(std::function<void()> stop) {
   stops_.push_back(std::move(stop));
 }
 
+bool Runtime::SlotKey::operator==(const SlotKey& other) const {
+  if (type == other.type) return true;
+  // The mangled names of types in unnamed namespaces carry this mark.
+  const auto local = [](const std::type_info& info) {
+    return std::strstr(info.name(), "_GLOBAL__N") != nullptr;
+  };
+  return !local(*type) && !local(*other.type) && *type == *other.type;
+}
+
 void* Runtime::Find(const std::type_info& type) const {
-  const auto it = index_.find(std::type_index(type));
+  const auto it = index_.find(SlotKey{&type});
   return it == index_.end() ? nullptr : slots_[it->second].raw;
 }
 

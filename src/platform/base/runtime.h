@@ -9,6 +9,11 @@
 // `T(Runtime&)`, else from `T()`. `Set<T>()` supplies one before first use (ports, stepped clock).
 // Any thread may call them. Ending the runtime first calls `Stop()` on every slot that has one,
 // newest first, then destroys the slots, newest first.
+//
+// A slot is found by its type's name, so that the game module, loaded on its own, shares the
+// library's slots. A type in an unnamed namespace is the one exception: its name is the same in
+// every file that declares one, so it is told apart by its type information, which is its file's
+// own.
 
 #include <filesystem>
 #include <functional>
@@ -16,7 +21,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -75,8 +80,16 @@ class Runtime {
   void OnStop(std::function<void()> stop);
 
  private:
+  // The slot's type: by name, except for a type of one file (see above).
+  struct SlotKey {
+    const std::type_info* type;
+    bool operator==(const SlotKey& other) const;
+  };
+  struct SlotKeyHash {
+    std::size_t operator()(const SlotKey& key) const { return key.type->hash_code(); }
+  };
   struct Slot {
-    std::type_index type;
+    SlotKey type;
     std::shared_ptr<void> object;  // the deleter knows the type
     void* raw;
   };
@@ -104,8 +117,8 @@ class Runtime {
     }
     T* raw = made.get();
     std::shared_ptr<void> owner(made.release(), [](void* p) { delete static_cast<T*>(p); });
-    index_.emplace(std::type_index(typeid(T)), slots_.size());
-    slots_.push_back({std::type_index(typeid(T)), std::move(owner), raw});
+    index_.emplace(SlotKey{&typeid(T)}, slots_.size());
+    slots_.push_back({SlotKey{&typeid(T)}, std::move(owner), raw});
     if constexpr (requires(T& t) { t.Stop(); }) {
       stops_.push_back([raw] { raw->Stop(); });
     }
@@ -119,7 +132,7 @@ class Runtime {
   Options options_;
   std::thread::id mainThread_;
   mutable std::mutex mutex_;
-  std::unordered_map<std::type_index, std::size_t> index_;
+  std::unordered_map<SlotKey, std::size_t, SlotKeyHash> index_;
   std::vector<Slot> slots_;
   std::vector<std::function<void()>> stops_;
   bool ending_ = false;

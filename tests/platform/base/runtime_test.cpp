@@ -68,6 +68,27 @@ TEST(Runtime, APortWithNoDefaultMustBeSupplied) {
   EXPECT_THROW(test.Get().Set<Port>(std::make_unique<Fake>()), InvalidOperationError);
 }
 
+struct LocalCounter {
+  int value = 1;
+};
+
+}  // namespace
+
+int& OtherFilesLocalCounter(Runtime& runtime);
+
+namespace {
+
+TEST(Runtime, SameNamedTypesOfTwoFilesUnnamedNamespacesHaveSlotsOfTheirOwn) {
+  testing::TestRuntime test;
+  auto& runtime = test.Get();
+  EXPECT_EQ(runtime.Get<LocalCounter>().value, 1);
+  EXPECT_EQ(OtherFilesLocalCounter(runtime), 100);
+  OtherFilesLocalCounter(runtime) = 101;
+  EXPECT_EQ(runtime.Get<LocalCounter>().value, 1);
+  EXPECT_EQ(runtime.TryGet<LocalCounter>(), &runtime.Get<LocalCounter>());
+  EXPECT_EQ(OtherFilesLocalCounter(runtime), 101);
+}
+
 TEST(Event, RaisesOverASnapshotAndTokensUnsubscribe) {
   Event<int> event;
   std::vector<std::string> calls;
