@@ -561,6 +561,12 @@ bool AccountUiTour(TourDriver& tour, SandboxPhone& phone) {
   if (!phone.LocalGateway() || !(Accepts(Kind::Phone) || Accepts(Kind::Email))) {
     return tour.Step("the account windows: the distribution has no password accounts", [] {});
   }
+  // The steps below go through the login window's phone and e-mail tabs, which china and vietnam
+  // have; global's password accounts sign in on the e-mail page alone.
+  if (tour.Options().distro == "global") {
+    return tour.Step(
+        "the account windows: toured on china and vietnam, not on global's e-mail page", [] {});
+  }
   AccountWindows windows(tour, phone);
   auto account = NewAccount::Make();
   const bool phoneFirst = Registers(Kind::Phone);
