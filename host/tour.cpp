@@ -21,14 +21,8 @@ const std::string kLoading = "Loading(Clone)";
 
 // The game's features in the order a player meets them.
 constexpr FeatureTour kFeatureTours[] = {
-    &AccountTour,
-    &AccountUiTour,
-    &MailTour,
-    &RewardTour,
-    &MessageTour,
-    &MenuTour,
-    &ShopTour,
-    &RealNameTour,
+    &AccountTour, &AccountUiTour, &MailTour, &RewardTour,
+    &MessageTour, &MenuTour,      &ShopTour, &RealNameTour,
 };
 
 // From the first frame to the sample game's menu: the loading screen's progress, the menu, and
