@@ -6,7 +6,7 @@
 
 namespace orvane {
 
-void AddAccountItems(SampleMenu& menu) {
+void AccountMenu::AddTo(SampleMenu& menu) {
   auto* session = AccountSession::Current();
   if (!session) return;
   const qm::engine::Handle<SampleMenu> handle(menu);

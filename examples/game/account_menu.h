@@ -8,7 +8,10 @@ namespace orvane {
 
 class SampleMenu;
 
-// Adds the items, and signs the player in as the game starts.
-void AddAccountItems(SampleMenu& menu);
+class AccountMenu {
+ public:
+  // Adds the items, and signs the player in as the game starts.
+  static void AddTo(SampleMenu& menu);
+};
 
 }  // namespace orvane

@@ -46,7 +46,7 @@ void BuildMenu() {
       if (auto* shown = handle.TryGet()) shown->SetStatus("Agreements closed");
     });
   });
-  AddAccountItems(menu);
+  AccountMenu::AddTo(menu);
   RealNameChecks::AddTo(menu);
   Shop::AddTo(menu);
   Mailbox::AddTo(menu);
