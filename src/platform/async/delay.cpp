@@ -92,6 +92,10 @@ struct FrameOnTheWay {
 
 }  // namespace
 
+bool PoolAwaiter::await_ready() const noexcept {
+  return stayOnWorker_ && ThreadPool::Current().IsWorkerThread();
+}
+
 void PoolAwaiter::await_suspend(std::coroutine_handle<> frame) const {
   auto owner = std::make_shared<FrameOnTheWay>(frame);
   ThreadPool::Current().Post([owner] { std::exchange(owner->frame, nullptr).resume(); });

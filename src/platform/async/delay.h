@@ -37,15 +37,23 @@ inline YieldAwaiter Yield() {
   return {};
 }
 
-// `co_await SwitchToPool()`: resumes on a pool worker.
+// `co_await SwitchToPool()`: resumes on a pool worker. `co_await StayOnPool()` goes on at once
+// when it is on a worker already, and resumes on one otherwise.
 class PoolAwaiter {
  public:
-  bool await_ready() const noexcept { return false; }
+  explicit PoolAwaiter(bool stayOnWorker = false) : stayOnWorker_(stayOnWorker) {}
+  bool await_ready() const noexcept;
   void await_suspend(std::coroutine_handle<> frame) const;
   void await_resume() const noexcept {}
+
+ private:
+  bool stayOnWorker_;
 };
 inline PoolAwaiter SwitchToPool() {
-  return {};
+  return PoolAwaiter();
+}
+inline PoolAwaiter StayOnPool() {
+  return PoolAwaiter(true);
 }
 
 // `co_await SwitchToMainThread()`: resumes on the main thread, at once when already there.

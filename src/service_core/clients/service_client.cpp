@@ -263,11 +263,4 @@ qm::Task<void> ServiceClient::FailForStatus(std::shared_ptr<ServiceClient> self,
       status, std::move(text), std::move(exchanged.headers));
 }
 
-qm::Task<void> ServiceClient::ToPool() {
-  // Most calls end on the pool already (the reply was parsed there): a hop to another worker
-  // would only add a thread wake-up to every call.
-  if (qm::ThreadPool::Current().IsWorkerThread()) return qm::CompletedTask();
-  return qm::RunOnPool([] {});
-}
-
 }  // namespace Quillmarsh::Services::Clients

@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "platform/async/cancellation.h"
+#include "platform/async/delay.h"
 #include "platform/async/task.h"
 #include "platform/base/errors.h"
 #include "platform/crypto/encoding.h"
@@ -289,9 +290,6 @@ class ServiceClient : public std::enable_shared_from_this<ServiceClient> {
                                               std::exception_ptr failure);
   // The body as text, not gunzipped; absent for no content.
   static qm::Task<std::optional<std::string>> ReadTextAsync(qm::http::HttpResponse response);
-  // Completes the calling coroutine on a pool thread.
-  static qm::Task<void> ToPool();
-
   // Completes on a pool thread whichever way the call ends.
   template <class Reply>
   static qm::Task<Reply> Run(std::shared_ptr<ServiceClient> self, Operation operation,
@@ -304,7 +302,7 @@ class ServiceClient : public std::enable_shared_from_this<ServiceClient> {
       } catch (...) {
         failure = std::current_exception();
       }
-      co_await ToPool().ResumeAnywhere();
+      co_await qm::StayOnPool();
       if (failure) std::rethrow_exception(failure);
     } else {
       std::optional<Reply> reply;
@@ -314,7 +312,7 @@ class ServiceClient : public std::enable_shared_from_this<ServiceClient> {
       } catch (...) {
         failure = std::current_exception();
       }
-      co_await ToPool().ResumeAnywhere();
+      co_await qm::StayOnPool();
       if (failure) std::rethrow_exception(failure);
       co_return std::move(*reply);
     }

@@ -3,7 +3,7 @@
 #include <exception>
 #include <utility>
 
-#include "platform/async/thread_pool.h"
+#include "platform/async/delay.h"
 #include "platform/base/console.h"
 #include "platform/base/errors.h"
 #include "platform/engine/device_port.h"
@@ -109,7 +109,7 @@ qm::Task<std::optional<DistroSetting>> QuillmarshServiceCore::SyncDistroSetting(
             .ResumeAnywhere();
     // The answer arrives on the HTTP I/O thread: the parse and the caller's continuation belong
     // on the pool.
-    if (!qm::ThreadPool::Current().IsWorkerThread()) co_await qm::RunOnPool([] {}).ResumeAnywhere();
+    co_await qm::StayOnPool();
     const auto status = qm::http::StatusName(response.statusCode);
     if (response.statusCode != 200) {
       qm::Log::Warning("SyncDistroSetting failed: " + status);

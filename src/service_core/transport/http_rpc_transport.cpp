@@ -1,6 +1,6 @@
 #include "service_core/transport/http_rpc_transport.h"
 
-#include "platform/async/thread_pool.h"
+#include "platform/async/delay.h"
 #include "platform/base/console.h"
 #include "platform/base/runtime.h"
 #include "platform/crypto/bytes.h"
@@ -120,7 +120,7 @@ qm::Task<RPCTransport::Bytes> HttpRPCTransport::Send(std::string path, std::stri
   }
   // Callers gunzip and parse the answer where this resumes: work for the pool, not for the one
   // HTTP I/O thread, which would hold every other transfer meanwhile.
-  if (!qm::ThreadPool::Current().IsWorkerThread()) co_await qm::RunOnPool([] {}).ResumeAnywhere();
+  co_await qm::StayOnPool();
   if (failure) std::rethrow_exception(failure);
   if (!response) throw qm::TimeoutError("RPC timeout");
   if (!response->IsSuccessStatus()) {
