@@ -10,22 +10,16 @@
 
 #include "platform/http/http_client.h"
 #include "platform/http/http_errors.h"
+#include "support/task_failures.h"
 #include "support/test_runtime.h"
 #include "support/tls_server.h"
 
 namespace qm::http {
 
-// The failure a task ended with, or null after success. Keep the task alive while the failure is
-// read: the thread sanitizer cannot see the reference counting of exceptions in the uninstrumented
-// standard library, only that of the task.
-inline std::exception_ptr FailureOf(const Task<HttpResponse>& task) {
-  try {
-    task.Get();
-  } catch (...) {
-    return std::current_exception();
-  }
-  return nullptr;
-}
+// Keep a task alive while its failure is read: the thread sanitizer cannot see the reference
+// counting of exceptions in the uninstrumented standard library, only that of the task.
+using testing::FailureOf;
+using testing::Is;
 
 // The exception directly wrapped by `error`.
 inline std::exception_ptr InnerOf(const std::exception_ptr& error) {
@@ -35,18 +29,6 @@ inline std::exception_ptr InnerOf(const std::exception_ptr& error) {
     return e.Inner();
   } catch (...) {
     return nullptr;
-  }
-}
-
-template <class T>
-bool Is(const std::exception_ptr& error) {
-  if (!error) return false;
-  try {
-    std::rethrow_exception(error);
-  } catch (const T&) {
-    return true;
-  } catch (...) {
-    return false;
   }
 }
 
