@@ -1,8 +1,10 @@
 // The app in-process on the sandbox's phone, its runtime ended at many points of the start-up
 // road: before the first frame, at frame counts through it, and at the frames right after each
-// of its steps (the download and the unpack still running on their threads, the module being
-// loaded, the game entered). Each end must finish within a bounded real time; the sanitizers
-// of the build check the rest (no crash, no race, and at exit no leak).
+// of its steps (the module being loaded, the game entered). The frames that reach a point wait
+// for the work of other threads, so that the road reaches it in the same frames on any machine;
+// the frames after it do not, and leave what they start (a download, an unpack) under way when
+// the runtime ends. Each end must finish within a bounded real time; the sanitizers of the build
+// check the rest (no crash, no race, and at exit no leak).
 
 #include <gtest/gtest.h>
 
@@ -11,11 +13,9 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/app.h"
-#include "platform/async/main_thread.h"
 #include "platform/base/runtime.h"
 #include "platform/files/device_files.h"
 #include "platform/java/java_bridge.h"
@@ -29,12 +29,12 @@
 #include "sandbox/java/fake_java_bridge.h"
 #include "sandbox/web_view/web_view_stand_in.h"
 #include "support/engine_fixture.h"
+#include "support/outside_work.h"
 
 namespace qm::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
 const std::string kEntry = "[Orvane] Main(";
 
@@ -92,14 +92,11 @@ class Phone {
     activity_->AnnounceAgents();
   }
 
-  // One frame, then up to a few milliseconds of real time for the work of other threads.
-  void Frame() {
-    runtime_->Frame();
-    const auto deadline = std::chrono::steady_clock::now() + 5ms;
-    auto& queue = runtime_->Get().Get<MainThreadQueue>();
-    while (queue.PendingCount() == 0 && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(200us);
-  }
+  // One frame with the work of other threads held during it and ended after it, so that how
+  // many frames the road takes never depends on the machine; false when that work would not end.
+  bool SettledFrame() { return qm::testing::SettledFrame(*runtime_); }
+  // One frame whose work is left under way on the other threads.
+  void Frame() { runtime_->Frame(); }
 
   // Ends the runtime; the real time it took.
   std::chrono::steady_clock::duration End() {
@@ -137,15 +134,14 @@ class RuntimeTeardownTest : public ::testing::Test {
     if (start) {
       phone.Start();
       constexpr int kFrameLimit = 3000;
-      for (int frame = 0; !reached && frame < kFrameLimit; ++frame) {
-        phone.Frame();
+      for (int frame = 0; !reached && frame < kFrameLimit && phone.SettledFrame(); ++frame)
         reached = phone.Runtime().Logged(point.line);
-      }
       for (int frame = 0; reached && frame < point.frames; ++frame)
         phone.Frame();
     }
     const auto took = phone.End();
-    EXPECT_LT(took, 10s) << point.Describe();
+    // Far beyond any ending: one that hangs on a thread or waits out a time-out reaches it.
+    EXPECT_LT(took, kOutsideWorkLimit) << point.Describe();
     return reached;
   }
 
@@ -165,8 +161,8 @@ TEST_F(RuntimeTeardownTest, EndsAtFrameCountsThroughTheRoadOnAFreshPhone) {
 }
 
 TEST_F(RuntimeTeardownTest, EndsRightAfterEachStepOfTheRoad) {
-  // The download and the unpack run on other threads: their lines come while the work is under
-  // way, and the frames after them end it at other moments of it.
+  // The download and the unpack run on other threads: the frames after their lines end the
+  // runtime while the work those frames started is under way.
   const std::vector<std::string> lines = {
       "--> Builtin.Runtime.FsmNode.FsmInit",
       "--> Builtin.Runtime.FsmNode.FsmGetConfig",
@@ -202,8 +198,9 @@ TEST_F(RuntimeTeardownTest, EndsThroughTheWarmStartOfAPhoneThatHoldsThePackage) 
   // Still whole: the next start enters the update.
   Phone phone(*gateway_, device);
   phone.Start();
-  for (int frame = 0; frame < 3000 && !phone.Runtime().Logged(kEntry); ++frame)
-    phone.Frame();
+  for (int frame = 0; frame < 3000 && !phone.Runtime().Logged(kEntry) && phone.SettledFrame();
+       ++frame) {
+  }
   EXPECT_TRUE(phone.Runtime().Logged(kEntry + "EditorSimulateMode): update"));
   phone.End();
 }
