@@ -345,11 +345,13 @@ Payment::ListSkuOutcome PaymentCore::ApplyStorePrices(Payment::ListSkuOutcome li
     });
     if (found == meta.Data->end()) continue;
     if (!found->price.empty()) {
-      if (const auto price = LocalPrice(found->price)) {
-        sku.Loc_price = found->isoCurrencyCode + " " + *price;
-      } else {
-        qm::Log::Error("store price of " + found->id + " is not a number: " + found->price);
+      const auto price = LocalPrice(found->price);
+      // The list fails as a whole (UnknownError) rather than show a price the store never gave.
+      if (!price) {
+        throw std::invalid_argument("store price of " + found->id +
+                                    " is not a number: " + found->price);
       }
+      sku.Loc_price = found->isoCurrencyCode + " " + *price;
     }
     if (!found->localizedPrice.empty()) sku.Loc_price = found->localizedPrice;
   }

@@ -377,6 +377,11 @@ TEST_F(ScriptedPurchaseTest, StorePricesRoundHalfToEvenUnlessTheStoreGivesItsOwn
   EXPECT_EQ(skus[1].Loc_price, "USD 2.34");
   EXPECT_EQ(skus[2].Loc_price, "$2.50");
 
+  Scripted().meta->Data->at(1).price = "2,3x";
+  auto unreadable = Collect(payment->ListSku(true));
+  ASSERT_TRUE(Until([&] { return unreadable->Ended(); }));
+  EXPECT_EQ(unreadable->items.at(0).Error().Error, ListSkuErrorKind::UnknownError);
+
   Scripted().meta = Agents::IResult<std::vector<Agents::MetaProductInfo>>{};
   runtime_.ClearLines();
   auto list = Collect(payment->ListSku(true));

@@ -47,6 +47,7 @@ qm::Task<PrePayResult> GlobalAggregationPayWayPanel::LaunchPanel(
     behaviour._supportedPayTypes = std::move(supportedPayTypes);
     behaviour._agent = qm::engine::Handle<Agent::GlobalAggregationAgent>(&agent);
     behaviour._extraInfo = std::move(extraInfo);
+    behaviour.answer_ = answer.task;
     panel.SetActive(true);
   }
   return pending;
@@ -93,6 +94,12 @@ void GlobalAggregationPayWayPanel::OnPayWay(SkuPayType way) {
     }
   }
   Owner().Destroy();
+}
+
+void GlobalAggregationPayWayPanel::OnDestroyed() {
+  if (answer_ && !answer_->IsDone()) {
+    answer_->TrySetResult({.Extra = std::nullopt, .PayWayOptionType = PayWayOptionType::Cancel});
+  }
 }
 
 void GlobalAggregationPayWayPanel::OnClose() {

@@ -3,7 +3,8 @@
 // The pay-way chooser of the aggregating agent: a panel with one button per offered pay way
 // (Google Play, Vv, PayerMax, in that order) and a close button. A pay-way button answers the
 // pending pre-pay with the SKU of the same game item under that way; the close button answers
-// `Cancel`. One answer is pending per process: a new launch cancels the previous one.
+// `Cancel`, and so does a panel destroyed without a button. One answer is pending per process: a
+// new launch cancels the previous one.
 //
 // Main thread.
 
@@ -37,6 +38,9 @@ class GlobalAggregationPayWayPanel : public qm::engine::Component {
                                                    qm::engine::GameObject* parentTransform);
 
   void OnStart() override;
+  // A panel that goes without a button (its canvas destroyed) answers `Cancel`, so the purchase
+  // ends instead of waiting for ever.
+  void OnDestroyed() override;
 
  private:
   void OnPayWay(Agent::SkuPayType way);
@@ -50,6 +54,8 @@ class GlobalAggregationPayWayPanel : public qm::engine::Component {
   qm::engine::Handle<Agent::GlobalAggregationAgent> _agent;
   Agent::PrePayExtraInfo _extraInfo;
   std::vector<qm::Subscription> tokens_;
+  // The answer of the launch that made this panel; a newer launch has its own.
+  std::optional<qm::TaskCompletionSource<Agent::PrePayResult>> answer_;
 };
 
 }  // namespace ZaraDuz::Module

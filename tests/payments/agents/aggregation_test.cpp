@@ -130,6 +130,14 @@ TEST_F(AggregationTest, ClosingTheChooserCancelsWithoutAnOrder) {
   ASSERT_TRUE(Until([&] { return bought->Ended(); }));
   EXPECT_EQ(bought->items.at(0).Error().Error, PurchaseErrorKind::Cancelled);
   EXPECT_EQ(Requests("/v1/Pay/Purchase"), 0u);
+
+  // A chooser that goes without a button answers as its close button would.
+  auto again = Collect(payment->Purchase(list.Data().at(0).Id, 1));
+  ASSERT_TRUE(Until([&] { return Panel() != nullptr; }));
+  Panel()->Destroy();
+  ASSERT_TRUE(Until([&] { return again->Ended(); }));
+  EXPECT_EQ(again->items.at(0).Error().Error, PurchaseErrorKind::Cancelled);
+  EXPECT_EQ(Requests("/v1/Pay/Purchase"), 0u);
 }
 
 TEST_F(AggregationTest, AWebPayWithoutAnAddressFailsAtOnce) {
