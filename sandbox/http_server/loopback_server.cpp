@@ -2,9 +2,9 @@
 
 #include <httplib.h>
 
-#include <algorithm>
-#include <cctype>
 #include <stdexcept>
+
+#include "platform/base/ascii_case.h"
 
 namespace qm::sandbox {
 
@@ -21,15 +21,8 @@ HeaderList ClientHeaders(const httplib::Request& request) {
 }
 
 std::optional<std::string> FindHeader(const HeaderList& headers, const std::string& name) {
-  const auto sameName = [&](const std::string& key) {
-    return key.size() == name.size() &&
-           std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) {
-             return std::tolower(static_cast<unsigned char>(a)) ==
-                    std::tolower(static_cast<unsigned char>(b));
-           });
-  };
   for (const auto& [key, value] : headers) {
-    if (sameName(key)) return value;
+    if (EqualsIgnoreAsciiCase(key, name)) return value;
   }
   return std::nullopt;
 }

@@ -3,16 +3,11 @@
 #include <cctype>
 #include <charconv>
 
+#include "platform/base/ascii_case.h"
 #include "platform/base/errors.h"
 
 namespace qm::http {
 namespace {
-
-std::string Lower(std::string text) {
-  for (char& c : text)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 std::string Bracketed(const std::string& host) {
   return host.find(':') != std::string::npos ? "[" + host + "]" : host;
@@ -35,7 +30,7 @@ std::pair<std::string, std::uint16_t> AddressMap::SplitHostPort(const std::strin
   if (ec != std::errc() || last != end || port == 0 || port > 65535 || host.empty()) {
     throw ArgumentError(what + ": \"" + text + "\" is not host:port");
   }
-  return {Lower(host), static_cast<std::uint16_t>(port)};
+  return {ToLowerAscii(host), static_cast<std::uint16_t>(port)};
 }
 
 AddressMap::AddressMap(const std::map<std::string, std::string>& entries) {
@@ -51,7 +46,7 @@ void AddressMap::Merge(const AddressMap& other) {
 
 std::optional<std::pair<std::string, std::uint16_t>> AddressMap::Find(const std::string& host,
                                                                       std::uint16_t port) const {
-  const auto found = entries_.find({Lower(host), port});
+  const auto found = entries_.find({ToLowerAscii(host), port});
   if (found == entries_.end()) return std::nullopt;
   return found->second;
 }

@@ -3,16 +3,11 @@
 #include <openssl/x509_vfy.h>
 
 #include <algorithm>
-#include <cctype>
+
+#include "platform/base/ascii_case.h"
 
 namespace qm::http {
 namespace {
-
-std::string Upper(std::string text) {
-  for (char& c : text)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // Errors that only say that the element's issuer is not a trust anchor here.
 bool IsUnknownIssuer(int code) {
@@ -28,7 +23,7 @@ bool IsUnknownIssuer(int code) {
 int FindPinnedElement(const CertificateCheckInfo& info, const std::vector<std::string>& pins) {
   std::vector<std::string> wanted;
   for (const auto& pin : pins)
-    wanted.push_back(Upper(pin));
+    wanted.push_back(ToUpperAscii(pin));
   for (std::size_t i = 0; i < info.chain.size(); ++i) {
     const auto& element = info.chain[i];
     for (const auto& pin : wanted) {

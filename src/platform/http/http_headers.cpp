@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/base/ascii_case.h"
 #include "platform/base/errors.h"
 
 namespace qm::http {
@@ -31,10 +32,7 @@ void HttpHeaders::Check(std::string_view name, std::string_view value) {
 }
 
 bool HttpHeaders::NamesEqual(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
+  return EqualsIgnoreAsciiCase(a, b);
 }
 
 void HttpHeaders::Add(std::string_view name, std::string_view value) {

@@ -4,17 +4,11 @@
 #include <charconv>
 #include <vector>
 
+#include "platform/base/ascii_case.h"
 #include "platform/base/errors.h"
 
 namespace qm::http {
 namespace {
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 bool IsSchemeChar(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
@@ -81,7 +75,7 @@ class UrlBuilder {
     }
     const auto scheme = SchemeOf(text);
     if (scheme.empty()) return Fail(why, "no scheme");
-    url.scheme_ = Lower(scheme);
+    url.scheme_ = ToLowerAscii(scheme);
     if (url.scheme_ != "http" && url.scheme_ != "https") return Fail(why, "scheme");
     auto rest = text.substr(scheme.size() + 1);
     if (!rest.starts_with("//")) return Fail(why, "no host");
@@ -98,7 +92,7 @@ class UrlBuilder {
     if (authority.starts_with("[")) {
       const auto close = authority.find(']');
       if (close == std::string_view::npos) return Fail(why, "IPv6 host");
-      url.host_ = Lower(authority.substr(1, close - 1));
+      url.host_ = ToLowerAscii(authority.substr(1, close - 1));
       auto after = authority.substr(close + 1);
       if (!after.empty()) {
         if (after[0] != ':') return Fail(why, "after IPv6 host");
@@ -110,7 +104,7 @@ class UrlBuilder {
         portText = authority.substr(colon + 1);
         authority = authority.substr(0, colon);
       }
-      url.host_ = Lower(authority);
+      url.host_ = ToLowerAscii(authority);
     }
     if (url.host_.empty()) return Fail(why, "empty host");
     url.port_ = url.scheme_ == "https" ? 443 : 80;

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "platform/json/ascii_case.h"
+#include "platform/base/ascii_case.h"
 
 namespace qm::json::detail {
 

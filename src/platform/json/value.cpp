@@ -5,16 +5,14 @@
 #include <limits>
 #include <unordered_map>
 
+#include "platform/base/ascii_case.h"
 #include "platform/base/errors.h"
-#include "platform/json/ascii_case.h"
 #include "platform/json/errors.h"
 #include "platform/json/writer.h"
 
 namespace qm::json {
 
 namespace {
-
-using detail::EqualsIgnoreAsciiCase;
 
 // The JSON number grammar: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
 bool IsJsonNumber(std::string_view text) {

@@ -137,22 +137,6 @@ std::string ToUpper(std::string_view text) {
   return MapText(text, [](char32_t c) { return ToUpper(c); });
 }
 
-std::string ToLowerAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return out;
-}
-
-std::string ToUpperAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return out;
-}
-
 int CompareOrdinal(std::string_view a, std::string_view b) {
   return Compare(a, b, Identity);
 }

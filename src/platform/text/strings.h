@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/ascii_case.h"
+
 namespace qm::text {
 
 // Unicode White_Space: tab to carriage return, blank, U+0085, U+00A0, U+1680, U+2000-U+200A,
@@ -27,8 +29,8 @@ char32_t ToLower(char32_t c);
 char32_t ToUpper(char32_t c);
 std::string ToLower(std::string_view text);
 std::string ToUpper(std::string_view text);
-std::string ToLowerAscii(std::string_view text);
-std::string ToUpperAscii(std::string_view text);
+using qm::ToLowerAscii;
+using qm::ToUpperAscii;
 
 // Ordinal order of UTF-16 units: negative, zero or positive.
 int CompareOrdinal(std::string_view a, std::string_view b);

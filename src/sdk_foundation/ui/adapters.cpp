@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "platform/base/ascii_case.h"
 #include "platform/base/console.h"
 
 namespace Quillmarsh::ScreenAdapt {
@@ -20,12 +21,6 @@ std::vector<std::string> SplitBars(const std::string& text) {
   return parts;
 }
 
-std::string Lower(std::string text) {
-  for (auto& c : text)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 template <class T>
 std::optional<T> ParseNumber(const std::string& text) {
   T value{};
@@ -42,7 +37,7 @@ void AnimatorAdapt::ApplyConfig(const AnimatorAdaptConfig& config) {
   if (!animator) return;
   for (const auto& entry : config.animParams) {
     const auto parts = SplitBars(entry);
-    const auto type = Lower(parts[0]);
+    const auto type = qm::ToLowerAscii(parts[0]);
     const std::string name = parts.size() > 1 ? parts[1] : "";
     const std::string value = parts.size() > 2 ? parts[2] : "";
     // Entries that lack a part or whose value does not parse are skipped with a warning.
@@ -60,7 +55,7 @@ void AnimatorAdapt::ApplyConfig(const AnimatorAdaptConfig& config) {
         skip();
       }
     } else if (type == "bool") {
-      const auto word = Lower(value);
+      const auto word = qm::ToLowerAscii(value);
       if ((word == "true" || word == "false") && !name.empty()) {
         animator->SetBool(name, word == "true");
       } else {
