@@ -12,6 +12,7 @@
 #include "platform/json/binder.h"
 #include "platform/json/parser.h"
 #include "platform/json/writer.h"
+#include "platform/text/culture.h"
 #include "platform/text/numbers.h"
 #include "sdk_foundation/agent/agent_hub.h"
 #include "sdk_foundation/util/file_util.h"
@@ -76,6 +77,27 @@ std::optional<qm::DateTimeOffset> ParseCreatedAt(const std::string& text) {
   const auto clock = qm::DateTime::TryMake(*year, *month, *day, *hour, *minute, *second);
   if (!clock) return std::nullopt;
   return qm::DateTimeOffset(clock->AddTicks(fractionTicks), qm::TimeSpan());
+}
+
+// A store reason by its name, or its number when the store sends one this build does not know.
+template <class Reason, std::size_t N>
+std::string NameIn(Reason reason, const char* const (&names)[N]) {
+  const auto index = static_cast<std::size_t>(reason);
+  return index < N ? names[index] : std::to_string(static_cast<int>(reason));
+}
+
+std::string ReasonName(Iap::InitializationFailureReason reason) {
+  static constexpr const char* kNames[] = {"PurchasingUnavailable", "NoProductsAvailable",
+                                           "AppNotKnown"};
+  return NameIn(reason, kNames);
+}
+
+std::string ReasonName(Iap::PurchaseFailureReason reason) {
+  static constexpr const char* kNames[] = {"PurchasingUnavailable", "ExistingPurchasePending",
+                                           "ProductUnavailable",    "SignatureInvalid",
+                                           "UserCancelled",         "PaymentDeclined",
+                                           "DuplicateTransaction",  "Unknown"};
+  return NameIn(reason, kNames);
 }
 
 // The wall-clock reading of `at`, labelled UTC.
@@ -203,10 +225,7 @@ void NuvraIAPAgent::OnInitialized() {
 
 void NuvraIAPAgent::OnInitializeFailed(Iap::InitializationFailureReason reason) {
   _initFail = true;
-  static constexpr const char* kNames[] = {"PurchasingUnavailable", "NoProductsAvailable",
-                                           "AppNotKnown"};
-  qm::Log::Error(std::string("[中台] IAP InitializationFailureReason:") +
-                 kNames[static_cast<int>(reason)]);
+  qm::Log::Error(std::string("[中台] IAP InitializationFailureReason:") + ReasonName(reason));
 }
 
 // ---- Prices.
@@ -226,10 +245,12 @@ qm::Task<IResult<std::vector<MetaProductInfo>>> NuvraIAPAgent::callGetMetaProduc
     }
   }
   std::vector<MetaProductInfo> list;
+  // The price in the device's number format, as the catalogue reads it.
+  const auto culture = qm::text::DeviceCulture::Current().Culture();
   if (auto* store = Store()) {
     for (const auto& product : store->Products()) {
       list.push_back({.id = product.id,
-                      .price = product.localizedPrice.ToString(),
+                      .price = qm::text::FormatDecimal(product.localizedPrice, -1, culture),
                       .isoCurrencyCode = product.isoCurrencyCode,
                       .localizedPrice = ""});
     }
@@ -274,7 +295,7 @@ qm::Task<PrePayResult> NuvraIAPAgent::callPrePayInfo(PrePayExtraInfo extra) {
   qm::json::Value result{qm::json::Object()};
   try {
     std::string transactionId;
-    if (const auto orderId = LookUpOrderId(fields[1], fields[2], transactionId)) {
+    if (const auto orderId = LookUpOrderId(fields[1], fields[2], transactionId, "PrePay")) {
       ParamPay pay;
       pay.orderId = *orderId;
       pay.channelOrderId = transactionId;
@@ -291,7 +312,8 @@ qm::Task<PrePayResult> NuvraIAPAgent::callPrePayInfo(PrePayExtraInfo extra) {
 
 std::optional<std::string> NuvraIAPAgent::LookUpOrderId(const std::string& productId,
                                                         const std::string& pendingTransactionId,
-                                                        std::string& transactionId) const {
+                                                        std::string& transactionId,
+                                                        const char* road) const {
   const auto records = GetOrderRecord();
   if (!records) return std::nullopt;
   const auto record = RecordOf(ReceiptFrom(GetAppReceipt()), productId);
@@ -315,7 +337,7 @@ std::optional<std::string> NuvraIAPAgent::LookUpOrderId(const std::string& produ
   try {
     return UUIDToString(uuid);
   } catch (const std::exception&) {
-    toLog("[中台] PrePay Parse UUID to OrderId Fail ");
+    toLog(std::string("[中台] ") + road + " Parse UUID to OrderId Fail ");
     return std::nullopt;
   }
 }
@@ -431,7 +453,8 @@ Iap::PurchaseProcessingResult NuvraIAPAgent::ProcessPurchase(const Iap::Product&
   } else {
     try {
       std::string transactionId;
-      pay.orderId = LookUpOrderId(product.id, product.transactionID, transactionId);
+      pay.orderId =
+          LookUpOrderId(product.id, product.transactionID, transactionId, "ProcessPurchase");
     } catch (const std::exception& e) {
       toLog(std::string("[中台] ProcessPurchase Parse UUID to OrderId Exception ") + e.what());
     }
@@ -461,7 +484,7 @@ void NuvraIAPAgent::OnPurchaseFailed(const Iap::Product& product,
   }
   Hub().Callback().OnPayFail(pay, this);
   qm::Log::Error("[中台] IAP OnPurchaseFailed: FAIL. Product: " + product.storeSpecificId +
-                 ", PurchaseFailureReason: " + std::to_string(static_cast<int>(reason)));
+                 ", PurchaseFailureReason: " + ReasonName(reason));
 }
 
 void NuvraIAPAgent::callConfirmPaySuccess(const std::string& orderId) {

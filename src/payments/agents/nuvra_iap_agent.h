@@ -109,10 +109,11 @@ class NuvraIAPAgent : public BasePayAgent, public ISdkRestore {
                                                     const std::string& productId);
   std::string GetOrderId(const AppleOrderRecordList& records, const std::string& productId,
                          const qm::DateTimeOffset& storeTime) const;
-  // The order id of an unlinked store purchase, found through the order records.
+  // The order id of an unlinked store purchase, found through the order records; `road` names
+  // the caller in the log line of an unreadable order record.
   std::optional<std::string> LookUpOrderId(const std::string& productId,
                                            const std::string& pendingTransactionId,
-                                           std::string& transactionId) const;
+                                           std::string& transactionId, const char* road) const;
   void RestorePurchases();
   void BuildHistory(const std::string& receiptText);
   static std::string TransactionExtra(const std::optional<std::string>& transactionId);

@@ -3,6 +3,7 @@
 #include "platform/engine/device_port.h"
 #include "platform/json/binder.h"
 #include "platform/json/parser.h"
+#include "platform/text/culture.h"
 #include "sandbox/store/iap_store_stand_in.h"
 #include "sdk_foundation/util/file_util.h"
 
@@ -223,6 +224,16 @@ TEST_F(IapTest, APurchaseGoesFromCatalogueToClaimThroughTheStore) {
   EXPECT_EQ(gateway->RequestsTo("/v1/Pay/Claim").at(0).body.find("OriginalTransactionId") !=
                 std::string::npos,
             true);
+}
+
+TEST_F(IapTest, StorePricesAreWrittenAndReadInTheDevicesNumberFormat) {
+  store->catalogue[0].id = "com.quillmarsh.sample.gems60";
+  http->SetDefaultHeader("x-distro-id", "sample-ios");
+  qm::text::DeviceCulture::Current().Set("vi-VN");
+  Payment payment(http, false);
+  const auto list = Await(payment.ListSku(false));
+  ASSERT_TRUE(list.IsOk()) << list.Error().ToString();
+  EXPECT_EQ(list.Data().at(0).Loc_price, "USD 0,99");
 }
 
 }  // namespace
