@@ -11,6 +11,7 @@
 #include "realname/core/real_name_error_code.h"
 #include "realname/core/real_name_ui.h"
 #include "realname/core/signed_in_account.h"
+#include "realname/policies/form_submission.h"
 
 namespace Quillmarsh::RealName::RealNameVerificationPolicy {
 
@@ -18,29 +19,17 @@ namespace {
 
 using Idcheck::V1::ValidateRequest;
 using Idcheck::V1::ValidateResponse;
-using Idcheck::V1::ValidateStatus;
-using Model::RealNameErrorCode;
 using Model::RealNameFailure;
-using Model::SetRealNameError;
 using Outcome = Model::SetRealName::Base;
 using PreCheckOutcome = Model::PreCheckRealNameInfo::Base;
 using LaunchOutcome = Model::LaunchSetRealNameView::Base;
-
-Outcome Refusal(RealNameErrorCode code, const char* raw, const char* term, const char* text) {
-  return Outcome::Err(
-      RealNameFailure::Make(Model::Code(code), raw, RealNameFailure::Localize(term, text))
-          .As<SetRealNameError>());
-}
 
 bool Empty(const std::optional<std::string>& text) {
   return !text || text->empty();
 }
 
 PreCheckOutcome PreCheckFailure(const char* raw, const char* term, const char* text) {
-  return PreCheckOutcome::Err(
-      RealNameFailure::Make(Model::Code(RealNameErrorCode::RealNameLocalCheckFailed), raw,
-                            RealNameFailure::Localize(term, text))
-          .As<Model::PreCheckRealNameInfoError>());
+  return LocalCheckRefusal(raw, RealNameFailure::Localize(term, text));
 }
 
 }  // namespace
@@ -76,33 +65,23 @@ qm::Observable<Outcome> RealNameVerificationPolicy_QuillmarshServer::VerifyRealN
   request.Idcard = idcard;
   request.Name = name;
   request.Waitms = 15000;
-  return Utils::ObserveCall<Outcome, SetRealNameError, ValidateResponse>(
+  return Utils::ObserveCall<Outcome, Model::SetRealNameError, ValidateResponse>(
       [idcheck, request] { return idcheck->ValidateAsync(request); }, std::chrono::seconds(10),
-      [uid, idcard](const ValidateResponse& reply) -> Outcome {
-        switch (reply.Status) {
-          case ValidateStatus::PASS:
-          case ValidateStatus::PERMISSIVE: {
-            if (!reply.User) throw std::runtime_error("the verification reply has no user");
-            Model::SetRealNameResult result;
-            result.RealNameInfo.Uid = uid;
-            result.RealNameInfo.Name = reply.User->Name;
-            result.RealNameInfo.Gender = reply.User->Gender;
-            result.RealNameInfo.IdCardNumber = idcard;
-            result.RealNameInfo.BirthDateUnixTime = reply.User->Birthday;
-            result.LocalizationMessage =
-                RealNameFailure::Localize("realname/set_realname_success", "设置实名信息成功");
-            return Outcome::Ok(std::move(result));
-          }
-          case ValidateStatus::PENDING:
-            return Refusal(RealNameErrorCode::Pending, "Pending", "realname/set_realname_pending",
-                           "设置实名，实名信息正在校验中");
-          case ValidateStatus::REJECT:
-            return Refusal(RealNameErrorCode::Reject, "Reject", "realname/set_realname_reject",
-                           "设置实名信息失败，实名信息校验未通过");
-          default:
-            return Refusal(RealNameErrorCode::UnkonwnError, "UnkonwnError",
-                           "realname/set_realname_unknown_error", "设置实名信息失败，未知错误");
-        }
+      [uid, idcard](const ValidateResponse& reply) {
+        return MapVerdict(reply.Status,
+                          {"设置实名，实名信息正在校验中", "设置实名信息失败，实名信息校验未通过"},
+                          [&] {
+                            if (!reply.User) {
+                              throw std::runtime_error("the verification reply has no user");
+                            }
+                            Model::RealNameInfo info;
+                            info.Uid = uid;
+                            info.Name = reply.User->Name;
+                            info.Gender = reply.User->Gender;
+                            info.IdCardNumber = idcard;
+                            info.BirthDateUnixTime = reply.User->Birthday;
+                            return info;
+                          });
       },
       Model::FailureTerms::VerifyChina());
 }
@@ -116,47 +95,25 @@ qm::Observable<Outcome> RealNameVerificationPolicy_QuillmarshServer::StartSetRea
       qm::Log::Error("[MT] The real-name form is not installed");
       return;
     }
-    auto policy = std::make_shared<RealNameVerificationPolicy_QuillmarshServer>();
+    FormSubmission submission;
+    submission.policy = std::make_shared<RealNameVerificationPolicy_QuillmarshServer>();
+    submission.owner = owner;
+    submission.extra = [](const Model::PreCheckRealNameInfoResult&) {
+      return std::optional<std::string>();
+    };
+    submission.closeForm = &Utils::RealNameViews::CloseChinaForm;
+    submission.logOutcome = true;
     auto form = views.LaunchChinaForm();
     auto attempts = std::make_shared<qm::SubscriptionBag>();
     down->Add(qm::Subscription([attempts] { attempts->Clear(); }));
-    auto launched = form.Subscribe([down, policy, owner, attempts](const LaunchOutcome& launch) {
+    auto launched = form.Subscribe([down, submission, attempts](const LaunchOutcome& launch) {
       if (!launch.IsOk()) {
         const auto& error = launch.Error();
         qm::Log::Info("[MT] Launch SetRealNameView Fail,Error:" + error.RawMessage.value_or(""));
-        down->OnNext(Outcome::Err(error.As<SetRealNameError>()));
+        down->OnNext(Outcome::Err(error.As<Model::SetRealNameError>()));
         return;
       }
-      auto check = policy->PreCheck(launch.Data());
-      *attempts += check.Subscribe([down, policy, owner, attempts](const PreCheckOutcome& pre) {
-        if (!pre.IsOk()) {
-          Utils::RealNameUi::Toast(pre.Error().LocalizationMessage.value_or(""), 4);
-          return;
-        }
-        const auto held = owner.lock();
-        if (!held) return;
-        Utils::RealNameUi::ShowLoading(30);
-        auto verify = policy
-                          ->VerifyRealNameInfo(*held, pre.Data().Name, pre.Data().IdCardNumber,
-                                               pre.Data().Type, std::nullopt)
-                          .ObserveOnMainThread();
-        *attempts += verify.Subscribe([down](const Outcome& outcome) {
-          Utils::RealNameUi::HideLoading();
-          if (outcome.IsOk()) {
-            qm::Log::Info("[MT] Set RealName Info Success");
-            if (auto& close = Utils::RealNameViews::Current().CloseChinaForm) close();
-            Utils::RealNameUi::Toast(outcome.Data().LocalizationMessage.value_or(""), 4);
-            Model::SetRealNameResult result;
-            result.RealNameInfo = outcome.Data().RealNameInfo;
-            result.LocalizationMessage = outcome.Data().LocalizationMessage;
-            down->OnNext(Outcome::Ok(std::move(result)));
-            return;
-          }
-          qm::Log::Info("[MT] Set ReanName Info Failure,Error:" +
-                        outcome.Error().RawMessage.value_or(""));
-          Utils::RealNameUi::Toast(outcome.Error().LocalizationMessage.value_or(""), 4);
-        });
-      });
+      Submit(submission, launch.Data(), down, attempts);
     });
     down->Add(std::move(launched));
   });

@@ -20,6 +20,7 @@
 #include "realname/core/real_name_utils.h"
 #include "realname/core/server_time_poller.h"
 #include "realname/core/signed_in_account.h"
+#include "realname/policies/form_submission.h"
 #include "sdk_foundation/util/file_util.h"
 
 namespace Quillmarsh::RealName {
@@ -124,14 +125,8 @@ namespace {
 using PreCheckOutcome = Model::PreCheckRealNameInfo::Base;
 using Outcome = Model::SetRealName::Base;
 
-PreCheckOutcome Refuse(const std::string& raw, const std::string& text) {
-  return PreCheckOutcome::Err(
-      RealNameFailure::Make(Model::Code(RealNameErrorCode::RealNameLocalCheckFailed), raw, text)
-          .As<Model::PreCheckRealNameInfoError>());
-}
-
 PreCheckOutcome Refuse(const char* raw, const char* term, const char* text) {
-  return Refuse(raw, Vietnamese(term, text));
+  return LocalCheckRefusal(raw, Vietnamese(term, text));
 }
 
 struct PreCheckRecord {
@@ -273,10 +268,10 @@ qm::Observable<PreCheckOutcome> RealNameVerificationPolicy_Vietnam::PreCheck(
   }
   if (IsDigits(r.IdCardNumber, 12)) {
     const auto [valid, message] = VerifyCCCD(*r.IdCardNumber);
-    if (!valid) return refuse(Refuse("The CCCD Format Is Invalid", message));
+    if (!valid) return refuse(LocalCheckRefusal("The CCCD Format Is Invalid", message));
   } else if (IsDigits(r.IdCardNumber, 9)) {
     const auto [valid, message] = VerifyCMND(*r.IdCardNumber);
-    if (!valid) return refuse(Refuse("The CMND Format Is Invalid", message));
+    if (!valid) return refuse(LocalCheckRefusal("The CMND Format Is Invalid", message));
   } else {
     return refuse(Refuse("The IdCardNumber Format Is Invalid", "realname/invalid_certificate_id",
                          "身份证号格式错误"));
@@ -318,38 +313,18 @@ qm::Observable<Outcome> RealNameVerificationPolicy_Vietnam::VerifyRealNameInfo(
   request.AgreeTermTime = qm::DateTimeOffset::UtcNow().ToUnixSeconds();
   auto idcheck = client.Client;
   const std::string uid = Utils::SignedInAccount::Uid();
-  const auto refusal = [](RealNameErrorCode code, const char* raw, const char* term,
-                          const char* text) {
-    return Outcome::Err(
-        RealNameFailure::Make(Model::Code(code), raw, RealNameFailure::Localize(term, text))
-            .As<Model::SetRealNameError>());
-  };
   return Utils::ObserveCall<Outcome, Model::SetRealNameError, Idcheck::V1::ValidateVNResponse>(
       [idcheck, request] { return idcheck->ValidateVNAsync(request); }, std::chrono::seconds(10),
-      [uid, idcard, refusal](const Idcheck::V1::ValidateVNResponse& reply) -> Outcome {
-        switch (reply.Status) {
-          case Idcheck::V1::ValidateStatus::PASS:
-          case Idcheck::V1::ValidateStatus::PERMISSIVE: {
-            if (!reply.User) throw std::runtime_error("the verification reply has no user");
-            Model::SetRealNameResult result;
-            result.RealNameInfo.Uid = uid;
-            result.RealNameInfo.Name = reply.User->FullName;
-            result.RealNameInfo.IdCardNumber = idcard;
-            result.RealNameInfo.BirthDateUnixTime = reply.User->Birthday;
-            result.LocalizationMessage =
-                RealNameFailure::Localize("realname/set_realname_success", "设置实名信息成功");
-            return Outcome::Ok(std::move(result));
-          }
-          case Idcheck::V1::ValidateStatus::PENDING:
-            return refusal(RealNameErrorCode::Pending, "Pending", "realname/set_realname_pending",
-                           "实名信息正在校验中");
-          case Idcheck::V1::ValidateStatus::REJECT:
-            return refusal(RealNameErrorCode::Reject, "Reject", "realname/set_realname_reject",
-                           "实名信息校验未通过");
-          default:
-            return refusal(RealNameErrorCode::UnkonwnError, "UnkonwnError",
-                           "realname/set_realname_unknown_error", "设置实名信息失败，未知错误");
-        }
+      [uid, idcard](const Idcheck::V1::ValidateVNResponse& reply) {
+        return MapVerdict(reply.Status, {"实名信息正在校验中", "实名信息校验未通过"}, [&] {
+          if (!reply.User) throw std::runtime_error("the verification reply has no user");
+          Model::RealNameInfo info;
+          info.Uid = uid;
+          info.Name = reply.User->FullName;
+          info.IdCardNumber = idcard;
+          info.BirthDateUnixTime = reply.User->Birthday;
+          return info;
+        });
       },
       Model::FailureTerms::VerifyVietnam());
 }
@@ -363,51 +338,28 @@ qm::Observable<Outcome> RealNameVerificationPolicy_Vietnam::StartSetRealNameView
       qm::Log::Error("[MT] The Vietnam real-name form is not installed");
       return;
     }
-    auto policy = std::make_shared<RealNameVerificationPolicy_Vietnam>();
+    FormSubmission submission;
+    submission.policy = std::make_shared<RealNameVerificationPolicy_Vietnam>();
+    submission.owner = owner;
+    submission.extra = [](const Model::PreCheckRealNameInfoResult& checked) {
+      return std::optional<std::string>(PreCheckToJson(checked));
+    };
+    submission.closeForm = &Utils::RealNameViews::CloseVietnamForm;
     auto attempts = std::make_shared<qm::SubscriptionBag>();
     down->Add(qm::Subscription([attempts] { attempts->Clear(); }));
     down->Add(views.LaunchVietnamForm().Subscribe(
-        [down, policy, owner, attempts](const Model::LaunchSetRealNameView::Base& launch) {
+        [down, submission, attempts](const Model::LaunchSetRealNameView::Base& launch) {
           if (!launch.IsOk()) return;
-          if (launch.Data().IsSkip) {
-            Model::SetRealNameResult skipped;
-            skipped.IsSkip = true;
-            skipped.RealNameInfo.Uid = Utils::SignedInAccount::Uid();
-            skipped.LocalizationMessage =
-                RealNameFailure::Localize("realname/set_realname_skip", "跳过实名认证");
-            down->OnNext(Outcome::Ok(std::move(skipped)));
+          if (!launch.Data().IsSkip) {
+            Submit(submission, launch.Data(), down, attempts);
             return;
           }
-          *attempts +=
-              policy->PreCheck(launch.Data())
-                  .Subscribe([down, policy, owner, attempts](const PreCheckOutcome& pre) {
-                    if (!pre.IsOk()) {
-                      Utils::RealNameUi::Toast(pre.Error().LocalizationMessage.value_or(""), 4);
-                      return;
-                    }
-                    const auto held = owner.lock();
-                    if (!held) return;
-                    Utils::RealNameUi::ShowLoading(30);
-                    *attempts +=
-                        policy
-                            ->VerifyRealNameInfo(*held, pre.Data().Name, pre.Data().IdCardNumber,
-                                                 pre.Data().Type, PreCheckToJson(pre.Data()))
-                            .ObserveOnMainThread()
-                            .Subscribe([down](const Outcome& outcome) {
-                              Utils::RealNameUi::HideLoading();
-                              if (!outcome.IsOk()) {
-                                Utils::RealNameUi::Toast(
-                                    outcome.Error().LocalizationMessage.value_or(""), 4);
-                                return;
-                              }
-                              if (auto& close = Utils::RealNameViews::Current().CloseVietnamForm) {
-                                close();
-                              }
-                              Utils::RealNameUi::Toast(
-                                  outcome.Data().LocalizationMessage.value_or(""), 4);
-                              down->OnNext(outcome);
-                            });
-                  });
+          Model::SetRealNameResult skipped;
+          skipped.IsSkip = true;
+          skipped.RealNameInfo.Uid = Utils::SignedInAccount::Uid();
+          skipped.LocalizationMessage =
+              RealNameFailure::Localize("realname/set_realname_skip", "跳过实名认证");
+          down->OnNext(Outcome::Ok(std::move(skipped)));
         }));
   });
 }
