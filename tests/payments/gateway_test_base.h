@@ -13,6 +13,7 @@
 #include "platform/http/http_client.h"
 #include "sandbox/gateway/gateway.h"
 #include "service_core/core/api_exception.h"
+#include "support/task_failures.h"
 #include "support/test_runtime.h"
 
 namespace payments_test {
@@ -22,15 +23,8 @@ using ApiError = Quillmarsh::Services::Core::Errors::ApiException<
 using qm::sandbox::GatewayReply;
 using qm::sandbox::GatewayRequest;
 
-template <class T>
-std::exception_ptr FailureOf(const qm::Task<T>& task) {
-  try {
-    task.Get();
-  } catch (...) {
-    return std::current_exception();
-  }
-  return nullptr;
-}
+using qm::testing::FailureAs;
+using qm::testing::FailureOf;
 
 // The message before the status lines that the exception appends; "" when it is no ApiException.
 inline std::string ApiMessage(std::exception_ptr failure) {
@@ -42,17 +36,6 @@ inline std::string ApiMessage(std::exception_ptr failure) {
   } catch (...) {
   }
   return {};
-}
-
-inline const ApiError* AsApiError(const std::exception_ptr& failure, ApiError* storage) {
-  try {
-    if (failure) std::rethrow_exception(failure);
-  } catch (const ApiError& e) {
-    *storage = e;
-    return storage;
-  } catch (...) {
-  }
-  return nullptr;
 }
 
 class GatewayTestBase : public ::testing::Test {

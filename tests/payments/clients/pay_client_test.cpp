@@ -76,8 +76,7 @@ TEST_F(PayClientTest, OrdersReadIdsFromNumbersOrStringsAndKeepUnknownStatuses) {
             "Could not deserialize the response body stream as Quillmarsh.Payment.V1."
             "ListSKUReply.");
   Reply("/v1/Pay/QueryOrder", 400, R"({"error": 20003, "errordetails": {"x": "y"}})");
-  ApiError storage("", 0, {}, {});
-  const auto* error = AsApiError(FailureOf(client->QueryOrderAsync({.Order_id = 1})), &storage);
+  const auto error = FailureAs<ApiError>(client->QueryOrderAsync({.Order_id = 1}));
   ASSERT_TRUE(error);
   EXPECT_EQ(error->Result().Error, 20003);
   EXPECT_EQ(error->Result().Errordetails->at("x"), "y");
@@ -94,8 +93,7 @@ TEST_F(PayClientTest, OfflineOnlyTheClaimIsRefusedAtOnce) {
 
 TEST_F(PayClientTest, AFailedSendIsNoNetworkOnlyWhileOffline) {
   gateway->Stop();
-  ApiError storage("", 0, {}, {});
-  const auto* online = AsApiError(FailureOf(client->PurchaseAsync({})), &storage);
+  const auto online = FailureAs<ApiError>(client->PurchaseAsync({}));
   ASSERT_TRUE(online);
   EXPECT_EQ(online->StatusCode(), -1);
   SetReachable(false);
@@ -154,9 +152,8 @@ TEST_F(PaymentServiceTest, AStoreOrderIsClaimedOnceAndAWebOrderOnlyAfterItsPage)
   EXPECT_TRUE(store.Payload->find("productId") != std::string::npos);
   const auto claimed = client->ClaimAsync({.Order_id = store.Id, .Claim_extra = "token"}).Get();
   EXPECT_EQ(claimed.Order->Status, OrderStatus::Claimed);
-  ApiError storage("", 0, {}, {});
-  const auto* again = AsApiError(
-      FailureOf(client->ClaimAsync({.Order_id = store.Id, .Claim_extra = std::nullopt})), &storage);
+  const auto again =
+      FailureAs<ApiError>(client->ClaimAsync({.Order_id = store.Id, .Claim_extra = std::nullopt}));
   ASSERT_TRUE(again);
   EXPECT_EQ(again->Result().Error, 20003);
   EXPECT_EQ(again->Result().Errordetails->at("third_party_order_id"),
