@@ -107,9 +107,11 @@ struct RenewRetry : AutoRenewRetryError {
   std::exception_ptr cause;
 };
 
+// 31, the shared client's own time-out, is not among them: it ties with an attempt's 10 s wait,
+// and the wait's outcome holds whichever timer fires first.
+constexpr std::int32_t kClientTimeoutCode = 31;
+
 bool IsRetryableRenewCode(std::int32_t code) {
-  // 31 is the shared client's own time-out, which ties with the renew's 10 s wait: the wait wins,
-  // so it is not retried.
   return code == 10005 || code == 100015 || code == 10006 || code == 10007 || code == 4;
 }
 
@@ -481,6 +483,9 @@ qm::Observable<StateResult> AccountSdk::Renew(UniversalSdkType loginType) {
                                                 state->Status == Sdk::LoginStatus::LoggedIn);
             }
           }
+          if (api.Result().Error == kClientTimeoutCode) {
+            return qm::Observables::Throw<StateResult>(std::current_exception());
+          }
           if (IsRetryableRenewCode(api.Result().Error)) {
             qm::Log::Error(std::string("renew attempt failed: ") + api.what());
             return qm::Observables::Throw<StateResult>(
@@ -495,7 +500,8 @@ qm::Observable<StateResult> AccountSdk::Renew(UniversalSdkType loginType) {
         })
         .template Catch<std::exception>([events, by](const std::exception& e) {
           const auto error = std::current_exception();
-          // Only a retryable refusal goes on to the next attempt.
+          // Only a retryable refusal goes on to the next attempt; the client's time-out ends here
+          // as the attempt's own wait does.
           if (dynamic_cast<const RenewRetry*>(&e))
             return qm::Observables::Throw<StateResult>(error);
           qm::Log::Error(std::string("renew failed: ") + e.what());

@@ -287,6 +287,14 @@ TEST_F(AccountSdkTest, RetryableRenewRefusalsAreSentThreeTimesOthersOnce) {
   EXPECT_EQ(once->Error().Error, LoginErrorCode::InvalidArgument);
   EXPECT_EQ(gateway->RequestsTo("/UserProfile/GetUserProfile").size(), 4u);
   EXPECT_EQ(events, (std::vector<std::string>{"renew 10000"}));
+
+  // The shared client's time-out ends the renew as its own 10 s wait does, whichever comes first.
+  Reply("/UserProfile/GetUserProfile", 400, R"({"error":31,"msg":"timeout"})");
+  events.clear();
+  auto timedOut = Run(sdk->Renew(UniversalSdkType::Guest));
+  EXPECT_EQ(timedOut->Error().Error, LoginErrorCode::UnExpectError);
+  EXPECT_EQ(gateway->RequestsTo("/UserProfile/GetUserProfile").size(), 5u);
+  EXPECT_EQ(events, (std::vector<std::string>{"renew 0"}));
 }
 
 TEST_F(AccountSdkTest, AUserSwitchSignsInTheNewUserAndTellsTheGame) {
