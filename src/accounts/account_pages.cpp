@@ -199,8 +199,9 @@ void OpenBindingPage(const std::shared_ptr<Core::QuillmarshServiceCore>& core,
         if (message.Path == "send-message" && action == "bind-" + page->kind + "-success") {
           page->state = "0";
           const auto details = Details(message);
-          qm::Log::Info("received bind-" + page->kind +
-                        "-succes message, Invoke OnBind Detatils:" + details.value_or(""));
+          qm::Log::Info("received bind-" + page->kind + "-succes message, Invoke OnBind" +
+                        (page->kind == "phone" ? "Phone" : "Email") +
+                        " Detatils:" + details.value_or(""));
           auto manager = Sdk::AccountStateManager::Instance();
           if (manager && details) {
             try {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -102,6 +103,11 @@ TEST_F(AccountPagesTest, APhonePageSignsInReportsSuccessOnceAndTakesTheNewNumber
                         Data(R"({"phone":"+86 13800000000"})"));
   EXPECT_EQ(binds, (std::vector<std::string>{"0 {\"phone\":\"+86 13800000000\"}"}));
   EXPECT_EQ(Sdk::AccountStateManager::Instance()->State->User->Phone, "+86 13800000000");
+  const auto lines = runtime.Lines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& line) {
+    return line.find("received bind-phone-succes message, Invoke OnBindPhone Detatils:{") !=
+           std::string::npos;
+  }));
   Page().PressClose();
   EXPECT_EQ(binds.size(), 1u);
   for (const auto& line : runtime.Lines())
