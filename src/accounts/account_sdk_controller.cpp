@@ -104,6 +104,14 @@ PasswordAuthService& AccountSdkController::Service() {
   return *slot.service;
 }
 
+Utils::UiParent& AccountSdkController::ShowLoadingTransformParent() {
+  return Utils::AccountUiParents::Current().ShowLoadingTransformParent;
+}
+
+Utils::UiParent& AccountSdkController::ShowLoadingCloudSaveParent() {
+  return Utils::AccountUiParents::Current().ShowLoadingCloudSaveParent;
+}
+
 std::string AccountSdkController::LogoutText() {
   return Term("cloudsave/logout_success", "退出登录成功");
 }

@@ -38,6 +38,11 @@ struct AccountSdkController {
   // The one service of the runtime, made on first use.
   static PasswordAuthService& Service();
 
+  // The UI parents of the module's overlays, toasts and dialogs: the general one and the one the
+  // account-management steps name. The service's accessors of the same names share the values.
+  static Utils::UiParent& ShowLoadingTransformParent();
+  static Utils::UiParent& ShowLoadingCloudSaveParent();
+
   // Sign-in.
   static qm::Task<ResultPair> BaseLogin(std::string account, std::string password,
                                         bool needSetChangeSvrMaxCount);

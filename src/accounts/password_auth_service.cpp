@@ -165,6 +165,14 @@ PasswordAuthService::PasswordAuthService() {
   FrequentCheckUtil::FreshFreezeTime("VerifySMSCodeTag", 5, 0.1f, 5000, 2, 6);
 }
 
+Utils::UiParent& PasswordAuthService::ShowLoadingTransformParent() {
+  return Utils::AccountUiParents::Current().ShowLoadingTransformParent;
+}
+
+Utils::UiParent& PasswordAuthService::ShowLoadingCloudSaveParent() {
+  return Utils::AccountUiParents::Current().ShowLoadingCloudSaveParent;
+}
+
 qm::Task<ResultPair> PasswordAuthService::BaseLogin(std::string account, std::string password,
                                                     bool activeCall) {
   auto manager = Manager();

@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "accounts/common_ui_util.h"
 #include "platform/async/task.h"
 
 namespace Quillmarsh::Services::Accounts {
@@ -23,6 +24,10 @@ class PasswordAuthService {
  public:
   // Registers the five frequency-limit tags.
   PasswordAuthService();
+
+  // The module's two UI parents, the very values the controller's accessors give.
+  Utils::UiParent& ShowLoadingTransformParent();
+  Utils::UiParent& ShowLoadingCloudSaveParent();
 
   qm::Task<ResultPair> BaseLogin(std::string account, std::string password, bool activeCall);
   ResultPair Logout();

@@ -255,6 +255,15 @@ TEST_F(PasswordAccountsTest, CommonSignUpTakesANumberInEitherForm) {
   EXPECT_EQ(result, std::make_pair(true, std::string("注册成功")));
 }
 
+TEST_F(PasswordAccountsTest, TheControllerAndTheServiceShareTheirUiParents) {
+  AccountSdkController::ShowLoadingCloudSaveParent() = std::string("a");
+  EXPECT_EQ(
+      std::any_cast<std::string>(AccountSdkController::Service().ShowLoadingCloudSaveParent()),
+      "a");
+  AccountSdkController::Service().ShowLoadingTransformParent() = std::string("b");
+  EXPECT_EQ(std::any_cast<std::string>(AccountSdkController::ShowLoadingTransformParent()), "b");
+}
+
 TEST_F(PasswordAccountsTest, NoPasswordOrCodeReachesTheLog) {
   SignUp();
   const auto code =
