@@ -11,6 +11,7 @@
 #include "platform/engine/device_port.h"
 #include "platform/http/http_client.h"
 #include "platform/json/binder.h"
+#include "support/task_failures.h"
 #include "support/test_runtime.h"
 #include "support/tls_server.h"
 
@@ -18,20 +19,6 @@ namespace Quillmarsh::Services::UserAuthService {
 namespace {
 
 using Exception = Clients::ApiException<Clients::ErrorResponse>;
-
-template <class T>
-std::shared_ptr<const Exception> ApiFailureOf(const qm::Task<T>& task) {
-  try {
-    task.Get();
-  } catch (const Exception& e) {
-    return std::make_shared<Exception>(e);
-  } catch (const std::exception& e) {
-    ADD_FAILURE() << "failed with another exception: " << e.what();
-    return nullptr;
-  }
-  ADD_FAILURE() << "the call succeeded";
-  return nullptr;
-}
 
 class AccountClientsTest : public ::testing::Test {
  protected:
@@ -151,7 +138,7 @@ TEST_F(AccountClientsTest, VoidOperationsIgnoreTheBodyAndReplyOperationsNeedOne)
   Reply("/UserAuth/RegisterByPhone", 200, "");
   auth->RegisterByEmailAsync({.Email = "a@b.c", .Password = "p"}).Get();
   auth->ValidateVerificationCodeAsync({.Account = "a", .Code = "1"}).Get();
-  auto failure = ApiFailureOf(auth->RegisterByPhoneAsync({}));
+  auto failure = qm::testing::FailureAs<Exception>(auth->RegisterByPhoneAsync({}));
   ASSERT_TRUE(failure);
   EXPECT_TRUE(std::string(failure->what()).starts_with("Response was null which was not expected."))
       << failure->what();
@@ -187,28 +174,28 @@ TEST_F(AccountClientsTest, StatusesAndMalformedRepliesEndInTheirCodes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.status);
     Reply("/UserProfile/GetUserProfile", c.status, c.body, c.headers);
-    auto failure = ApiFailureOf(profile->GetUserProfileAsync({}));
+    auto failure = qm::testing::FailureAs<Exception>(profile->GetUserProfileAsync({}));
     ASSERT_TRUE(failure);
     EXPECT_TRUE(std::string(failure->what()).starts_with(c.message)) << failure->what();
     EXPECT_EQ(failure->StatusCode(), c.status);
     EXPECT_EQ(failure->Result().Error, c.code);
   }
   Reply("/UserProfile/GetUserProfile", 400, R"({"error":10004})", {{"x-trace-id", "tr"}});
-  auto failure = ApiFailureOf(profile->GetUserProfileAsync({}));
+  auto failure = qm::testing::FailureAs<Exception>(profile->GetUserProfileAsync({}));
   ASSERT_TRUE(failure && failure->Result().Errordetails);
   EXPECT_EQ(failure->Result().Errordetails->at("TraceId"), "tr");
 }
 
 TEST_F(AccountClientsTest, OfflineTheTwoClientsFailDifferentlyAndSendNothing) {
   SetOffline();
-  auto authFailure = ApiFailureOf(auth->LoginAsync({}));
+  auto authFailure = qm::testing::FailureAs<Exception>(auth->LoginAsync({}));
   ASSERT_TRUE(authFailure);
   EXPECT_EQ(authFailure->StatusCode(), 400);
   EXPECT_TRUE(std::string(authFailure->what()).starts_with("Bad Request")) << authFailure->what();
   EXPECT_EQ(authFailure->Result().Error, 10005);
   EXPECT_EQ(authFailure->Result().Msg, "Network unavailable");
-  for (auto failure :
-       {ApiFailureOf(profile->LogoutAsync()), ApiFailureOf(profile->GetUserProfileAsync({}))}) {
+  for (auto failure : {qm::testing::FailureAs<Exception>(profile->LogoutAsync()),
+                       qm::testing::FailureAs<Exception>(profile->GetUserProfileAsync({}))}) {
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->StatusCode(), -100);
     EXPECT_EQ(failure->Result().Error, 30);
@@ -223,7 +210,7 @@ TEST_F(AccountClientsTest, LogoutSendsAnEmptyBodyWithACharsetAndNeedsAnObjectBac
   EXPECT_EQ(request.Header("Content-Type"), "application/json; charset=utf-8");
   EXPECT_TRUE(request.body.empty());
   Reply("/UserProfile/Logout", 200, "null");
-  EXPECT_TRUE(ApiFailureOf(profile->LogoutAsync()));
+  EXPECT_TRUE(qm::testing::FailureAs<Exception>(profile->LogoutAsync()));
 }
 
 TEST_F(AccountClientsTest, ProfileOperationsReadTheirOwnRecords) {
@@ -246,7 +233,7 @@ TEST_F(AccountClientsTest, AStalledBodyEndsAsATimeOut) {
   auto task = profile->GetUserProfileAsync({});
   ASSERT_TRUE(WaitForLog("[UserAuthClient] received response"));
   runtime.Clock().Advance(std::chrono::seconds(10));
-  auto failure = ApiFailureOf(task);
+  auto failure = qm::testing::FailureAs<Exception>(task);
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->StatusCode(), -1);
   EXPECT_EQ(failure->Result().Error, 31);
