@@ -14,7 +14,7 @@ void CairoFramePainter::Paint(const ui::DrawList& list, ui::PixelBuffer& target)
   for (int y = 0; y < target.height; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
     for (int x = 0; x < target.width; ++x) {
-      const auto* p = &target.rgba[static_cast<std::size_t>((y * target.width + x) * 4)];
+      const auto* p = &target.rgba[target.Offset(x, y)];
       const std::uint32_t a = p[3];
       row[x] = (a << 24) | ((p[0] * a / 255) << 16) | ((p[1] * a / 255) << 8) | (p[2] * a / 255);
     }
@@ -33,7 +33,7 @@ void CairoFramePainter::Paint(const ui::DrawList& list, ui::PixelBuffer& target)
     for (int x = 0; x < target.width; ++x) {
       const std::uint32_t pixel = row[x];
       const std::uint32_t a = pixel >> 24;
-      auto* out = &target.rgba[static_cast<std::size_t>((y * target.width + x) * 4)];
+      auto* out = &target.rgba[target.Offset(x, y)];
       const auto unpremultiply = [a](std::uint32_t c) {
         return a == 0 ? 0u : std::min(255u, c * 255 / a);
       };

@@ -108,7 +108,7 @@ cairo_surface_t* CairoPainter::PixelsSurface(const ui::ImageCommand& command) {
   for (int y = 0; y < pixels.height; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
     for (int x = 0; x < pixels.width; ++x) {
-      const auto* p = &pixels.rgba[static_cast<std::size_t>((y * pixels.width + x) * 4)];
+      const auto* p = &pixels.rgba[pixels.Offset(x, y)];
       const std::uint32_t a = p[3];
       // Cairo wants premultiplied alpha in native-endian ARGB.
       row[x] = (a << 24) | ((p[0] * a / 255) << 16) | ((p[1] * a / 255) << 8) | (p[2] * a / 255);

@@ -50,7 +50,7 @@ class RectanglePainter final : public FramePainter {
           const int sy = std::clamp(
               static_cast<int>((y + 0.5f - image->rect.y) / image->rect.height * pixels->height), 0,
               pixels->height - 1);
-          const auto* p = &pixels->rgba[static_cast<std::size_t>((sy * pixels->width + sx) * 4)];
+          const auto* p = &pixels->rgba[pixels->Offset(sx, sy)];
           return Color::Rgba(p[0], p[1], p[2], p[3]).Multiplied(image->tint);
         });
       } else if (const auto* clip = std::get_if<PushClipCommand>(&command)) {
@@ -70,7 +70,7 @@ class RectanglePainter final : public FramePainter {
     const int bottom = std::min(target.height, static_cast<int>(std::lround(area.Bottom())));
     for (int y = top; y < bottom; ++y) {
       for (int x = left; x < right; ++x)
-        Blend(&target.rgba[static_cast<std::size_t>((y * target.width + x) * 4)], colorAt(x, y));
+        Blend(&target.rgba[target.Offset(x, y)], colorAt(x, y));
     }
   }
 };

@@ -66,12 +66,12 @@ Texture::Texture(int width, int height)
 
 Color32 Texture::GetPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return {};
-  return pixels_[static_cast<std::size_t>(y * width_ + x)];
+  return pixels_[Index(x, y)];
 }
 
 void Texture::SetPixel(int x, int y, Color32 color) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  pixels_[static_cast<std::size_t>(y * width_ + x)] = color;
+  pixels_[Index(x, y)] = color;
 }
 
 std::vector<Color32> Texture::GetPixels32() const {
@@ -94,10 +94,7 @@ void Texture::ReadPixels(const RenderTarget& source, int sourceX, int sourceY, i
       const int sx = sourceX + column;
       const int sy = sourceY + row;  // from the bottom
       if (sx < 0 || sy < 0 || sx >= pixels.width || sy >= pixels.height) continue;
-      const auto topRow = static_cast<std::size_t>(pixels.height - 1 - sy);
-      const auto* p = &pixels.rgba[(topRow * static_cast<std::size_t>(pixels.width) +
-                                    static_cast<std::size_t>(sx)) *
-                                   4];
+      const auto* p = &pixels.rgba[pixels.Offset(sx, pixels.height - 1 - sy)];
       SetPixel(x + column, y + row, {p[0], p[1], p[2], p[3]});
     }
   }
@@ -112,8 +109,8 @@ void Texture::Apply() {
   next->rgba.resize(pixels_.size() * 4);
   for (int y = 0; y < height_; ++y) {
     for (int x = 0; x < width_; ++x) {
-      const auto& p = pixels_[static_cast<std::size_t>((height_ - 1 - y) * width_ + x)];
-      auto* out = &next->rgba[static_cast<std::size_t>(y * width_ + x) * 4];
+      const auto& p = pixels_[Index(x, height_ - 1 - y)];
+      auto* out = &next->rgba[next->Offset(x, y)];
       out[0] = p.r;
       out[1] = p.g;
       out[2] = p.b;
@@ -127,8 +124,8 @@ std::vector<std::uint8_t> Texture::EncodeToPng() const {
   std::vector<std::uint8_t> topDown(pixels_.size() * 4);
   for (int y = 0; y < height_; ++y) {
     for (int x = 0; x < width_; ++x) {
-      const auto& p = pixels_[static_cast<std::size_t>((height_ - 1 - y) * width_ + x)];
-      auto* out = &topDown[static_cast<std::size_t>(y * width_ + x) * 4];
+      const auto& p = pixels_[Index(x, height_ - 1 - y)];
+      auto* out = &topDown[Index(x, y) * 4];
       out[0] = p.r;
       out[1] = p.g;
       out[2] = p.b;

@@ -4,6 +4,7 @@
 // have. `Texture` is what code reads and writes pixel by pixel and encodes as PNG; a
 // `RenderTarget` is what a camera renders into, and `ReadPixels` copies from it. Main thread.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -49,6 +50,11 @@ class Texture {
   std::uint64_t Version() const { return painted_->version; }
 
  private:
+  std::size_t Index(int x, int y) const {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+           static_cast<std::size_t>(x);
+  }
+
   int width_;
   int height_;
   std::vector<Color32> pixels_;  // rows from the bottom
