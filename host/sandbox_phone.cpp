@@ -113,6 +113,8 @@ SandboxPhone::SandboxPhone(const HostOptions& options, const fs::path& device) :
     gateway.packageFolder = fs::path(QM_APP_DIR) / "cdn";
     // The sandbox's accounts and sessions outlive a restart of the host, as a server's do.
     gateway.dataFolder = GatewayFolder(device);
+    // Its CA file beside them, not in a temporary folder that a killed host would leave behind.
+    gateway.folder = GatewayFolder(device) / "ca";
     // What a service sends to a phone or mailbox (codes, links) is shown where the developer
     // reads the log.
     gateway.showMessage = [inbox = inbox_](const std::string& line) {
