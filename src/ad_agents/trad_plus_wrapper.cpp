@@ -124,12 +124,12 @@ void HandOverOaidAndPrivacy(const std::optional<std::string>& oaid) {
 }  // namespace
 
 template <TradPlusBuild B>
-std::atomic<bool>& TradPlusWrapperOf<B>::_SetEnable() {
+std::atomic<bool>& TradPlusWrapperOf<B>::SetEnable_() {
   return State<B>().setEnable;
 }
 
 template <TradPlusBuild B>
-std::atomic<bool>& TradPlusWrapperOf<B>::_Enable() {
+std::atomic<bool>& TradPlusWrapperOf<B>::Enable_() {
   return State<B>().enable;
 }
 

@@ -33,9 +33,10 @@ class TradPlusWrapperOf {
                                                       ? Config::NuvraSdkType::TradPlusGooglePlay
                                                       : Config::NuvraSdkType::TradPlusAndroid;
 
-  // The cached answer of `Enable`; the game module may set both to force one.
-  static std::atomic<bool>& _SetEnable();
-  static std::atomic<bool>& _Enable();
+  // The cached answer of `Enable`; the game module may set both to force one. (A leading
+  // underscore before a capital is reserved in C++, hence the trailing one.)
+  static std::atomic<bool>& SetEnable_();
+  static std::atomic<bool>& Enable_();
   static bool Enable();
   static bool Ready();
 

@@ -3,5 +3,5 @@
 #include "platform/engine/shader_globals.h"
 
 void FloatingMgr::OnUpdate() {
-  qm::engine::ShaderGlobals::Current().SetFloat("_FoamHight", static_cast<float>(_FoamHight));
+  qm::engine::ShaderGlobals::Current().SetFloat("_FoamHight", static_cast<float>(FoamHight_));
 }

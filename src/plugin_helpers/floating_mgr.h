@@ -9,8 +9,8 @@
 
 class FloatingMgr : public qm::engine::Component {
  public:
-  // Set on the scene object; scenes use 1 to 10.
-  std::int32_t _FoamHight = 0;
+  // Set on the scene object, where scenes name it "_FoamHight"; they use 1 to 10.
+  std::int32_t FoamHight_ = 0;
 
   void OnUpdate() override;
 };

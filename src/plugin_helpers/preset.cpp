@@ -89,7 +89,7 @@ std::string Preset::GetTargetTypeName() const {
 }
 
 void RegisterPluginHelperTypes(qm::engine::TypeRegistry& registry) {
-  registry.Register<FloatingMgr>("FloatingMgr").Field("_FoamHight", &FloatingMgr::_FoamHight);
+  registry.Register<FloatingMgr>("FloatingMgr").Field("_FoamHight", &FloatingMgr::FoamHight_);
   registry.Register<Preset>("ComponentPresets.Preset");
   registry.Register<TestCompression>("TestCompression");
 }

@@ -209,10 +209,10 @@ TEST_F(PresetsTest, GetOrCreateReturnsTheComponentOrAddsOne) {
 
 TEST_F(PresetsTest, TheFoamHeightReachesTheShaderEveryFrame) {
   auto& floating = GameObject::Create("water").AddComponent<FloatingMgr>();
-  floating._FoamHight = 3;
+  floating.FoamHight_ = 3;
   runtime_.Frame();
   EXPECT_FLOAT_EQ(qm::engine::ShaderGlobals::Current().GetFloat("_FoamHight"), 3.0f);
-  floating._FoamHight = 7;
+  floating.FoamHight_ = 7;
   runtime_.Frame();
   EXPECT_FLOAT_EQ(qm::engine::ShaderGlobals::Current().GetFloat("_FoamHight"), 7.0f);
 }
