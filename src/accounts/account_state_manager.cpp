@@ -91,6 +91,15 @@ std::optional<std::int64_t> ReadInt64Detail(
   return value;
 }
 
+void MarkBanned(User& user, const std::optional<std::map<std::string, std::string>>& details,
+                bool signedIn) {
+  const auto uid = ReadInt64Detail(details, "uid");
+  if (signedIn && uid && *uid != user.Id) return;
+  user.Banned = true;
+  user.RemainingBanTime = ReadInt64Detail(details, "timeLeft").value_or(-1);
+  if (uid) user.Id = *uid;
+}
+
 APIsClient::APIsClient(ServiceCorePtr core) : Core(std::move(core)) {
   auto http = Core->Client()->Client->AsHttpClient();
   const auto base = BaseAddressText(*Core);
@@ -223,10 +232,7 @@ qm::Observable<bool> AccountStateManager::Renew(UniversalSdkType loginType) {
         if (const auto* api = dynamic_cast<const ApiError*>(&e)) {
           const auto& body = api->Result();
           if (body.Error == 10004 && state) {
-            state->User->Banned = true;
-            state->User->RemainingBanTime =
-                ReadInt64Detail(body.Errordetails, "timeLeft").value_or(-1);
-            if (auto uid = ReadInt64Detail(body.Errordetails, "uid")) state->User->Id = *uid;
+            MarkBanned(*state->User, body.Errordetails, state->Status == LoginStatus::LoggedIn);
           }
           events->OnRenewResultAction(FailedRenew(by, body.Error, body.Msg.value_or(""), error));
         } else {

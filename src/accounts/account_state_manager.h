@@ -82,4 +82,10 @@ class AccountStateManager {
 std::optional<std::int64_t> ReadInt64Detail(
     const std::optional<std::map<std::string, std::string>>& details, const std::string& key);
 
+// A banned answer's details on the user: banned, "timeLeft" (-1 when missing) and the id from
+// "uid". While someone is signed in, a ban that names another account leaves the user as it is:
+// the signed-in id keys payments and the minors' records.
+void MarkBanned(User& user, const std::optional<std::map<std::string, std::string>>& details,
+                bool signedIn);
+
 }  // namespace Quillmarsh::Services::Accounts::Sdk

@@ -145,13 +145,7 @@ LoginFailure UserAuthExtensions::ToLoginFailure(const ApiError& exception) {
 }
 
 void UserAuthExtensions::HandleBanInfo(Sdk::User& user, const Details& details, bool signedIn) {
-  const auto uid = Sdk::ReadInt64Detail(details, "uid");
-  // A ban of another account must not rewrite the signed-in one, whose id keys payments and the
-  // minors' records.
-  if (signedIn && uid && *uid != user.Id) return;
-  user.Banned = true;
-  user.RemainingBanTime = Sdk::ReadInt64Detail(details, "timeLeft").value_or(-1);
-  if (uid) user.Id = *uid;
+  Sdk::MarkBanned(user, details, signedIn);
 }
 
 qm::Observable<StateResult> UserAuthExtensions::AccountTypeCheck(UniversalSdkType accountType) {

@@ -165,6 +165,7 @@ TEST_F(AccountsTest, RenewFetchesTheProfileForAMatchingSessionAndRaisesRenewThen
 TEST_F(AccountsTest, ABannedRenewMarksTheUserAndNonNumbersCountAsMissing) {
   Boot();
   manager->Login(UniversalSdkType::Guest, ParsedReply());
+  Restart();  // the cached session, nobody signed in yet
   struct Case {
     std::string details;
     std::int64_t remaining;
@@ -186,6 +187,14 @@ TEST_F(AccountsTest, ABannedRenewMarksTheUserAndNonNumbersCountAsMissing) {
     EXPECT_EQ(renewed->Error().Error.ErrMsg, "banned");
     EXPECT_TRUE(renewed->Error().Error.IsRenew);
   }
+
+  // Signed in as 123, a ban naming 42 leaves the signed-in user as it is.
+  manager->Login(UniversalSdkType::Guest, ParsedReply());
+  Reply("/UserProfile/GetUserProfile", 400,
+        R"({"error":10004,"msg":"banned","errordetails":{"timeLeft":"60","uid":"42"}})");
+  EXPECT_FALSE(AwaitFirst(manager->Renew(UniversalSdkType::Guest)));
+  EXPECT_FALSE(manager->State->User->Banned);
+  EXPECT_EQ(manager->State->User->Id, 123);
 }
 
 TEST_F(AccountsTest, AThrowingSubscriberIsLoggedAndTheFunctionEventsAnswerTheLastValue) {
