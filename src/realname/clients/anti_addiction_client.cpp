@@ -66,6 +66,19 @@ float RealTime() {
   return static_cast<float>(qm::engine::Engine::Current().RealTime());
 }
 
+// A failed write of a play record (a full disk) is logged and play goes on; a policy without play
+// records still fails the call.
+template <class Write>
+void KeepPlayRecord(Write&& write) {
+  try {
+    write();
+  } catch (const qm::NotImplementedError&) {
+    throw;
+  } catch (...) {
+    qm::Log::Exception(std::current_exception(), "[MT] Save play record failed");
+  }
+}
+
 std::int64_t ServerNow() {
   return Utils::ServerTimePoller::Instance().GetCurrentTime().ToUnixSeconds();
 }
@@ -241,24 +254,15 @@ void AntiAddictionClient::StartNewPlayTimeRecord(std::int64_t startTime) {
   StartRealtimeSinceStartup = RealTime();
   StartUnixTime = startTime;
   if (!CurrenAntiAddictionPolicy) return;
-  try {
-    CurrenAntiAddictionPolicy->UpdateGameTimeCache(Uid(), startTime, startTime, false);
-  } catch (const qm::NotImplementedError&) {
-    throw;
-  } catch (...) {
-    qm::Log::Exception(std::current_exception(), "[MT] Save play record failed");
-  }
+  KeepPlayRecord(
+      [&] { CurrenAntiAddictionPolicy->UpdateGameTimeCache(Uid(), startTime, startTime, false); });
 }
 
 void AntiAddictionClient::UpdateGameTimeCache() {
   if (!CurrenAntiAddictionPolicy) return;
-  try {
+  KeepPlayRecord([&] {
     CurrenAntiAddictionPolicy->UpdateGameTimeCache(Uid(), StartUnixTime, ServerNow(), false);
-  } catch (const qm::NotImplementedError&) {
-    throw;
-  } catch (...) {
-    qm::Log::Exception(std::current_exception(), "[MT] Save play record failed");
-  }
+  });
 }
 
 void AntiAddictionClient::RemoveTargetStartTimeGameTimeCache(std::int64_t targetStartTime) {
@@ -352,40 +356,34 @@ void AntiAddictionClient::AdditionalOperations() {
 }
 
 void AntiAddictionClient::RepairPlayTimeRecord(std::int64_t newStart) {
-  if (!CurrenAntiAddictionPolicy) return;
+  auto policy = CurrenAntiAddictionPolicy;
+  if (!policy) return;
   const std::string uid = Uid();
   std::int64_t reported = 0;
-  if (const auto entry = CurrenAntiAddictionPolicy->GetCacheAntiAddictionCacheDataByUid(uid)) {
+  if (const auto entry = policy->GetCacheAntiAddictionCacheDataByUid(uid)) {
     for (const auto& record : entry->PlaytimeRecords) {
       if (record.StartUnix == StartUnixTime) reported = record.HasReportedTimes;
     }
   }
-  RemoveTargetStartTimeGameTimeCache(StartUnixTime);
+  KeepPlayRecord([&] { RemoveTargetStartTimeGameTimeCache(StartUnixTime); });
   qm::Log::Info(qm::text::Format(
       "[MT] OnSyncServerTimeSuccess Try Repair StartTimeGameTimeCache,The prediction start time "
       "is: {0}",
       newStart));
   // The real-time start stays: it is when this play began, which the repair keeps.
   StartUnixTime = newStart;
-  try {
-    CurrenAntiAddictionPolicy->UpdateGameTimeCache(uid, newStart, newStart, false);
-  } catch (const qm::NotImplementedError&) {
-    throw;
-  } catch (...) {
-    qm::Log::Exception(std::current_exception(), "[MT] Save play record failed");
-  }
+  KeepPlayRecord([&] { policy->UpdateGameTimeCache(uid, newStart, newStart, false); });
   UpdateGameTimeCache();
   if (reported <= 0) return;
-  if (auto entry = CurrenAntiAddictionPolicy->GetCacheAntiAddictionCacheDataByUid(uid)) {
+  // The replacement covers the same play: what was reported of it stays reported.
+  KeepPlayRecord([&] {
+    auto entry = policy->GetCacheAntiAddictionCacheDataByUid(uid);
+    if (!entry) return;
     for (auto& record : entry->PlaytimeRecords) {
       if (record.StartUnix == newStart) record.HasReportedTimes = reported;
     }
-    try {
-      CurrenAntiAddictionPolicy->SetCacheAntiAddictionDataByUid(uid, *entry);
-    } catch (...) {
-      qm::Log::Exception(std::current_exception(), "[MT] Save play record failed");
-    }
-  }
+    policy->SetCacheAntiAddictionDataByUid(uid, *entry);
+  });
 }
 
 }  // namespace Quillmarsh::RealName::Client

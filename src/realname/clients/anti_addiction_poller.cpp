@@ -1,13 +1,13 @@
 #include "realname/clients/anti_addiction_poller.h"
 
 #include <cmath>
-#include <mutex>
 
 #include "platform/base/console.h"
 #include "platform/base/runtime.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/handle.h"
+#include "platform/text/format.h"
 #include "realname/clients/anti_addiction_client.h"
 #include "realname/clients/real_name_client.h"
 #include "realname/core/server_time_poller.h"
@@ -55,8 +55,8 @@ void AntiAddictionPoller::StartPolling(
     const std::shared_ptr<Client::AntiAddictionClient>& antiAddictionClient, float interval) {
   const auto policy =
       antiAddictionClient ? antiAddictionClient->CurrenAntiAddictionPolicy : nullptr;
-  qm::Log::Info(std::string(kTag) + "Start Polling, interval: " + std::to_string(interval) +
-                ", policy: " + (policy ? policy->PolicyName() : std::string("null")));
+  qm::Log::Info(qm::text::Format("[AntiAddictionPoller] Start Polling, interval: {0}, policy: {1}",
+                                 interval, policy ? policy->PolicyName() : std::string("null")));
   _pollingInterval = interval;
   _isPolling = true;
   _realNameClient = realNameClient;
@@ -89,45 +89,36 @@ void AntiAddictionPoller::OnUpdate() {
   }
 }
 
-void AntiAddictionPoller::ReportGameTime() {
+std::shared_ptr<Client::AntiAddictionClient> AntiAddictionPoller::ClientFor(
+    const char* action) const {
   auto client = _antiAddictionClient.lock();
   if (!client) {
     qm::Log::Warning(std::string(kTag) + "AntiAddictionClient is null");
-    return;
+    return nullptr;
   }
-  qm::Log::Info(std::string(kTag) + "Performing GameTime Report");
-  client->UploadGameTime(_realNameClient.lock());
+  qm::Log::Info(std::string(kTag) + action);
+  return client;
+}
+
+void AntiAddictionPoller::ReportGameTime() {
+  if (auto client = ClientFor("Performing GameTime Report")) {
+    client->UploadGameTime(_realNameClient.lock());
+  }
 }
 
 void AntiAddictionPoller::UpdateGameTimeCache() {
-  auto client = _antiAddictionClient.lock();
-  if (!client) {
-    qm::Log::Warning(std::string(kTag) + "AntiAddictionClient is null");
-    return;
-  }
-  qm::Log::Info(std::string(kTag) + "Performing Update GameTime Cache");
-  client->UpdateGameTimeCache();
+  if (auto client = ClientFor("Performing Update GameTime Cache")) client->UpdateGameTimeCache();
 }
 
 void AntiAddictionPoller::HeartBeat() {
-  auto client = _antiAddictionClient.lock();
-  if (!client) {
-    qm::Log::Warning(std::string(kTag) + "AntiAddictionClient is null");
-    return;
-  }
-  qm::Log::Info(std::string(kTag) + "Performing HeartBeat");
-  client->HeartBeat();
+  if (auto client = ClientFor("Performing HeartBeat")) client->HeartBeat();
 }
 
 void AntiAddictionPoller::CheckCanPlay() {
-  auto client = _antiAddictionClient.lock();
-  if (!client) {
-    qm::Log::Warning(std::string(kTag) + "AntiAddictionClient is null");
-    return;
+  if (auto client = ClientFor("Performing Anti-Addiction Check")) {
+    checks_.Clear();
+    checks_ += client->CanPlayWithUI(_realNameClient.lock(), client).Subscribe();
   }
-  qm::Log::Info(std::string(kTag) + "Performing Anti-Addiction Check");
-  checks_.Clear();
-  checks_ += client->CanPlayWithUI(_realNameClient.lock(), client).Subscribe();
 }
 
 void AntiAddictionPoller::OnSyncServerTimeSuccess(std::int64_t serverTimeUnix) {
@@ -138,17 +129,18 @@ void AntiAddictionPoller::OnSyncServerTimeSuccess(std::int64_t serverTimeUnix) {
   const float elapsed = RealTime() - client->StartRealtimeSinceStartup;
   bool repair = false;
   if (serverTimeUnix < start) {
-    qm::Log::Info("[MT] OnSyncServerTimeSuccess The record starts after the server time, server:" +
-                  std::to_string(serverTimeUnix) + " start:" + std::to_string(start));
+    qm::Log::Info(
+        qm::text::Format("[MT] OnSyncServerTimeSuccess The record starts after the server time, "
+                         "server:{0} start:{1}",
+                         serverTimeUnix, start));
     repair = true;
   } else if (serverTimeUnix > start) {
     const float byServer = static_cast<float>(serverTimeUnix - start);
     if (std::fabs(elapsed - byServer) > 120.0f) {
-      qm::Log::Info(
-          "[MT] OnSyncServerTimeSuccess The record disagrees with the real time, server:" +
-          std::to_string(serverTimeUnix) + " start:" + std::to_string(start) +
-          " elapsed by server:" + std::to_string(byServer) +
-          " elapsed real time:" + std::to_string(elapsed));
+      qm::Log::Info(qm::text::Format(
+          "[MT] OnSyncServerTimeSuccess The record disagrees with the real time, server:{0} "
+          "start:{1} elapsed by server:{2} elapsed real time:{3}",
+          serverTimeUnix, start, byServer, elapsed));
       repair = true;
     }
   }

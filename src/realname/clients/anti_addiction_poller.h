@@ -41,6 +41,8 @@ class AntiAddictionPoller : public qm::engine::Component {
 
  private:
   static float RealTime();
+  // The client for a timer's action, with the action's log line; null (and a warning) when gone.
+  std::shared_ptr<Client::AntiAddictionClient> ClientFor(const char* action) const;
   void ReportGameTime();
   void UpdateGameTimeCache();
   void HeartBeat();

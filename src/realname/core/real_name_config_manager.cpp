@@ -62,52 +62,56 @@ AntiAddictionChannelConfig* RealNameConfigManager::AntiAddiction(bool create) co
   return ref.get();
 }
 
-#define QM_REALNAME_READ(Getter, Record, Defaults, Expression) \
-  const auto* config = Record(false);                          \
-  const auto& c = config ? *config : Defaults();               \
-  static_cast<void>(c);                                        \
-  return Expression;
+const RealNameChannelConfig& RealNameConfigManager::RealNameRecord() const {
+  const auto* config = RealName(false);
+  return config ? *config : RealNameDefaults();
+}
+
+const AntiAddictionChannelConfig& RealNameConfigManager::AntiAddictionRecord() const {
+  const auto* config = AntiAddiction(false);
+  return config ? *config : AntiAddictionDefaults();
+}
 
 bool RealNameConfigManager::IsRealNameEnabled() const {
-  QM_REALNAME_READ(IsRealNameEnabled, RealName, RealNameDefaults, c.isEnabled)
+  return RealNameRecord().isEnabled;
 }
 bool RealNameConfigManager::IsRealNameSkipAllowed() const {
-    QM_REALNAME_READ(IsRealNameSkipAllowed, RealName, RealNameDefaults, c.isAllowSkip)} std::int32_t
-    RealNameConfigManager::GetRealNameCacheDays() const {
-  QM_REALNAME_READ(GetRealNameCacheDays, RealName, RealNameDefaults, c.cacheTtl)
+  return RealNameRecord().isAllowSkip;
+}
+std::int32_t RealNameConfigManager::GetRealNameCacheDays() const {
+  return RealNameRecord().cacheTtl;
 }
 bool RealNameConfigManager::IsShowExitGameButtonVerifyRealName() const {
-  QM_REALNAME_READ(IsShowExitGameButtonVerifyRealName, RealName, RealNameDefaults,
-                   !c.UIOption || c.UIOption->isShowExitButton)
+  const auto& option = RealNameRecord().UIOption;
+  return !option || option->isShowExitButton;
 }
 bool RealNameConfigManager::IsShowLogoutButtonVerifyRealName() const {
-  QM_REALNAME_READ(IsShowLogoutButtonVerifyRealName, RealName, RealNameDefaults,
-                   !c.UIOption || c.UIOption->isShowLogoutButton)
+  const auto& option = RealNameRecord().UIOption;
+  return !option || option->isShowLogoutButton;
 }
 bool RealNameConfigManager::IsAntiAddictionEnabled() const {
-  QM_REALNAME_READ(IsAntiAddictionEnabled, AntiAddiction, AntiAddictionDefaults, c.isEnabled)
+  return AntiAddictionRecord().isEnabled;
 }
 bool RealNameConfigManager::IsStrictAntiAddictionEnabled() const {
-  QM_REALNAME_READ(IsStrictAntiAddictionEnabled, AntiAddiction, AntiAddictionDefaults, c.isStrict)
+  return AntiAddictionRecord().isStrict;
 }
 bool RealNameConfigManager::IsCadpaLimit() const {
-    QM_REALNAME_READ(IsCadpaLimit, AntiAddiction, AntiAddictionDefaults,
-                     c.isEnableCADPA)} std::uint32_t RealNameConfigManager::GetAgeOfCadpa() const {
-  QM_REALNAME_READ(GetAgeOfCadpa, AntiAddiction, AntiAddictionDefaults, c.cadpaAgeLimit)
+  return AntiAddictionRecord().isEnableCADPA;
+}
+std::uint32_t RealNameConfigManager::GetAgeOfCadpa() const {
+  return AntiAddictionRecord().cadpaAgeLimit;
 }
 bool RealNameConfigManager::UseTiaoXiu() const {
-  QM_REALNAME_READ(UseTiaoXiu, AntiAddiction, AntiAddictionDefaults, c.useTiaoxiu)
+  return AntiAddictionRecord().useTiaoxiu;
 }
 bool RealNameConfigManager::IsShowExitGameButtonAntiAddiction() const {
-  QM_REALNAME_READ(IsShowExitGameButtonAntiAddiction, AntiAddiction, AntiAddictionDefaults,
-                   !c.UIOption || c.UIOption->isShowExitButton)
+  const auto& option = AntiAddictionRecord().UIOption;
+  return !option || option->isShowExitButton;
 }
 bool RealNameConfigManager::IsShowLogoutButtonAntiAddiction() const {
-  QM_REALNAME_READ(IsShowLogoutButtonAntiAddiction, AntiAddiction, AntiAddictionDefaults,
-                   !c.UIOption || c.UIOption->isShowLogoutButton)
+  const auto& option = AntiAddictionRecord().UIOption;
+  return !option || option->isShowLogoutButton;
 }
-
-#undef QM_REALNAME_READ
 
 void RealNameConfigManager::SetRealNameEnabled(bool isEnable) {
   if (auto* config = RealName(true)) config->isEnabled = isEnable;

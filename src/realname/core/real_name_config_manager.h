@@ -92,7 +92,7 @@ class RealNameConfigManager {
       UniversalSdkType loginType) const;
   std::shared_ptr<AntiAddictionPolicy::AntiAddictionPolicy> GetAntiAddictionPolicy(
       UniversalSdkType loginType) const;
-  // A new policy for a row value; an out-of-range value throws `ArgumentError`.
+  // A new policy for a row value; an out-of-range value throws `std::out_of_range`.
   std::shared_ptr<AntiAddictionPolicy::AntiAddictionPolicy> MakeAntiAddictionPolicy(
       ZaraDuz::Config::AntiAddictionCheckPolicy policy) const;
   // What the anti-addiction client installs when limits are off.
@@ -145,6 +145,9 @@ class RealNameConfigManager {
   // The live records; a setter makes a missing one.
   ZaraDuz::Config::RealNameChannelConfig* RealName(bool create) const;
   ZaraDuz::Config::AntiAddictionChannelConfig* AntiAddiction(bool create) const;
+  // The live record, or the defaults without one.
+  const ZaraDuz::Config::RealNameChannelConfig& RealNameRecord() const;
+  const ZaraDuz::Config::AntiAddictionChannelConfig& AntiAddictionRecord() const;
   [[noreturn]] void ThrowNotFound(const char* pattern, UniversalSdkType loginType) const;
 };
 

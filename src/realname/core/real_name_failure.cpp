@@ -43,6 +43,17 @@ bool IsCertificateFailure(const ApiException<ErrorResponse>& failure) {
   return false;
 }
 
+// The "msg" text of the JSON object in the error's "Response" detail, if it has one.
+std::optional<std::string> ResponseMsg(const ApiException<ErrorResponse>& e) {
+  const auto& details = e.Result().Errordetails;
+  if (!details) return std::nullopt;
+  const auto found = details->find("Response");
+  if (found == details->end() || !qm::json::IsValidJson(found->second)) return std::nullopt;
+  const auto reply = qm::json::Parse(found->second);
+  const auto* msg = reply.IsObject() ? reply.Find("msg") : nullptr;
+  return msg ? msg->TextOrNull() : std::nullopt;
+}
+
 RealNameError CatchAll(const std::string& message, const FailureTerms& terms) {
   const auto text = RealNameFailure::Localize(terms.catchAllTerm, terms.catchAllDefault);
   return RealNameFailure::Make(Code(RealNameErrorCode::UnkonwnError), message, text);
@@ -155,6 +166,27 @@ RealNameError RealNameFailure::Map(const std::exception_ptr& error, const Failur
     return CatchAll(e.what(), terms);
   } catch (...) {
     return CatchAll("unknown exception", terms);
+  }
+}
+
+std::string RealNameFailure::LogReason(const std::exception_ptr& error) {
+  try {
+    if (!error) return "unknown failure";
+    std::rethrow_exception(error);
+  } catch (const ApiException<ErrorResponse>& e) {
+    std::string reason = MessageOf(e);
+    if (e.StatusCode() == kStatusTransportFailed) {
+      reason = Localize("realname/network_exception", "网络连接异常");
+    } else if (e.StatusCode() == kStatusNoNetwork) {
+      reason = Localize("realname/network_unreachable", "网络连接不可达，请检查是否开启网络连接");
+    }
+    if (const auto msg = ResponseMsg(e)) reason = *msg;
+    if (IsCertificateFailure(e)) reason = "Certificate AuthenticationException";
+    return reason;
+  } catch (const std::exception& e) {
+    return MessageOf(e);
+  } catch (...) {
+    return "unknown exception";
   }
 }
 

@@ -41,6 +41,10 @@ struct RealNameFailure {
   // else).
   static RealNameError Map(const std::exception_ptr& error, const FailureTerms& terms);
 
+  // Why a call failed, for a log line: the transport and no-network texts, else the exception's
+  // message; the "msg" of a JSON object in the "Response" detail, or the refused certificate, wins.
+  static std::string LogReason(const std::exception_ptr& error);
+
   // The time-out record alone (31).
   static RealNameError Timeout(const FailureTerms& terms);
 

@@ -112,10 +112,6 @@ RealNameConfigManager::RealNameConfigManager() {
   };
 }
 
-}  // namespace Quillmarsh::RealName::Config
-
-namespace Quillmarsh::RealName::Config {
-
 bool RealNameConfigManager::ContainsChinaDate(const std::vector<qm::DateTimeOffset>& list,
                                               const qm::DateTimeOffset& day) {
   const auto date = day.ToOffset(chinaOffset()).Date();

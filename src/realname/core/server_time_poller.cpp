@@ -6,6 +6,7 @@
 #include "platform/base/runtime.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
+#include "platform/text/format.h"
 
 namespace Quillmarsh::RealName::Utils {
 
@@ -114,8 +115,8 @@ void ServerTimePoller::OnFixedStep() {
     _lastCalculateTime = now;
     const float elapsed = now - _lastServerTimeUpdateSuccess;
     _curTime = _lastServerTime.AddSeconds(elapsed);
-    qm::Log::Info(std::string(kTag) + "Calculate CurrentTime:" + _curTime.ToString() +
-                  " interval:" + std::to_string(_localCalculateInterval));
+    qm::Log::Info(qm::text::Format("[MT]ServerTimePoller: Calculate CurrentTime:{0} interval:{1}",
+                                   _curTime, _localCalculateInterval));
   }
 }
 

@@ -99,14 +99,11 @@ qm::Task<void> SendHeartBeat(std::shared_ptr<Idcheck::V1::IdcheckClient> client,
     co_await client->SessionHeartBeatAsync(std::move(request)).ResumeAnywhere();
     qm::Log::Info(std::string(kTag) + "HeartBeat Success");
   } catch (const ApiException<ErrorResponse>&) {
-    const auto mapped =
-        RealNameFailure::Map(std::current_exception(), Model::FailureTerms::GetRealNameInfo());
-    std::string reason = mapped.StatusCode == 100 && mapped.RawMessage
-                             ? *mapped.RawMessage
-                             : mapped.LocalizationMessage.value_or("");
-    if (mapped.StatusCode == 100) reason = "网络连接异常";
-    qm::Log::Error(std::string(kTag) + "HeartBeat Fail, status:" +
-                   std::to_string(mapped.StatusCode) + " reason:" + reason);
+    const auto error = std::current_exception();
+    const auto mapped = RealNameFailure::Map(error, Model::FailureTerms::GetRealNameInfo());
+    qm::Log::Error(std::string(kTag) +
+                   "HeartBeat Fail, status:" + std::to_string(mapped.StatusCode) +
+                   " reason:" + RealNameFailure::LogReason(error));
   }
 }
 
@@ -148,9 +145,7 @@ bool AntiAddictionPolicy_ChinaMainLand::IsInPlayWindow(const qm::DateTimeOffset&
 }
 
 CanPlayOutcome AntiAddictionPolicy_ChinaMainLand::Decide(const Model::RealNameInfo& info,
-                                                         Variant variant, bool strict,
-                                                         bool afterSync) {
-  static_cast<void>(afterSync);
+                                                         Variant variant, bool strict) {
   const auto& config = RealNameConfigManager::Instance();
   const bool setFlags = variant != Variant::Periodic;
   const auto age = GetAge(info.BirthDateUnixTime);
@@ -191,7 +186,7 @@ qm::Observable<CanPlayOutcome> AntiAddictionPolicy_ChinaMainLand::CanPlay(
   const bool strict = RealNameConfigManager::Instance().IsStrictAntiAddictionEnabled();
   const auto info = realNameClient.GetCurrentRealNameInfo();
   if (!info) return qm::Observables::Return(NotVerified(strict));
-  return qm::Observables::Return(Decide(*info, Variant::Periodic, strict, false));
+  return qm::Observables::Return(Decide(*info, Variant::Periodic, strict));
 }
 
 qm::Observable<CanPlayOutcome> AntiAddictionPolicy_ChinaMainLand::CanPlayNoStrict(
@@ -199,7 +194,7 @@ qm::Observable<CanPlayOutcome> AntiAddictionPolicy_ChinaMainLand::CanPlayNoStric
   const bool strict = RealNameConfigManager::Instance().IsStrictAntiAddictionEnabled();
   const auto info = realNameClient.GetCurrentRealNameInfo();
   if (!info) return qm::Observables::Return(NotVerified(strict));
-  return qm::Observables::Return(Decide(*info, Variant::NoStrict, strict, false));
+  return qm::Observables::Return(Decide(*info, Variant::NoStrict, strict));
 }
 
 qm::Observable<CanPlayOutcome> AntiAddictionPolicy_ChinaMainLand::CanPlayCallFromLogin(
@@ -211,7 +206,7 @@ qm::Observable<CanPlayOutcome> AntiAddictionPolicy_ChinaMainLand::CanPlayCallFro
   const auto age = GetAge(info->BirthDateUnixTime);
   const bool gated = config.IsCadpaLimit() && age < config.GetAgeOfCadpa();
   if (gated || IsAdult(age)) {
-    return qm::Observables::Return(Decide(*info, Variant::Login, strict, false));
+    return qm::Observables::Return(Decide(*info, Variant::Login, strict));
   }
   auto self = shared_from_this();
   auto sync = Utils::RecoverAsResult<Model::GetNetHolidayConfig::Base>(
@@ -223,7 +218,7 @@ qm::Observable<CanPlayOutcome> AntiAddictionPolicy_ChinaMainLand::CanPlayCallFro
         return Model::GetNetHolidayConfig::Base::Err(Model::SyncNetHolidayConfigError{});
       });
   return sync.Select([self, info = *info, strict](const Model::GetNetHolidayConfig::Base&) {
-    return self->Decide(info, Variant::Login, strict, true);
+    return self->Decide(info, Variant::Login, strict);
   });
 }
 
@@ -238,14 +233,22 @@ AntiAddictionPolicy_ChinaMainLand::SyncNetHolidayConfig(
         *NetHolidayConfigurationWrapper::ConvertToWorkDays(cached),
         *NetHolidayConfigurationWrapper::ConvertToTiaoXiuDays(cached));
   }
-  // The download goes on when the login check stops waiting: the policy holds its subscription.
-  auto result = std::make_shared<qm::AsyncSubject<Model::GetNetHolidayConfig::Base>>();
-  calendarSync_ = NetHolidayConfigurationWrapper::GetVacationAndWorkdayConfigAsync(realNameClient)
-                      .Subscribe([result](const Model::GetNetHolidayConfig::Base& got) {
-                        result->OnNext(got);
-                        result->OnCompleted();
-                      });
-  return result->AsObservable();
+  // The download starts on subscription and goes on when the login check stops waiting, so that
+  // a late calendar still serves later checks; its own time-out ends it.
+  const std::weak_ptr<Client::RealNameClientBase> owner = realNameClient.weak_from_this();
+  return qm::Observables::Defer([owner] {
+    using Outcome = Model::GetNetHolidayConfig::Base;
+    auto result = std::make_shared<qm::AsyncSubject<Outcome>>();
+    const auto client = owner.lock();
+    if (!client) return qm::Observables::Return(Outcome::Err(Model::SyncNetHolidayConfigError{}));
+    NetHolidayConfigurationWrapper::GetVacationAndWorkdayConfigAsync(*client)
+        .Subscribe([result](const Outcome& got) {
+          result->OnNext(got);
+          result->OnCompleted();
+        })
+        .Detach();
+    return result->AsObservable();
+  });
 }
 
 std::optional<Utils::AntiAddictionCacheDataItem>

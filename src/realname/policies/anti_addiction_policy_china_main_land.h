@@ -74,12 +74,10 @@ class AntiAddictionPolicy_ChinaMainLand
 
  private:
   enum class Variant { Periodic, Login, NoStrict };
-  Model::CheckCanPlay::Base Decide(const Model::RealNameInfo& info, Variant variant, bool strict,
-                                   bool afterSync);
+  Model::CheckCanPlay::Base Decide(const Model::RealNameInfo& info, Variant variant, bool strict);
 
   bool _isThrottling = false;
   qm::Subscription subscription;
-  qm::Subscription calendarSync_;
 };
 
 }  // namespace Quillmarsh::RealName::AntiAddictionPolicy

@@ -407,9 +407,10 @@ void AntiAddictionPolicy_Vietnam::UploadLoginInfo(Client::RealNameClientBase& re
             return Model::UploadLoginInfoAction::Base::Ok(Model::UploadLoginInfoResult{});
           },
           Model::FailureTerms::UploadLoginInfo());
-  // The report lives as long as the policy; its outcome goes to the log only.
-  loginReport_ =
-      report.ObserveOnMainThread().Subscribe([](const Model::UploadLoginInfoAction::Base& outcome) {
+  // Its outcome goes to the log only, also when the policy is gone by then (the report of a
+  // login while limits are off is made by a policy that is not kept); its time-out ends it.
+  report.ObserveOnMainThread()
+      .Subscribe([](const Model::UploadLoginInfoAction::Base& outcome) {
         if (outcome.IsOk()) {
           qm::Log::Info(std::string(kTag) + "UploadLoginInfo Success");
         } else {
@@ -417,7 +418,8 @@ void AntiAddictionPolicy_Vietnam::UploadLoginInfo(Client::RealNameClientBase& re
                          "UploadLoginInfo Fail:" + std::to_string(outcome.Error().StatusCode) +
                          " " + outcome.Error().RawMessage.value_or(""));
         }
-      });
+      })
+      .Detach();
 }
 
 qm::Observable<Model::UploadPurchasedAmount::Base>

@@ -76,7 +76,6 @@ class AntiAddictionPolicy_Vietnam
   std::optional<std::int64_t> fetchedDay_;
   // Seconds of that day reported since the fetch.
   std::int64_t reportedSinceFetch_ = 0;
-  qm::Subscription loginReport_;
   bool reportInFlight_ = false;
 };
 

@@ -61,6 +61,7 @@ class ScriptedPolicy : public Quillmarsh::RealName::AntiAddictionPolicy::AntiAdd
     entries[uid] = item;
   }
   void RemoveTargetStartTimeGameTimeCache(const std::string& uid, std::int64_t start) override {
+    if (diskFull) throw std::runtime_error("disk full");
     auto& records = entries[uid].PlaytimeRecords;
     std::erase_if(records, [start](const auto& r) { return r.StartUnix == start; });
   }
@@ -69,6 +70,7 @@ class ScriptedPolicy : public Quillmarsh::RealName::AntiAddictionPolicy::AntiAdd
   void UpdateGameTimeCache(const std::string& uid, std::int64_t start, std::int64_t now,
                            bool) override {
     calls.push_back("cache");
+    if (diskFull) throw std::runtime_error("disk full");
     auto& records = entries[uid].PlaytimeRecords;
     for (auto& r : records) {
       if (r.StartUnix == start) {
@@ -107,6 +109,8 @@ class ScriptedPolicy : public Quillmarsh::RealName::AntiAddictionPolicy::AntiAdd
   qm::Observable<Model::GetGameTime::Base> gameTime =
       qm::Observables::Return(Model::GetGameTime::Base::Ok({}));
   std::map<std::string, AntiAddictionCacheDataItem> entries;
+  // Every write of a play record fails, as on a full disk.
+  bool diskFull = false;
 };
 
 class AntiAddictionClientTest : public RealNameGatewayTest {
@@ -251,6 +255,25 @@ TEST_F(AntiAddictionClientTest, AClockJumpReplacesTheRecordKeepingItsReportedSec
   AntiAddictionPoller::Instance().PausePolling();
   clock.SetServerTime(qm::DateTimeOffset::FromUnixSeconds(start - 1000));
   EXPECT_EQ(client->StartUnixTime, newStart);
+}
+
+}  // namespace
+}  // namespace realname_test
+
+namespace realname_test {
+namespace {
+
+TEST_F(AntiAddictionClientTest, AClockJumpOnAFullDiskIsLoggedAndTheRecordStillMoves) {
+  client->SetAntiAddictionPolicy(policy, false, std::nullopt);
+  const std::int64_t start = 1'772'000'000;
+  client->StartNewPlayTimeRecord(start);
+  AntiAddictionPoller::Instance().StartPolling(realName, client, 30);
+  runtime.Frame(30s);
+  policy->diskFull = true;
+  EXPECT_NO_THROW(
+      ServerTimePoller::Instance().SetServerTime(qm::DateTimeOffset::FromUnixSeconds(start + 400)));
+  EXPECT_NEAR(static_cast<double>(client->StartUnixTime), static_cast<double>(start + 370), 1.0);
+  EXPECT_TRUE(LogsHold("Save play record failed"));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "accounts/sdk_events.h"
 #include "realname/clients/anti_addiction_client.h"
 #include "realname/clients/anti_addiction_poller.h"
@@ -350,6 +352,52 @@ TEST_F(ChinaPolicyTest, ACalendarReplyThatHoldsNoCalendarMergesNothing) {
   EXPECT_TRUE(RealNameConfigManager::Instance().WorkDays.empty());
   EXPECT_FALSE(std::filesystem::exists(ZaraDuz::Util::FileUtil::HostPath(
       NetHolidayConfigurationWrapper::NetHolidayConfigCachePath())));
+}
+
+}  // namespace
+}  // namespace realname_test
+
+namespace realname_test {
+namespace {
+
+TEST_F(ChinaPolicyTest, ACalendarThatComesAfterTheLoginCheckStoppedWaitingServesLaterChecks) {
+  Born(2011, 1, 1);
+  ServerTimePoller::Instance().SetServerTime(At(2024, 10, 7, 20, 30, 0));  // an adjusted rest day
+  // The content host answers only when the test lets it.
+  struct Gate {
+    std::promise<void> open;
+    std::shared_future<void> opened = open.get_future().share();
+    ~Gate() { Release(); }
+    void Release() {
+      if (!released) open.set_value();
+      released = true;
+    }
+    bool released = false;
+  } gate;
+  gateway->Override("GET", "/game/RealNameVacation/VacationAndWorkdayConfig.data",
+                    [opened = gate.opened](const GatewayRequest&) {
+                      opened.wait();
+                      return GatewayReply::Json(
+                          R"({"VacationDays":[{"Item1":1727712000,"Item2":7}],"WorkingDays":[]})");
+                    });
+  auto got = std::make_shared<std::optional<CanPlayOutcome>>();
+  held += policy->CanPlayCallFromLogin(*realName, *client)
+              .ObserveOnMainThread()
+              .Subscribe([got](const auto& o) { *got = o; });
+  ASSERT_TRUE(gateway->WaitForRequests(1));
+  runtime.Frame(std::chrono::milliseconds(3100));
+  Pump([&] { return got->has_value(); });
+  ASSERT_TRUE(*got && !(*got)->IsOk()) << "the check answers with the lists it had";
+  EXPECT_EQ((*got)->Error().StatusCode, 505);
+
+  // The next status check replaces the policy; the download goes on without it.
+  held.Clear();
+  policy.reset();
+  gate.Release();
+  auto& config = RealNameConfigManager::Instance();
+  EXPECT_TRUE(Pump([&] { return config.TiaoXiuDays.size() == 2; }));
+  EXPECT_TRUE(
+      RealNameConfigManager::ContainsChinaDate(config.TiaoXiuDays, At(2024, 10, 7, 9, 0, 0)));
 }
 
 }  // namespace

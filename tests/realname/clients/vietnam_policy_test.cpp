@@ -214,6 +214,8 @@ TEST_F(VietnamPolicyTest, LoginReportWithTheShortenedSystemAlsoWhenLimitsAreOff)
   const auto sent = gateway->RequestsTo("/Idcheck/LoginHistoryVN");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_NE(sent[0].body.find("\"os\""), std::string::npos);
+  // The policy that sent it is not kept; its outcome still reaches the log.
+  EXPECT_TRUE(Pump([&] { return LogsHold("UploadLoginInfo Success"); }));
   std::optional<CanPurchaseOutcome> purchase;
   auto p = RealNameStateManager::Instance().CanPurchase(10000000).Subscribe(
       [&](const auto& o) { purchase = o; });

@@ -78,6 +78,26 @@ TEST(RealNameFailureTest, OperationsBringTheirOwnCatchAllAndTimeOutTexts) {
             "网络请求超时");
 }
 
+TEST(RealNameFailureTest, ALogReasonNamesTheTransportTheServerTextOrTheCertificate) {
+  qm::testing::TestRuntime runtime;
+  const struct {
+    const char* name;
+    std::exception_ptr error;
+    const char* reason;
+  } cases[] = {
+      {"transport", Api(-1, std::nullopt), "网络连接异常"},
+      {"no network", Api(-100, std::nullopt), "网络连接不可达，请检查是否开启网络连接"},
+      {"plain status", Api(500, "<html>"), "call failed"},
+      {"server text", Api(500, R"({"msg":"x"})"), "x"},
+      {"JSON array", Api(400, R"([{"msg":"x"}])"), "call failed"},
+      {"certificate", Api(-1, R"({"msg":"x"})", RefusedCertificate()),
+       "Certificate AuthenticationException"},
+      {"anything else", std::make_exception_ptr(std::runtime_error("boom")), "boom"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(RealNameFailure::LogReason(c.error), c.reason) << c.name;
+}
+
 TEST(RealNameRecordsTest, FreshCanPlayRecordsCarryTheirFlagDefaults) {
   const Quillmarsh::RealName::Model::CanPlayError error;
   EXPECT_TRUE(error.NeedShowAntiAddictionPopUp);
