@@ -125,17 +125,22 @@ qm::Task<Payment::ListOrderOutcome> PaymentCore::ListOrderTask(Self self,
 qm::Task<std::vector<Payment::LegacyOrder>> PaymentCore::HistoryTask(Self self, std::int64_t userId,
                                                                      Agent* payAgent) {
   std::vector<Payment::LegacyOrder> history;
+  bool read = false;
   try {
     const auto answer = co_await qm::WithTimeout(
         payAgent->callGetHistoryOrders(std::to_string(userId)), kHistoryLimit);
     for (const auto& pay : answer)
       history.push_back(ToLegacyOrder(pay));
+    read = true;
   } catch (const qm::TimeoutError&) {
     qm::Log::Info("[中台] 获取原生订单信息超时！");
   } catch (...) {
     qm::Log::Exception(std::current_exception(), "RestoreOrders: history");
   }
   co_await qm::SwitchToMainThread();
+  // Only a history that was read is kept: after a failure or a time-out the next restore asks the
+  // store again, or store purchases that still wait for their claim would stay unseen.
+  if (!read) co_return history;
   // Of two overlapping restores, the later one takes what the first stored.
   auto [entry, added] = self->State.LegacyOrdersCache.emplace(userId, history);
   co_return entry->second;

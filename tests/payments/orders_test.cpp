@@ -162,6 +162,22 @@ TEST_F(OrdersTest, TwoOverlappingRestoresBothUseTheStoredHistory) {
   EXPECT_EQ(second->items.at(0).Data().LegacyOrders.size(), 1u);
 }
 
+TEST_F(OrdersTest, AHistoryThatFailedIsAskedForAgainAtTheNextRestore) {
+  ServerLists({});
+  Agents::ParamPay pay;
+  pay.channelOrderId = "GPA.6";
+  Scripted().history = {pay};
+  Scripted().historyFails = true;
+  EXPECT_TRUE(Await(payment->RestoreOrders()).Data().LegacyOrders.empty());
+  Scripted().historyFails = false;
+  EXPECT_EQ(Await(payment->RestoreOrders()).Data().LegacyOrders.size(), 1u);
+  // Read once, it is kept: a third restore does not ask the store.
+  EXPECT_EQ(Await(payment->RestoreOrders()).Data().LegacyOrders.size(), 1u);
+  EXPECT_EQ(std::count_if(Scripted().log.begin(), Scripted().log.end(),
+                          [](const std::string& line) { return line.starts_with("history"); }),
+            2);
+}
+
 TEST_F(OrdersTest, UnclaimedOrdersAreCachedAndClaimUnshippedMapsItsCodes) {
   gateway->Override("POST", "/v1/Pay/ListUnshippedOrders", [this](const GatewayRequest&) {
     return GatewayReply::Json(R"({"orders": [)" + Wire(Made(30, OrderStatus::Paid, now)) + "]}");

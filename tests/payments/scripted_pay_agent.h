@@ -22,6 +22,7 @@ class ScriptedPayAgent : public Agents::AndroidPayAgent {
 
   Agents::PrePayResult prePay{};
   std::vector<Agents::ParamPay> history;
+  bool historyFails = false;
   std::optional<Agents::IResult<std::vector<Agents::MetaProductInfo>>> meta;
   std::vector<std::string> log;  // "confirm <id>", "consume <id>", "save <n>"
   // Raise a failure inside `callPay`, before it returns.
@@ -47,6 +48,10 @@ class ScriptedPayAgent : public Agents::AndroidPayAgent {
   }
   qm::Task<std::vector<Agents::ParamPay>> callGetHistoryOrders(std::string extra) override {
     log.push_back("history " + extra);
+    if (historyFails) {
+      return qm::Task<std::vector<Agents::ParamPay>>::FromException(
+          std::make_exception_ptr(std::runtime_error("the store is not reachable")));
+    }
     return qm::Task<std::vector<Agents::ParamPay>>::FromResult(history);
   }
   qm::Task<Agents::IResult<std::vector<Agents::MetaProductInfo>>> callGetMetaProductsInfo()
