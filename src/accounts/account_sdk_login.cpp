@@ -5,6 +5,7 @@
 #include "accounts/account_ui_parents.h"
 #include "accounts/cache.h"
 #include "accounts/event_system.h"
+#include "accounts/generic_login_result_extensions.h"
 #include "accounts/localization.h"
 #include "platform/async/observable_errors.h"
 #include "platform/async/observable_sources.h"

@@ -9,6 +9,7 @@
 #include "accounts/cloud_save_ui_util.h"
 #include "accounts/email_util.h"
 #include "accounts/frequent_check_util.h"
+#include "accounts/generic_login_result_extensions.h"
 #include "accounts/localization.h"
 #include "accounts/user_auth_extensions.h"
 #include "platform/async/observable_transforms.h"

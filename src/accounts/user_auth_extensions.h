@@ -2,9 +2,8 @@
 
 // Turns a login into a signed-in state and a server failure into a login error that the game
 // module and the player understand: the credential and password logins against the account
-// service, the error mapping and texts, the ban details, the revoke of the latest session, and
-// the notification of a login result (a toast, or a dialog for a banned, deactivating or
-// unregistered account).
+// service, the error mapping and texts, the ban details and the revoke of the latest session.
+// What the player is shown of a result is in generic_login_result_extensions.h.
 //
 // Main thread: replies are moved there before they are handled. The login observables never end
 // with an error; every failure is an error result.
@@ -62,12 +61,6 @@ struct UserAuthExtensions {
   static void RevokeLatestSessionOrDefault(
       std::shared_ptr<UserAuthService::UserProfileClient> client);
   static LoginErrorCode MapServerCode(std::int32_t code);
-};
-
-struct GenericLoginResultExtensions {
-  // (whether the result is ok, the text shown or describing the failure).
-  static std::pair<bool, std::string> ShowUINotification(const StateResult& result,
-                                                         const std::optional<std::string>& account);
 };
 
 }  // namespace Quillmarsh::Services::Accounts

@@ -3,6 +3,7 @@
 #include "accounts/account_ui_parents.h"
 #include "accounts/cloud_save_ui_util.h"
 #include "accounts/gateway_exception.h"
+#include "accounts/generic_login_result_extensions.h"
 #include "accounts/localization.h"
 #include "accounts/user_auth_extensions.h"
 #include "accounts_fixture.h"
