@@ -1,6 +1,6 @@
 #pragma once
 
-// An empty component that scenes may carry; it does nothing.
+// An empty component that scenes may carry; it does nothing. Main thread, as every component.
 
 #include "platform/engine/component.h"
 
