@@ -163,7 +163,7 @@ qm::Observable<StateResult> AccountSdk::Login(LoginOptions options) {
   auto manager = Manager();
   const auto kind = options.Type.value_or(manager->Config->GetDefaultGrantTypeKey());
   const bool autoRenew =
-      options.AutoRenew.value_or(*GetDefaultLoginOptionsByLoginType(kind).AutoRenew);
+      options.AutoRenew.value_or(GetDefaultLoginOptionsByLoginType(kind).AutoRenew.value_or(false));
   if (!Services::Clients::IsNetworkReachable()) {
     return qm::Observables::Return(
         ErrState(LoginErrorCode::NetworkUnavailable, ConnectErrorText()));

@@ -134,7 +134,7 @@ LoginFailure UserAuthExtensions::ToLoginFailure(const ApiError& exception) {
   failure.Error = MapServerCode(body.Error);
   failure.Description = LoginErrorCodeExtension::Localize(failure.Error);
   if (auto localized = Detail(body.Errordetails, "localizedDetail")) {
-    failure.Description = *localized;
+    failure.Description = std::move(localized);
   }
   failure.Details = body.Errordetails;
   failure.Exception = std::make_exception_ptr(exception);
