@@ -30,9 +30,26 @@ crypto::Bytes Utf8Bytes(const std::string& text) {
   return crypto::Bytes(text.begin(), text.end());
 }
 
-std::string Text(const crypto::Bytes& bytes) {
-  std::string text(bytes.begin(), bytes.end());
-  // A leading byte-order mark only says the text is UTF-8.
+std::string Utf8Text(const crypto::Bytes& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// UTF-8 unless a leading byte-order mark names UTF-16 (either order); a mark is not text.
+std::string TextByMark(const crypto::Bytes& bytes) {
+  const auto starts = [&bytes](std::uint8_t a, std::uint8_t b) {
+    return bytes.size() >= 2 && bytes[0] == a && bytes[1] == b;
+  };
+  if (starts(0xFF, 0xFE) || starts(0xFE, 0xFF)) {
+    const bool little = bytes[0] == 0xFF;
+    std::u16string units;
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+      const auto lo = little ? bytes[i] : bytes[i + 1];
+      const auto hi = little ? bytes[i + 1] : bytes[i];
+      units.push_back(static_cast<char16_t>(lo | (hi << 8)));
+    }
+    return qm::text::Utf16ToUtf8(units);
+  }
+  auto text = Utf8Text(bytes);
   if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
   return text;
 }
@@ -63,8 +80,8 @@ std::string DESCrypt::Decrypt(const std::optional<std::string>& ciphertext,
                               const std::string& password, const std::string& password2) {
   if (!ciphertext) return "";
   try {
-    return Text(crypto::DesCbcDecrypt(crypto::FromBase64(*ciphertext), EightBytes(password),
-                                      EightBytes(password2)));
+    return TextByMark(crypto::DesCbcDecrypt(crypto::FromBase64(*ciphertext), EightBytes(password),
+                                            EightBytes(password2)));
   } catch (const std::exception& e) {
     Core::Libs::LogHelper::Instance().LogError(std::string("Decrypt err ") + e.what());
     throw std::runtime_error("密钥错误,数据包解密失败.");
@@ -87,7 +104,7 @@ std::string RSACrypt::Decrypt(const std::optional<std::string>& content,
   const auto key = crypto::RsaKey::FromPrivate(
       {Element(node, "Modulus"), Element(node, "Exponent"), Element(node, "D"), Element(node, "P"),
        Element(node, "Q"), Element(node, "DP"), Element(node, "DQ"), Element(node, "InverseQ")});
-  return Text(key.Decrypt(crypto::FromBase64(content.value_or(""))));
+  return Utf8Text(key.Decrypt(crypto::FromBase64(content.value_or(""))));
 }
 
 std::string XORCrypt::Encrypt(const std::optional<std::string>& clearText,

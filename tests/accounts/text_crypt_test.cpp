@@ -7,6 +7,7 @@
 #include <openssl/rsa.h>
 
 #include "accounts/resources_helper.h"
+#include "platform/crypto/cipher.h"
 #include "platform/crypto/encoding.h"
 #include "platform/engine/templates.h"
 #include "service_core/core/concrete_log.h"
@@ -64,6 +65,16 @@ TEST_F(TextCryptTest, DesUsesTheFirstEightCharactersAndRefusesWhatDoesNotDecrypt
   }
   EXPECT_TRUE(runtime.Logged("Decrypt err "));
   EXPECT_ANY_THROW(des.Encrypt(text, std::string(8, '\x01'), "12345678"));  // a weak key
+
+  // A byte-order mark names the plain text's encoding; the mark itself is not text.
+  const qm::crypto::Bytes key{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
+  const qm::crypto::Bytes iv{'1', '2', '3', '4', '5', '6', '7', '8'};
+  const auto sealedAs = [&](const qm::crypto::Bytes& plain) {
+    return qm::crypto::ToBase64(qm::crypto::DesCbcEncrypt(plain, key, iv));
+  };
+  EXPECT_EQ(des.Decrypt(sealedAs({0xFF, 0xFE, 0xA6, 0x82, 'r', 0}), "abcdefgh", "12345678"), "芦r");
+  EXPECT_EQ(des.Decrypt(sealedAs({0xFE, 0xFF, 0x82, 0xA6, 0, 'r'}), "abcdefgh", "12345678"), "芦r");
+  EXPECT_EQ(des.Decrypt(sealedAs({0xEF, 0xBB, 0xBF, 'r'}), "abcdefgh", "12345678"), "r");
 }
 
 TEST_F(TextCryptTest, RsaRoundTripsThroughXmlKeys) {
