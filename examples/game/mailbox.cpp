@@ -15,12 +15,10 @@
 #include "platform/base/errors.h"
 #include "platform/base/runtime.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/game_object.h"
 #include "platform/engine/templates.h"
-#include "platform/ui/button.h"
-#include "platform/ui/template_loader.h"
-#include "platform/ui/text.h"
+#include "platform/engine/game_object.h"
 #include "sample_menu.h"
+#include "screens.h"
 
 namespace orvane {
 namespace {
@@ -33,22 +31,7 @@ using Quillmarsh::Services::Accounts::Sdk::AccountStateManager;
 
 constexpr const char* kTemplate = "Orvane/Mailbox";
 
-// Over the menu, under the SDK's own windows.
-constexpr const char* kTemplateXml = R"xml(
-<template>
-  <node name="Mailbox">
-    <RectTransform/>
-    <Canvas sortingOrder="100"/>
-    <CanvasScaler referenceResolution="1080,1920" matchWidthOrHeight="0.5"/>
-    <node name="Scrim">
-      <RectTransform anchorMin="0,0" anchorMax="1,1" sizeDelta="0,0"/>
-      <Image color="$color.scrim"/>
-    </node>
-    <node name="Card">
-      <RectTransform anchorMin="0,0.5" anchorMax="1,0.5" sizeDelta="-120,0"/>
-      <Image sprite="card" type="Sliced"/>
-      <VerticalLayoutGroup padding="56,56,64,56" spacing="28" childControlWidth="true" childControlHeight="true" childForceExpandWidth="true" childForceExpandHeight="false"/>
-      <ContentSizeFitter verticalFit="PreferredSize"/>
+constexpr const char* kCard = R"xml(
       <node name="Title">
         <Text text="Mailbox" fontSize="$type.title" fontStyle="Bold" color="$color.text" alignment="MiddleCenter"/>
       </node>
@@ -68,15 +51,10 @@ constexpr const char* kTemplateXml = R"xml(
       </node>
       <node name="Status">
         <Text text="" fontSize="$type.caption" color="$color.text" alignment="MiddleCenter"/>
-      </node>
-    </node>
-    <node name="Templates" active="false">
-      <RectTransform/>
-      <include src="ui/fragments/secondary_button" name="Row"/>
-    </node>
-  </node>
-</template>
-)xml";
+      </node>)xml";
+
+constexpr const char* kTemplates = R"xml(
+      <include src="ui/fragments/secondary_button" name="Row"/>)xml";
 
 // What the mailbox keeps for the life of the process: a runtime slot, so that nothing outlives
 // the runtime and a restarted app starts afresh.
@@ -97,17 +75,10 @@ qm::engine::GameObject* Screen() {
   return qm::engine::Engine::Current().Find(Mailbox::kObjectName);
 }
 
-qm::ui::Text* TextAt(qm::engine::GameObject& root, const std::string& path) {
-  auto* object = root.Find(path);
-  return object ? object->GetComponent<qm::ui::Text>() : nullptr;
-}
-
 void SetText(const std::string& path, const std::string& text) {
   auto* screen = Screen();
   if (!screen) return;
-  auto* shown = TextAt(*screen, path);
-  if (!shown) throw qm::MissingObjectError("the mailbox has no text at " + path);
-  shown->SetText(text);
+  TextAt(*screen, path).SetText(text);
 }
 
 void Status(const std::string& text) {
@@ -170,9 +141,7 @@ void ShowBody() {
   }
   SetText("Card/Body", body);
   if (auto* screen = Screen()) {
-    if (auto* claim = screen->Find("Card/Actions/Claim")) {
-      claim->GetComponent<qm::ui::Button>()->SetInteractable(claimable);
-    }
+    ButtonAt(*screen, "Card/Actions/Claim").SetInteractable(claimable);
   }
 }
 
@@ -193,8 +162,8 @@ void Rebuild() {
     auto& button = qm::engine::Instantiate(*row, list);
     button.SetName("Mail" + std::to_string(i));
     button.SetActive(true);
-    if (auto* text = TextAt(button, "Text")) text->SetText(RowLabel(mails[i]));
-    button.GetComponent<qm::ui::Button>()->OnClick().AddListener([i] { ShowMail(i); }).Detach();
+    TextAt(button, "Text").SetText(RowLabel(mails[i]));
+    ButtonAt(button, "").OnClick().AddListener([i] { ShowMail(i); }).Detach();
   }
   ShowBody();
 }
@@ -288,22 +257,12 @@ void Mailbox::AddTo(SampleMenu& menu) {
 
 void Mailbox::Open() {
   Close();
-  auto& templates = qm::engine::Templates::Current();
-  if (!templates.Find(kTemplate)) {
-    templates.Add(kTemplate,
-                  qm::ui::TemplateLoader::Current().LoadText(kTemplateXml, "orvane/mailbox.xml"));
-  }
-  auto& root = templates.Instantiate(kTemplate);
-  auto button = [&root](const char* path) {
-    auto* object = root.Find(path);
-    auto* found = object ? object->GetComponent<qm::ui::Button>() : nullptr;
-    if (!found) throw qm::MissingObjectError(std::string("the mailbox has no button at ") + path);
-    return found;
-  };
-  if (auto* text = TextAt(root, "Card/Actions/Back/Text")) text->SetText("Back");
-  if (auto* text = TextAt(root, "Card/Actions/Claim/Text")) text->SetText("Claim");
-  button("Card/Actions/Back")->OnClick().AddListener([] { Close(); }).Detach();
-  button("Card/Actions/Claim")->OnClick().AddListener([] { Claim(); }).Detach();
+  auto& root =
+      InstantiateScreen(kTemplate, OverlayXml("Mailbox", kCard, kTemplates), "orvane/mailbox.xml");
+  TextAt(root, "Card/Actions/Back/Text").SetText("Back");
+  TextAt(root, "Card/Actions/Claim/Text").SetText("Claim");
+  ButtonAt(root, "Card/Actions/Back").OnClick().AddListener([] { Close(); }).Detach();
+  ButtonAt(root, "Card/Actions/Claim").OnClick().AddListener([] { Claim(); }).Detach();
   auto& state = State();
   state.mails.clear();
   state.shown.reset();
@@ -318,10 +277,7 @@ void Mailbox::Close() {
   state.claim.Reset();
   auto* screen = Screen();
   if (!screen) return;
-  // Renamed at once: the object goes at the end of the frame, and a new screen may open first.
-  screen->SetName("Mailbox(closed)");
-  screen->SetActive(false);
-  screen->Destroy();
+  CloseScreen(*screen);
 }
 
 }  // namespace orvane
