@@ -18,9 +18,6 @@ int LineOf(const std::string& buffer, std::ptrdiff_t offset) {
 }  // namespace
 
 Theme Theme::Load(const std::filesystem::path& file) {
-  pugi::xml_document document;
-  const auto result = document.load_file(file.c_str());
-  if (!result) throw ArgumentError(file.string() + ": " + result.description());
   std::string buffer;
   if (FILE* f = std::fopen(file.c_str(), "rb")) {
     char chunk[4096];
@@ -28,7 +25,12 @@ Theme Theme::Load(const std::filesystem::path& file) {
     while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
       buffer.append(chunk, n);
     std::fclose(f);
+  } else {
+    throw ArgumentError(file.string() + ": cannot be read");
   }
+  pugi::xml_document document;
+  const auto result = document.load_buffer(buffer.data(), buffer.size());
+  if (!result) throw ArgumentError(file.string() + ": " + result.description());
   Theme theme;
   const auto root = document.child("theme");
   if (!root) throw ArgumentError(file.string() + ": the root element must be <theme>");
@@ -89,7 +91,10 @@ std::optional<std::string> Theme::Value(std::string_view key) const {
 Color Theme::GetColor(std::string_view name) const {
   const auto value = Value("color." + std::string(name));
   if (!value) throw MissingObjectError("The theme has no colour \"" + std::string(name) + "\"");
-  return *Color::Parse(*value);
+  const auto color = Color::Parse(*value);
+  if (!color)
+    throw ArgumentError("The theme's colour \"" + std::string(name) + "\" is not a colour");
+  return *color;
 }
 
 float Theme::Number(std::string_view key) const {
