@@ -68,7 +68,23 @@ void TaskStateBase::ThrowIfFailed() const {
   }
 }
 
-void TaskStateBase::RunAll(std::vector<Continuation>& waiting) {
+void TaskStateBase::RunOnPool(std::vector<Continuation>& waiting) {
+  std::vector<Continuation> elsewhere;
+  for (auto& next : waiting) {
+    if (!next.ToMainThread()) {
+      elsewhere.push_back(std::move(next));
+      continue;
+    }
+    try {
+      next.Run();
+    } catch (...) {
+      Log::Exception(std::current_exception(), "a task continuation failed");
+    }
+  }
+  if (!elsewhere.empty()) RunContinuationsOnPool(std::move(elsewhere));
+}
+
+void RunContinuations(std::vector<Continuation>& waiting) {
   for (auto& next : waiting) {
     try {
       next.Run();

@@ -43,6 +43,8 @@ class Continuation {
   // Gives up the frame without resuming or destroying it.
   void Release() { frame_ = nullptr; }
   void Run();
+  // Running it only posts the frame to the main thread's queue.
+  bool ToMainThread() const { return frame_ && toMainThread_; }
 
  private:
   std::function<void()> work_;
@@ -50,6 +52,12 @@ class Continuation {
   MainThreadQueue::Handle mainThread_;
   bool toMainThread_ = false;
 };
+
+// Runs each in turn on this thread; what one throws is logged.
+void RunContinuations(std::vector<Continuation>& waiting);
+// Runs them on a pool worker of the current runtime: at once when this thread is one, else
+// posted together. Dropped with the pool's queue, they destroy their frames.
+void RunContinuationsOnPool(std::vector<Continuation> waiting);
 
 class TaskStateBase {
  public:
@@ -77,25 +85,36 @@ class TaskStateBase {
   // Rethrows the error of a faulted or cancelled task.
   void ThrowIfFailed() const;
 
+  // From now on the completion runs no continuation on a thread that is not a pool worker:
+  // those that resume on the main thread are posted to its queue as ever, the others run on a
+  // pool worker. Set before the task is handed out.
+  void ContinueOnPool() { continueOnPool_.store(true, std::memory_order_relaxed); }
+
  protected:
   // Completes with `status`; `store` runs under the lock to keep the value.
   template <class Store>
   bool Complete(TaskStatus status, Store&& store) {
     std::vector<Continuation> waiting;
+    bool toPool = false;
     {
       std::lock_guard lock(mutex_);
       if (status_.load(std::memory_order_relaxed) != TaskStatus::Running) return false;
       store();
       status_.store(status, std::memory_order_release);
       waiting.swap(continuations_);
+      toPool = continueOnPool_.load(std::memory_order_relaxed);
     }
     done_.notify_all();
-    RunAll(waiting);
+    if (toPool) {
+      RunOnPool(waiting);
+    } else {
+      RunContinuations(waiting);
+    }
     return true;
   }
 
  private:
-  static void RunAll(std::vector<Continuation>& waiting);
+  static void RunOnPool(std::vector<Continuation>& waiting);
 
   mutable std::mutex mutex_;
   mutable std::condition_variable done_;
@@ -103,6 +122,7 @@ class TaskStateBase {
   std::exception_ptr error_;
   std::vector<Continuation> continuations_;
   mutable std::atomic<bool> observed_{false};
+  std::atomic<bool> continueOnPool_{false};
 };
 
 struct NoValue {};

@@ -123,4 +123,21 @@ ThreadPool& ThreadPool::Current() {
   return Runtime::Current().Get<ThreadPool>();
 }
 
+void detail::RunContinuationsOnPool(std::vector<Continuation> waiting) {
+  ThreadPool* pool = nullptr;
+  if (auto* runtime = Runtime::TryCurrent()) {
+    try {
+      pool = &runtime->Get<ThreadPool>();
+    } catch (...) {
+      Log::Exception(std::current_exception(), "no thread pool for a task's continuations");
+    }
+  }
+  if (!pool || pool->IsWorkerThread()) {
+    RunContinuations(waiting);
+    return;
+  }
+  auto shared = std::make_shared<std::vector<Continuation>>(std::move(waiting));
+  pool->Post([shared] { RunContinuations(*shared); });
+}
+
 }  // namespace qm

@@ -116,4 +116,15 @@ auto RunOnPool(F work) {
   return ThreadPool::Current().Run(std::move(work));
 }
 
+// `task`, whose continuations never run on the thread that completes it unless that is a pool
+// worker: an await on the main thread resumes there, every other continuation on a worker. For
+// operations that may end on a thread that must not run their callers' code, such as the HTTP
+// I/O thread, without a hop to the pool when only the main thread waits. Call it before the
+// task is handed out.
+template <class T>
+Task<T> ContinueOnPool(Task<T> task) {
+  task.Shared()->ContinueOnPool();
+  return task;
+}
+
 }  // namespace qm

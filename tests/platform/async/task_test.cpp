@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -171,6 +172,47 @@ TEST(ThreadPool, RunsOnAWorkerAndKeepsItsFailures) {
   auto failing = pool.Run([]() -> int { throw ArgumentError("no"); });
   failing.Wait();
   EXPECT_THROW(failing.Get(), ArgumentError);
+}
+
+Task<bool> ResumesOnAWorker(Task<int> input) {
+  co_await input.ResumeAnywhere();
+  co_return ThreadPool::Current().IsWorkerThread();
+}
+
+TEST(ThreadPool, ContinueOnPoolKeepsContinuationsOffTheCompletingThread) {
+  testing::TestRuntime runtime;
+  auto& pool = ThreadPool::Current();
+  TaskCompletionSource<int> source;
+  auto task = ContinueOnPool(source.Task());
+  std::vector<std::string> trace;
+  auto onMain = Doubled(task, &trace);
+  std::promise<bool> callbackOnWorker;
+  task.OnCompleted([&] { callbackOnWorker.set_value(pool.IsWorkerThread()); });
+  Task<bool> anywhere;
+  std::thread awaiter([&] { anywhere = ResumesOnAWorker(task); });
+  awaiter.join();
+
+  std::thread completer([&] { source.SetResult(21); });
+  completer.join();
+  // The main thread's awaiter was posted to its queue by the completing thread itself.
+  EXPECT_EQ(MainThreadQueue::Current().PendingCount(), 1u);
+  EXPECT_TRUE(callbackOnWorker.get_future().get());
+  ASSERT_TRUE(testing::PumpUntilDone(anywhere));
+  EXPECT_TRUE(anywhere.Get());
+  ASSERT_TRUE(testing::PumpUntilDone(onMain));
+  EXPECT_EQ(onMain.Get(), 42);
+
+  // Completed on a worker, the continuations run there at once.
+  TaskCompletionSource<int> second;
+  auto onWorker = ContinueOnPool(second.Task());
+  std::thread::id continuedOn;
+  onWorker.OnCompleted([&] { continuedOn = std::this_thread::get_id(); });
+  auto completedOn = pool.Run([&] {
+    second.SetResult(1);
+    return std::this_thread::get_id();
+  });
+  ASSERT_TRUE(testing::PumpUntilDone(completedOn));
+  EXPECT_EQ(continuedOn, completedOn.Get());
 }
 
 }  // namespace
