@@ -291,7 +291,10 @@ class TaskCompletionSource {
     std::shared_ptr<detail::TaskState<T>> state = std::make_shared<detail::TaskState<T>>();
     Owner() = default;
     Owner(const Owner&) = delete;
-    ~Owner() { state->TrySetCanceled(detail::BrokenPromiseError()); }
+    ~Owner() {
+      // Most tasks are complete by now: no error need be made for them.
+      if (!state->IsDone()) state->TrySetCanceled(detail::BrokenPromiseError());
+    }
   };
 
   static void Check(bool set) {
