@@ -31,18 +31,12 @@ std::string Flag(bool value) {
 }
 
 Model::RealNameError NotVerified() {
-  return RealNameFailure::Make(
-      Model::Code(Model::RealNameErrorCode::NotVerified), "Can not play, not verified",
-      RealNameFailure::Localize("antiaddiction/can_not_play_not_verified",
-                                "未登录或实名认证未完成，请先登录或完成实名认证后继续游戏"));
+  return RealNameFailure::NotVerified();
 }
 
 CanPlayOutcome NotVerifiedCanPlay() {
-  const bool strict = Config::RealNameConfigManager::Instance().IsStrictAntiAddictionEnabled();
-  auto error = NotVerified().As<Model::CanPlayError>();
-  error.NeedAntiAddictionPoller = strict;
-  error.JustNotice = !strict;
-  return CanPlayOutcome::Err(error);
+  return CanPlayOutcome::Err(RealNameFailure::NotVerifiedToPlay(
+      Config::RealNameConfigManager::Instance().IsStrictAntiAddictionEnabled()));
 }
 
 StatusOutcome Passed(const char* raw) {

@@ -27,11 +27,7 @@ CheckOutcome Passed(const char* raw, const char* term) {
 }
 
 Model::SetRealNameError NoPolicy() {
-  return RealNameFailure::Make(
-             Model::Code(Model::RealNameErrorCode::NotVerified), "Can not play, not verified",
-             RealNameFailure::Localize("antiaddiction/can_not_play_not_verified",
-                                       "未登录或实名认证未完成，请先登录或完成实名认证后继续游戏"))
-      .As<Model::SetRealNameError>();
+  return RealNameFailure::NotVerified().As<Model::SetRealNameError>();
 }
 
 }  // namespace

@@ -206,6 +206,19 @@ std::string RealNameFailure::Localize(const std::string& term, const std::string
       term, std::optional<std::string>(language), defaultText);
 }
 
+RealNameError RealNameFailure::NotVerified() {
+  return Make(Code(RealNameErrorCode::NotVerified), "Can not play, not verified",
+              Localize("antiaddiction/can_not_play_not_verified",
+                       "未登录或实名认证未完成，请先登录或完成实名认证后继续游戏"));
+}
+
+CanPlayError RealNameFailure::NotVerifiedToPlay(bool strict) {
+  auto error = NotVerified().As<CanPlayError>();
+  error.NeedAntiAddictionPoller = strict;
+  error.JustNotice = !strict;
+  return error;
+}
+
 RealNameError RealNameFailure::Make(std::int32_t statusCode, std::optional<std::string> rawMessage,
                                     std::optional<std::string> localizationMessage) {
   RealNameError error;

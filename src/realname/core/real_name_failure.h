@@ -54,6 +54,11 @@ struct RealNameFailure {
   static std::string Localize(const std::string& term, const std::string& language,
                               const std::string& defaultText);
 
+  // 1016: nobody is signed in, or the account's identity is not verified.
+  static RealNameError NotVerified();
+  // The same as a can-play refusal: the dialog, and the poller in strict mode, else a notice.
+  static CanPlayError NotVerifiedToPlay(bool strict);
+
   // A record of a code that is raised outside the mapping.
   static RealNameError Make(std::int32_t statusCode, std::optional<std::string> rawMessage,
                             std::optional<std::string> localizationMessage);

@@ -172,11 +172,7 @@ CanPlayOutcome AntiAddictionPolicy_ChinaMainLand::Decide(const Model::RealNameIn
 namespace {
 
 CanPlayOutcome NotVerified(bool strict) {
-  return CanPlayOutcome::Err(
-      Refusal(RealNameErrorCode::NotVerified, "Can not play, not verified",
-              RealNameFailure::Localize("antiaddiction/can_not_play_not_verified",
-                                        "未登录或实名认证未完成，请先登录或完成实名认证后继续游戏"),
-              true, strict));
+  return CanPlayOutcome::Err(RealNameFailure::NotVerifiedToPlay(strict));
 }
 
 }  // namespace
@@ -327,10 +323,8 @@ qm::Observable<CanPurchaseOutcome> AntiAddictionPolicy_ChinaMainLand::CanPurchas
   const double priceYuan = price / 100;
   const auto info = realNameClient.GetCurrentRealNameInfo();
   if (!info) {
-    return qm::Observables::Return(PurchaseRefusal(
-        RealNameErrorCode::NotVerified, "Can not play, not verified",
-        RealNameFailure::Localize("antiaddiction/can_not_play_not_verified",
-                                  "未登录或实名认证未完成，请先登录或完成实名认证后继续游戏")));
+    return qm::Observables::Return(
+        CanPurchaseOutcome::Err(RealNameFailure::NotVerified().As<CanPurchaseError>()));
   }
   const std::string uid = info->Uid;
   const auto age = GetAge(info->BirthDateUnixTime);

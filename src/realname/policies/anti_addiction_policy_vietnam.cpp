@@ -129,13 +129,7 @@ CanPlayOutcome AntiAddictionPolicy_Vietnam::Decide(
     Client::AntiAddictionClientBase& antiAddictionClient) {
   const auto info = realNameClient.GetCurrentRealNameInfo();
   if (!info) {
-    auto error =
-        RealNameFailure::Make(
-            Model::Code(RealNameErrorCode::NotVerified), "Can not play, not verified",
-            RealNameFailure::Localize("antiaddiction/can_not_play_not_verified",
-                                      "未登录或实名认证未完成，请先登录或完成实名认证后继续游戏"))
-            .As<Model::CanPlayError>();
-    return CanPlayOutcome::Err(error);
+    return CanPlayOutcome::Err(RealNameFailure::NotVerified().As<Model::CanPlayError>());
   }
   const bool minorByNumber =
       IsTwelveDigits(info->IdCardNumber) && !IsAdult(GetAgeByCCCD(*info->IdCardNumber));
