@@ -199,8 +199,11 @@ qm::Task<std::optional<qm::json::Value>> ServiceClient::ReadJsonResponseAsync(
     http::HttpResponse response, HeaderMap headers) {
   auto text = co_await ReadTextAsync(std::move(response)).ResumeAnywhere();
   if (!text) co_return std::nullopt;
-  // Parsing and inflating are work for the pool, not for the I/O thread.
-  co_return co_await qm::RunOnPool([text = std::move(*text), gzip = ContentIsGzipEncoded(headers)] {
+  const bool gzip = ContentIsGzipEncoded(headers);
+  // Inflating, whose output the input does not bound, and parsing much are work for the pool,
+  // not for the I/O thread, which holds every other transfer meanwhile.
+  if (!gzip && text->size() <= kInlineParseLimit) co_return qm::json::ParseOrAbsent(*text);
+  co_return co_await qm::RunOnPool([text = std::move(*text), gzip] {
     if (!gzip) return qm::json::ParseOrAbsent(text);
     const auto inflated = qm::archive::GzipDecompress(qm::crypto::AsBytes(text));
     return qm::json::ParseOrAbsent(qm::crypto::AsText(inflated));

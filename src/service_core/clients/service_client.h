@@ -21,7 +21,9 @@
 // body fails as a time-out; a caller's cancellation ends only the send and the wait for headers.
 //
 // Threads: any thread calls; reachability and the prepare hook run on the calling thread, the
-// process hook on the HTTP I/O thread, and the task completes on a pool thread. A client must be
+// process hook on the HTTP I/O thread, and so does the reading of a small reply (see
+// `ReadJsonResponseAsync`). The task's continuations never run on the I/O thread: an await on the
+// main thread resumes there, every other continuation on a pool thread. A client must be
 // owned by a `std::shared_ptr`: a call in flight keeps it alive. Clients may be used from several
 // threads at once.
 
@@ -39,8 +41,8 @@
 #include <vector>
 
 #include "platform/async/cancellation.h"
-#include "platform/async/delay.h"
 #include "platform/async/task.h"
+#include "platform/async/thread_pool.h"
 #include "platform/base/errors.h"
 #include "platform/crypto/encoding.h"
 #include "platform/http/http_client.h"
@@ -160,6 +162,10 @@ std::string ReplyTypeName() {
 
 class ServiceClient : public std::enable_shared_from_this<ServiceClient> {
  public:
+  // Most replies are smaller. Parsing this much holds up the I/O thread's other transfers for
+  // some 30 microseconds; a hand-over to the pool costs a thread's wake-up on every call.
+  static constexpr std::size_t kInlineParseLimit = 2 * 1024;
+
   virtual ~ServiceClient() = default;
   ServiceClient(const ServiceClient&) = delete;
   ServiceClient& operator=(const ServiceClient&) = delete;
@@ -212,7 +218,9 @@ class ServiceClient : public std::enable_shared_from_this<ServiceClient> {
   }
 
   // The untyped reply reader: the body (gunzipped when `ContentIsGzipEncoded`) parsed as JSON;
-  // absent for no content or no value. A subclass may read differently.
+  // absent for no content or no value. A plain body of at most `kInlineParseLimit` bytes is
+  // parsed where it ended, on the HTTP I/O thread; a larger or compressed one on the pool. A
+  // subclass may read differently.
   virtual qm::Task<std::optional<qm::json::Value>> ReadJsonResponseAsync(
       qm::http::HttpResponse response, HeaderMap headers);
 
@@ -290,32 +298,12 @@ class ServiceClient : public std::enable_shared_from_this<ServiceClient> {
                                               std::exception_ptr failure);
   // The body as text, not gunzipped; absent for no content.
   static qm::Task<std::optional<std::string>> ReadTextAsync(qm::http::HttpResponse response);
-  // Completes on a pool thread whichever way the call ends.
+  // The call, whose continuations never run on the HTTP I/O thread, where most calls end.
   template <class Reply>
   static qm::Task<Reply> Run(std::shared_ptr<ServiceClient> self, Operation operation,
                              qm::http::HttpRequest request, qm::CancellationToken cancel) {
-    std::exception_ptr failure;
-    if constexpr (std::is_void_v<Reply>) {
-      try {
-        co_await Attempt<Reply>(self, std::move(operation), std::move(request), cancel)
-            .ResumeAnywhere();
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      co_await qm::StayOnPool();
-      if (failure) std::rethrow_exception(failure);
-    } else {
-      std::optional<Reply> reply;
-      try {
-        reply = co_await Attempt<Reply>(self, std::move(operation), std::move(request), cancel)
-                    .ResumeAnywhere();
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      co_await qm::StayOnPool();
-      if (failure) std::rethrow_exception(failure);
-      co_return std::move(*reply);
-    }
+    return qm::ContinueOnPool(
+        Attempt<Reply>(std::move(self), std::move(operation), std::move(request), cancel));
   }
 
   template <class Reply>

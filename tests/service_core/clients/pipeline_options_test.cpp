@@ -1,12 +1,15 @@
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "pipeline_fixture.h"
 #include "platform/archive/gzip.h"
+#include "platform/async/thread_pool.h"
 #include "platform/crypto/bytes.h"
 #include "platform/http/http_errors.h"
 #include "service_core/clients/service_client.h"
 #include "service_core/core/json_converters.h"
+#include "support/async_pump.h"
 
 namespace Quillmarsh::Services::Clients {
 namespace {
@@ -296,6 +299,60 @@ TEST_F(PipelineOptionsTest, OneClientServesCallsFromSeveralThreadsAtOnce) {
     EXPECT_EQ(task.Get().text, "ok");
   EXPECT_EQ(settingsMade, 1);
   EXPECT_EQ(server.RequestCount(), 8u);
+}
+
+qm::Task<bool> ResumesOnAWorker(qm::Task<Note> call) {
+  co_await call.ResumeAnywhere();
+  co_return qm::ThreadPool::Current().IsWorkerThread();
+}
+
+TEST_F(PipelineOptionsTest, ASmallReplyIsReadOnTheIoThreadAndNoContinuationRunsThere) {
+  // Where the reply's record is bound: a converter of its text runs there.
+  std::mutex mutex;
+  std::thread::id ioThread, boundOn;
+  auto client = Client({
+      .updateJsonSerializerSettings =
+          [&](qm::json::Options& options) {
+            options.AddConverter<std::string>(
+                [&](const qm::json::Value& value, qm::json::Context&) {
+                  std::lock_guard lock(mutex);
+                  boundOn = std::this_thread::get_id();
+                  return value.AsString();
+                });
+          },
+      .processResponse =
+          [&](qm::http::HttpClient&, const qm::http::HttpResponse&) {
+            std::lock_guard lock(mutex);
+            ioThread = std::this_thread::get_id();
+          },
+  });
+  const auto bound = [&] {
+    std::lock_guard lock(mutex);
+    return std::pair{boundOn, ioThread};
+  };
+  const std::string large(ServiceClient::kInlineParseLimit, 'l');
+  for (const auto& text : {std::string("small"), large}) {
+    SCOPED_TRACE(text.size());
+    server.Hold("/Probe/Post", 200, R"({"text":")" + text + R"("})");
+    const auto before = server.RequestCount();
+    auto call = client->PostAsync({.text = "a"});
+    ASSERT_TRUE(server.WaitForRequests(before + 1));
+    std::promise<bool> callbackOnWorker;
+    call.OnCompleted(
+        [&] { callbackOnWorker.set_value(qm::ThreadPool::Current().IsWorkerThread()); });
+    auto anywhere = ResumesOnAWorker(call);
+    server.Release();
+    EXPECT_TRUE(callbackOnWorker.get_future().get());
+    ASSERT_TRUE(qm::testing::PumpUntilDone(anywhere));
+    EXPECT_TRUE(anywhere.Get());
+    EXPECT_EQ(call.Get().text, text);
+    const auto [on, io] = bound();
+    if (text.size() < large.size()) {
+      EXPECT_EQ(on, io);
+    } else {
+      EXPECT_NE(on, io);  // parsed and bound on the pool
+    }
+  }
 }
 
 TEST(ConvertToStringTest, TheTemplateRuleForParameterValues) {
