@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,6 +73,20 @@ void Guarded(F&& call, std::string_view context) {
   }
 }
 
+// With a hashed folder of system anchors, a handshake looks up its chain's issuer there by name;
+// the bundle file would be parsed whole for every new connection (some 27 ms), since the extra
+// anchors keep curl from caching it.
+bool HasSystemAnchorFolder() {
+  CURL* easy = curl_easy_init();
+  if (!easy) return false;
+  const char* folder = nullptr;
+  curl_easy_getinfo(easy, CURLINFO_CAPATH, &folder);
+  std::error_code noFolder;
+  const bool found = folder && std::filesystem::is_directory(folder, noFolder);
+  curl_easy_cleanup(easy);
+  return found;
+}
+
 }  // namespace
 
 // Easy handles kept for reuse: making one per request costs more than resetting an old one.
@@ -128,7 +143,8 @@ class Transfer : public std::enable_shared_from_this<Transfer> {
       : ex(std::move(exchange)), core(std::move(core)), clock(clock), pool(std::move(pool)) {}
   ~Transfer();
 
-  void Configure();
+  // `systemAnchorFolder`: curl's hashed folder of system anchors exists.
+  void Configure(bool systemAnchorFolder);
   void RequestAbort(Abort reason);
   Abort AbortReason() const { return abort.load(); }
 
@@ -187,10 +203,17 @@ class Transfer : public std::enable_shared_from_this<Transfer> {
 
 class HttpEngine::Core : public std::enable_shared_from_this<HttpEngine::Core> {
  public:
-  explicit Core(Clock& clock) : clock_(clock), multi_(curl_multi_init()) {
+  explicit Core(Clock& clock)
+      : clock_(clock),
+        multi_(curl_multi_init()),
+        wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+        systemAnchorFolder_(HasSystemAnchorFolder()) {
     thread_ = std::thread([this] { Run(); });
   }
-  ~Core() { curl_multi_cleanup(multi_); }
+  ~Core() {
+    curl_multi_cleanup(multi_);
+    if (wake_ >= 0) ::close(wake_);
+  }
 
   void Start(Exchange exchange);
   void Stop();
@@ -208,6 +231,8 @@ class HttpEngine::Core : public std::enable_shared_from_this<HttpEngine::Core> {
 
  private:
   void Run();
+  // Ends the I/O thread's wait for its sockets.
+  void Wake();
   void Add(const std::shared_ptr<Transfer>& transfer);
   void DrainMessages();
   void Disarm(const std::shared_ptr<Transfer>& transfer);
@@ -215,6 +240,12 @@ class HttpEngine::Core : public std::enable_shared_from_this<HttpEngine::Core> {
   Clock& clock_;
   std::shared_ptr<EasyPool> pool_ = std::make_shared<EasyPool>();
   CURLM* multi_;
+  // Polled beside curl's sockets: lighter to signal than curl's own wake-up, which writes to a
+  // socket pair and drains it with reads.
+  const int wake_;
+  std::atomic<bool> wakePending_{false};
+  // Looked for once: every request's handle needs to know.
+  const bool systemAnchorFolder_;
   std::mutex mutex_;
   std::vector<std::function<void()>> commands_;
   bool stopping_ = false;
@@ -238,7 +269,7 @@ Transfer::~Transfer() {
   }
 }
 
-void Transfer::Configure() {
+void Transfer::Configure(bool systemAnchorFolder) {
   if (!ex.transport) throw ArgumentError("an exchange needs its client's transport settings");
   const auto& transport = *ex.transport;
   easy = pool->Take();
@@ -271,15 +302,9 @@ void Transfer::Configure() {
   curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, this);
   // Extra anchors go into the connection's own store, never into one that curl caches for all.
   if (!transport.tls->extraAnchors.empty()) curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
-  // With a hashed folder of system anchors, a handshake looks up its chain's issuer there by
-  // name; the bundle file would be parsed whole for every new connection (some 27 ms), since the
-  // extra anchors keep curl from caching it.
-  const char* anchorFolder = nullptr;
-  curl_easy_getinfo(easy, CURLINFO_CAPATH, &anchorFolder);
-  std::error_code noFolder;
-  if (anchorFolder && std::filesystem::is_directory(anchorFolder, noFolder)) {
-    curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
-  }
+  // The system's anchors from curl's hashed folder, when there is one (see
+  // `HasSystemAnchorFolder`).
+  if (systemAnchorFolder) curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
 
   curl_easy_setopt(easy, CURLOPT_PROXY, transport.proxy.c_str());
   if (transport.decompress) {
@@ -658,8 +683,19 @@ bool HttpEngine::Core::Post(std::function<void()> command) {
     if (stopping_) return false;
     commands_.push_back(std::move(command));
   }
-  curl_multi_wakeup(multi_);
+  // One signal until the I/O thread takes the commands: later posts find it pending.
+  if (!wakePending_.exchange(true)) Wake();
   return true;
+}
+
+void HttpEngine::Core::Wake() {
+  if (wake_ < 0) {
+    curl_multi_wakeup(multi_);
+    return;
+  }
+  const std::uint64_t one = 1;
+  while (::write(wake_, &one, sizeof one) < 0 && errno == EINTR) {
+  }
 }
 
 void HttpEngine::Core::Start(Exchange exchange) {
@@ -672,7 +708,7 @@ void HttpEngine::Core::Start(Exchange exchange) {
     ++finished_;
   };
   try {
-    transfer->Configure();
+    transfer->Configure(systemAnchorFolder_);
   } catch (...) {
     fail(std::make_exception_ptr(
         HttpRequestError(FailureKind::Other, std::string(kSendFailed), std::current_exception())));
@@ -793,6 +829,7 @@ void HttpEngine::Core::Run() {
   for (;;) {
     std::vector<std::function<void()>> commands;
     bool stopping = false;
+    wakePending_.store(false);
     {
       std::lock_guard lock(mutex_);
       commands.swap(commands_);
@@ -804,7 +841,12 @@ void HttpEngine::Core::Run() {
     int running = 0;
     curl_multi_perform(multi_, &running);
     DrainMessages();
-    curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+    curl_waitfd wake{.fd = wake_, .events = CURL_WAIT_POLLIN, .revents = 0};
+    curl_multi_poll(multi_, &wake, wake_ < 0 ? 0 : 1, 1000, nullptr);
+    if (wake.revents & CURL_WAIT_POLLIN) {
+      std::uint64_t count = 0;
+      [[maybe_unused]] const auto read = ::read(wake_, &count, sizeof count);
+    }
   }
   // Ending: what is in flight fails as canceled, then nothing is left for curl.
   auto active = active_;
@@ -823,7 +865,7 @@ void HttpEngine::Core::Stop() {
     stopping_ = true;
   }
   stopSource_.Cancel();
-  curl_multi_wakeup(multi_);
+  Wake();
   if (!thread_.joinable()) return;
   if (thread_.get_id() == std::this_thread::get_id()) {
     thread_.detach();
