@@ -9,7 +9,6 @@
 #include "platform/engine/engine.h"
 #include "sandbox/gateway/gateway.h"
 #include "service_core/core/sdk_cache.h"
-#include "support/async_pump.h"
 
 namespace Quillmarsh::Services::Accounts::Sdk::testing {
 namespace {
@@ -204,8 +203,7 @@ TEST_F(AccountSdkUIFacadeTest, ASuccessfulBindingCallsBackOnceSavesTheNumberAndC
   runtime.Frames(2);
   EXPECT_TRUE(gateway->RequestsTo("/UserProfile/UpdatePasswordAuthInfo").empty());
   dialog->VerifyPhoneResult.Invoke(true, "+86 13800138000", "", "123456");
-  ASSERT_TRUE(qm::testing::PumpUntil([&] { return !Shown(dialog); }))
-      << ::testing::PrintToString(toasts);
+  ASSERT_TRUE(SettleUntil([&] { return !Shown(dialog); })) << ::testing::PrintToString(toasts);
   EXPECT_EQ(called, 1);
   EXPECT_TRUE(window.InformationButton()->Interactable());
   EXPECT_EQ(core->Cache()->UsedAccounts().front(), "+86 13800138000");

@@ -5,7 +5,6 @@
 
 #include "account_ui/views/views_fixture.h"
 #include "accounts/event_system.h"
-#include "support/async_pump.h"
 
 namespace Quillmarsh::Services::Accounts::Sdk::UI::testing {
 namespace {
@@ -46,10 +45,9 @@ class ChangePasswordViewTest : public ViewsTest {
     view.Sms()->SetText("123456");
     const auto before = gateway->Requests().size();
     Tap(*view.Owner().Find("Content/ConfirmChangePasswordBtn"));
-    const bool sent = qm::testing::PumpUntil([&] { return gateway->Requests().size() > before; },
-                                             std::chrono::seconds(2));
+    Settle(3);
+    const bool sent = gateway->Requests().size() > before;
     if (sent) sentBody = gateway->Requests().back().body;
-    runtime.Frames(2);
     return sent;
   }
 
@@ -136,21 +134,20 @@ TEST_F(ChangePasswordViewTest, LeavingReturnsToTheLoginViewUnlessSomeoneIsSigned
 }
 
 TEST_F(ChangePasswordViewTest, AViewDestroyedWhileItsRequestRunsIsLeftAlone) {
-  gateway->Delay("/UserAuth/ResetPasswordByEmail", std::chrono::milliseconds(300));
+  HoldReplies("/UserAuth/ResetPasswordByEmail");
   auto& view = MakeView();
   Open(view, {"player@example.com", UniversalSdkType::Email, std::nullopt});
   view.Password()->SetText("abc12345");
   view.ConfirmPassword()->SetText("abc12345");
-  const auto before = gateway->Requests().size();
   auto& confirm = *view.Owner().Find("Content/ConfirmChangePasswordBtn");
   Tap(confirm);
-  Tap(confirm);  // a double press: the controller's throttle has the second
+  Tap(confirm);  // a double press: without the window's loading overlay both go out
+  ASSERT_TRUE(AwaitHeld(2));
   view.Owner().Destroy();
   runtime.Frame();
-  EXPECT_TRUE(qm::testing::PumpUntil([&] { return gateway->Requests().size() > before; }));
-  // The answer comes after the delay; its continuation finds the view gone.
-  qm::testing::PumpUntil([] { return false; }, std::chrono::milliseconds(600));
-  runtime.Frames(5);
+  // The answer comes only now; its continuation finds the view gone.
+  ReleaseReplies();
+  Settle(5);
   EXPECT_TRUE(loginOpened.empty());
   EXPECT_EQ(CountLogged("ChangePassword"), 0);
 }

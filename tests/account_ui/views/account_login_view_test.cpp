@@ -10,7 +10,6 @@
 #include "accounts/event_system.h"
 #include "sandbox/gateway/gateway.h"
 #include "service_core/core/sdk_cache.h"
-#include "support/async_pump.h"
 
 namespace Quillmarsh::Services::Accounts::Sdk::UI::testing {
 namespace {
@@ -102,7 +101,7 @@ TEST_F(AccountLoginViewTest, WithoutConsentTheFormShakesAndBlinksThenTheLoginSen
   Tap(Node(view, std::string(kForm) + "LoginBtn"));
   EXPECT_EQ(view.PhoneField()->GetText(), "13800138000");
   EXPECT_EQ(view.Password()->GetText(), "reedBed42");
-  ASSERT_TRUE(qm::testing::PumpUntil([&] { return !view.Owner().ActiveSelf(); }));
+  ASSERT_TRUE(SettleUntil([&] { return !view.Owner().ActiveSelf(); }));
   const auto sent = gateway->RequestsTo("/UserAuth/Login");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_NE(sent[0].body.find(R"("account":"+86 13800138000")"), std::string::npos) << sent[0].body;
@@ -127,7 +126,7 @@ TEST_F(AccountLoginViewTest, TheKeyboardFillsTheFormAndEnterLogsIn) {
   ui.Dispatch(qm::ui::TextInput{"reedBed42"});
   EXPECT_EQ(view.Password()->GetText(), "reedBed42");
   ui.Dispatch(qm::ui::KeyInput{qm::ui::Key::Enter});
-  ASSERT_TRUE(qm::testing::PumpUntil([&] { return !view.Owner().ActiveSelf(); }));
+  ASSERT_TRUE(SettleUntil([&] { return !view.Owner().ActiveSelf(); }));
   const auto sent = gateway->RequestsTo("/UserAuth/Login");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_NE(sent[0].body.find(R"("account":"+86 13800138000")"), std::string::npos) << sent[0].body;
@@ -312,7 +311,7 @@ TEST_F(AccountLoginViewTest, TheAutomaticLoginHidesTheViewOnceSignedIn) {
   Cache().SetLastLoginSuccessAccount("+86 13800138000");
   Cache().SetString("LastLoginSuccessPassword", "reedBed42");
   Open(view);
-  ASSERT_TRUE(qm::testing::PumpUntil([&] { return !view.Owner().ActiveSelf(); }));
+  ASSERT_TRUE(SettleUntil([&] { return !view.Owner().ActiveSelf(); }));
   EXPECT_TRUE(manager->HasLoggedIn());
   EXPECT_EQ(gateway->RequestsTo("/UserAuth/Login").size(), 1u);
   // Signed in: showing again starts no second login.

@@ -7,7 +7,6 @@
 #include "accounts/frequent_check_util.h"
 #include "platform/time/date_time.h"
 #include "platform/time/time_span.h"
-#include "support/async_pump.h"
 
 namespace Quillmarsh::Services::Accounts::Sdk::UI::testing {
 namespace {
@@ -55,7 +54,7 @@ TEST_F(ChangeEmailViewTest, NoCodeIsMailedToTheCurrentAddress) {
   // Another letter case is another address: the controller takes it on.
   view.NewEmail()->SetText("Player@example.com");
   Tap(view.SendButton()->Owner());
-  EXPECT_TRUE(qm::testing::PumpUntil([&] { return gateway->Requests().size() > before; }));
+  EXPECT_TRUE(SettleUntil([&] { return gateway->Requests().size() > before; }));
 }
 
 TEST_F(ChangeEmailViewTest, TheSendButtonSharesTheResendWait) {

@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "account_ui/views/views_fixture.h"
-#include "support/async_pump.h"
 
 namespace Quillmarsh::Services::Accounts::Sdk::UI::testing {
 namespace {

@@ -7,7 +7,6 @@
 #include "account_ui/views/views_fixture.h"
 #include "accounts/event_system.h"
 #include "sandbox/gateway/gateway.h"
-#include "support/async_pump.h"
 
 namespace Quillmarsh::Services::Accounts::Sdk::UI::testing {
 namespace {
@@ -137,7 +136,7 @@ TEST_F(EmailLoginRegisteViewTest, SignUpNeedsConsentThenReturnsToTheLoginPageWit
   Tap(Node(view, std::string(kRegiste) + "PrivacyTog/Box"));
   EXPECT_FALSE(red.ActiveSelf());
   Tap(Node(view, std::string(kRegiste) + "RegisteBtn"));
-  ASSERT_TRUE(qm::testing::PumpUntil([&] { return view.OnLoginPage(); }));
+  ASSERT_TRUE(SettleUntil([&] { return view.OnLoginPage(); }));
   EXPECT_EQ(gateway->RequestsTo("/UserAuth/RegisterByEmail").size(), 1u);
   EXPECT_EQ(view.LoginEmail()->GetText(), "new@player.cn");
   EXPECT_EQ(Title(view), "登录");

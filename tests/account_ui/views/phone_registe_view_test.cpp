@@ -5,7 +5,6 @@
 
 #include "account_ui/views/views_fixture.h"
 #include "accounts/event_system.h"
-#include "support/async_pump.h"
 
 namespace Quillmarsh::Services::Accounts::Sdk::UI::testing {
 namespace {
