@@ -666,6 +666,8 @@ bool ScriptedBroker::Handle(int client, int type, int flags, const std::string& 
     {
       std::lock_guard lock(mutex_);
       ++record_.disconnects;
+      // A reason code of 0 may be left out.
+      record_.disconnectReasons.push_back(body.empty() ? 0 : static_cast<unsigned char>(body[0]));
     }
       Changed();
       return false;

@@ -92,7 +92,8 @@ class ScriptedBroker {
     std::vector<SubscribePacket> subscribes;
     std::vector<UnsubscribePacket> unsubscribes;
     std::vector<PublishPacket> publishes;
-    int disconnects = 0;  // DISCONNECT packets from the client
+    int disconnects = 0;                 // DISCONNECT packets from the client
+    std::vector<int> disconnectReasons;  // their reason codes
     int pings = 0;
     int connections = 0;  // accepted
     int closed = 0;       // connections that ended
