@@ -454,16 +454,22 @@ ReconnectingMqttClient::ReconnectingMqttClient(std::unique_ptr<qm::mqtt::MqttCli
   core_ = std::make_shared<detail::ManagedCore>(std::move(mqttClient), std::move(logger));
   // Ending the runtime ends the threads, also for a client that nobody disposed.
   if (auto* runtime = qm::Runtime::TryCurrent()) {
-    runtime->OnStop([weak = std::weak_ptr<detail::ManagedCore>(core_)] {
-      if (auto core = weak.lock()) {
-        core->abort.Cancel();
-        core->StopPublishing();
-        core->StopMaintainingConnection();
-        core->loopThread.Stop();
-        core->publisherThread.Stop();
-        // Nothing of the connection outlives the runtime, whoever holds the client.
-        core->client->Close();
+    runtime->OnStop([weak = std::weak_ptr<detail::ManagedCore>(core_),
+                     weakClient = std::weak_ptr<qm::mqtt::MqttClient>(core_->client)] {
+      auto core = weak.lock();
+      if (!core) {
+        // The managed client is going on one of the MQTT client's own threads, from a handler:
+        // closing waits for that thread, so the runtime outlives what the going still reads.
+        if (auto client = weakClient.lock()) client->Close();
+        return;
       }
+      core->abort.Cancel();
+      core->StopPublishing();
+      core->StopMaintainingConnection();
+      core->loopThread.Stop();
+      core->publisherThread.Stop();
+      // Nothing of the connection outlives the runtime, whoever holds the client.
+      core->client->Close();
     });
   }
 }

@@ -213,6 +213,7 @@ TEST_F(ReconnectingMqttClientTest, StartsOnceStopsCleanlyAndForgetsItsSubscripti
   ASSERT_EQ(FailureText(client->StopAsync(true)), "");
   EXPECT_FALSE(client->IsStarted());
   EXPECT_TRUE(BrokerSees([](const Record& r) { return r.disconnects == 1; }));
+  EXPECT_EQ(broker.Snapshot().disconnectReasons, std::vector<int>{0});
   EXPECT_TRUE(logger->lines.WaitFor("info ReconnectingMqttClient: Stopped"));
 
   // Options stay: a message queued now waits for the next start.
@@ -221,6 +222,15 @@ TEST_F(ReconnectingMqttClientTest, StartsOnceStopsCleanlyAndForgetsItsSubscripti
   ASSERT_TRUE(processed.WaitFor("later ok"));
   EXPECT_EQ(broker.Snapshot().connections, 2);
   EXPECT_EQ(broker.Snapshot().subscribes.size(), 1u);
+}
+
+TEST_F(ReconnectingMqttClientTest, DisposeDropsTheConnectionWithoutADisconnect) {
+  client->SubscribeAsync(Request("c/d", 1));
+  Start();
+  ASSERT_TRUE(BrokerSees([](const Record& r) { return r.subscribes.size() == 1; }));
+  client->Dispose();
+  ASSERT_TRUE(BrokerSees([](const Record& r) { return r.closed == 1; }));
+  EXPECT_EQ(broker.Snapshot().disconnects, 0);
 }
 
 TEST_F(ReconnectingMqttClientTest, AStopBeforeAnyStartKeepsPendingSubscriptions) {

@@ -12,7 +12,9 @@
 #include "platform/async/worker_thread.h"
 #include "platform/base/console.h"
 #include "platform/base/errors.h"
+#include "platform/mqtt/own_socket.h"
 #include "platform/mqtt/paho_glue.h"
+#include "platform/mqtt/paho_library.h"
 #include "platform/mqtt/reason_codes.h"
 #include "platform/mqtt/topic_checks.h"
 #include "platform/time/clock.h"
@@ -66,10 +68,13 @@ struct Session {
   ConnectOptions options;
   Phase phase = Phase::Connecting;
   std::unordered_map<std::uint64_t, std::unique_ptr<Ticket>> tickets;
+  // The connection's socket once connected (0 when it could not be told), found among those
+  // that were not open before the connect.
+  std::vector<ino_t> socketsBefore;
+  ino_t socket = 0;
 
-  ~Session() {
-    if (handle != nullptr) MQTTAsync_destroy(&handle);
-  }
+  ~Session() { DestroyHandle(); }
+  void DestroyHandle();
 };
 
 struct PendingOp {
@@ -97,6 +102,7 @@ class MqttCore : public std::enable_shared_from_this<MqttCore> {
   // library thread.
   void Close();
   bool IsClosed() const;
+  const PahoLibrary::Lifecycle& Lifecycle() const { return lifecycle_; }
 
   // From the library's threads: hand over to our own thread at once.
   void PostOutcome(std::uint64_t sessionId, std::uint64_t opId, Outcome outcome);
@@ -131,6 +137,9 @@ class MqttCore : public std::enable_shared_from_this<MqttCore> {
   void EnqueueEvent(std::function<Task<void>()> raise);
   void RaiseNext();
 
+  // Taken after `mutex_` where both are held.
+  const PahoLibrary::Lifecycle lifecycle_ = PahoLibrary::Lock();
+
   mutable std::mutex mutex_;
   bool closed_ = false;
   std::unique_ptr<Session> session_;
@@ -150,6 +159,13 @@ class MqttCore : public std::enable_shared_from_this<MqttCore> {
   // Last: destroyed first, so the thread has ended before the rest goes.
   WorkerThread worker_{"mqtt"};
 };
+
+void Session::DestroyHandle() {
+  if (handle == nullptr) return;
+  std::lock_guard lifecycle(*core->Lifecycle());
+  MQTTAsync_destroy(&handle);
+  handle = nullptr;
+}
 
 namespace {
 
@@ -317,6 +333,8 @@ void MqttCore::StartConnect(std::shared_ptr<TaskCompletionSource<ConnectResult>>
   create.persistQoS0 = 0;
   const auto uri = ServerUri(session->options);
   int rc = MQTTASYNC_SUCCESS;
+  // Held until the connect has been handed over: see PahoLibrary.
+  std::unique_lock lifecycle(*lifecycle_);
   {
     const UncheckedByLeakChecker libraryCall;
     rc = MQTTAsync_createWithOptions(&session->handle, uri.c_str(),
@@ -331,6 +349,7 @@ void MqttCore::StartConnect(std::shared_ptr<TaskCompletionSource<ConnectResult>>
     }
   }
   if (rc != MQTTASYNC_SUCCESS) {
+    lifecycle.unlock();
     lock.unlock();
     session.reset();
     source->TrySetException(FromReturnCode(rc, "Could not set up the MQTT connection"));
@@ -366,11 +385,13 @@ void MqttCore::StartConnect(std::shared_ptr<TaskCompletionSource<ConnectResult>>
   connect.onSuccess5 = &OnLibrarySuccess;
   connect.onFailure5 = &OnLibraryFailure;
   connect.context = ticket;
+  session->socketsBefore = OpenSockets();
   session_ = std::move(session);
   {
     const UncheckedByLeakChecker libraryCall;
     rc = MQTTAsync_connect(session_->handle, &connect);
   }
+  lifecycle.unlock();
   if (rc != MQTTASYNC_SUCCESS) {
     auto op = TakeOpLocked(opId);
     lock.unlock();
@@ -489,6 +510,11 @@ Task<PublishResult> MqttCore::Publish(ApplicationMessage message) {
         std::make_exception_ptr(ArgumentError("The MQTT QoS must be 0, 1 or 2.")));
   }
   TaskCompletionSource<PublishResult> source;
+  std::unique_lock lock(mutex_);
+  if (!session_ || session_->phase != Phase::Connected)
+    return Result::FromException(NotConnected());
+  // The library allocates the properties: only while its handle exists (see PahoLibrary), so
+  // they are made under the lock that keeps the session and go before it is let go.
   Properties properties;
   if (message.contentType) {
     properties.AddString(MQTTPROPERTY_CODE_CONTENT_TYPE, *message.contentType);
@@ -501,10 +527,6 @@ Task<PublishResult> MqttCore::Publish(ApplicationMessage message) {
   out.qos = message.qos;
   out.retained = message.retain ? 1 : 0;
   out.properties = properties.Get();
-
-  std::unique_lock lock(mutex_);
-  if (!session_ || session_->phase != Phase::Connected)
-    return Result::FromException(NotConnected());
   Ticket* ticket = nullptr;
   const auto opId = AddOpLocked(
       *session_, OpKind::Publish,
@@ -556,14 +578,15 @@ Task<SubscribeResult> MqttCore::Subscribe(SubscribeRequest request) {
         ArgumentError("The MQTT subscription identifier must be from 1 to 268435455.")));
   }
   TaskCompletionSource<SubscribeResult> source;
+  std::unique_lock lock(mutex_);
+  if (!session_ || session_->phase != Phase::Connected)
+    return Result::FromException(NotConnected());
+  // Made and freed while the session is held, as in Publish.
   Properties properties;
   if (request.subscriptionIdentifier) {
     properties.AddInteger(MQTTPROPERTY_CODE_SUBSCRIPTION_IDENTIFIER,
                           static_cast<int>(*request.subscriptionIdentifier));
   }
-  std::unique_lock lock(mutex_);
-  if (!session_ || session_->phase != Phase::Connected)
-    return Result::FromException(NotConnected());
   Ticket* ticket = nullptr;
   const auto opId = AddOpLocked(
       *session_, OpKind::Subscribe,
@@ -704,6 +727,8 @@ void MqttCore::OnOutcome(std::uint64_t sessionId, std::uint64_t opId, Outcome ou
     if (op && op->kind == OpKind::Connect && !outcome.error && session_ &&
         session_->id == sessionId) {
       session_->phase = Phase::Connected;
+      session_->socket = NewSocketTo(session_->socketsBefore, session_->options.port);
+      session_->socketsBefore.clear();
     }
   }
   if (!op) return;
@@ -782,8 +807,7 @@ void MqttCore::EndSession(std::uint64_t sessionId, DisconnectInfo info, std::exc
     const bool wanted = op.kind == OpKind::Disconnect;
     FinishOp(std::move(op), wanted ? Outcome{} : Failed(error));
   }
-  MQTTAsync_destroy(&ended->handle);
-  ended->handle = nullptr;
+  ended->DestroyHandle();
   {
     std::lock_guard lock(mutex_);
     std::swap(retired_, ended);
@@ -850,6 +874,9 @@ void MqttCore::Close() {
   sweepTimer_.Cancel();
   for (auto& op : waiting)
     FinishOp(std::move(op), Failed(std::make_exception_ptr(MqttCanceledError())));
+  // The library would send DISCONNECT on a live connection as it destroys the handle; with the
+  // socket shut down first, that write fails and the broker sees the connection drop.
+  if (ended && ended->phase == Phase::Connected && ended->socket != 0) ShutDown(ended->socket);
   ended.reset();
   worker_.Stop();
 }

@@ -25,9 +25,10 @@
 //                                  wasConnected false
 // Destroying the client, or `Close`, closes the connection, cancels what waits
 // (`MqttCanceledError`), ends the client's thread and raises nothing more; after `Close` a
-// connect fails with `MqttCanceledError` and the other operations as without a connection. The
-// library sends DISCONNECT (reason 0) on a connection that is still up: it has no way to close
-// one without.
+// connect fails with `MqttCanceledError` and the other operations as without a connection. A
+// connection that is still up is dropped without a DISCONNECT (its socket is shut down before the
+// library, which would send one, closes it); should its socket not be told apart from another
+// connection to the same port made at the same time, the library's DISCONNECT goes out.
 //
 // The password is handed to the connection only; the client logs nothing of its options.
 

@@ -241,6 +241,19 @@ TEST_F(ScriptedBrokerTest, HandlerMayDestroyItsOwnClient) {
   EXPECT_TRUE(log->WaitFor("disconnected 152 bye true"));
 }
 
+TEST_F(ScriptedBrokerTest, DisconnectSendsReasonZeroButDestroyingDropsTheConnectionSilently) {
+  using Record = ScriptedBroker::Record;
+  Connect();
+  ASSERT_TRUE(WaitDone(client->DisconnectAsync()));
+  ASSERT_TRUE(broker.WaitFor([](const Record& r) { return r.closed == 1; }));
+  EXPECT_EQ(broker.Snapshot().disconnectReasons, std::vector<int>{0});
+
+  Connect();
+  client.reset();
+  ASSERT_TRUE(broker.WaitFor([](const Record& r) { return r.closed == 2; }));
+  EXPECT_EQ(broker.Snapshot().disconnects, 1);
+}
+
 // While a large PUBLISH is still being written, the library keeps later ones in its own queue;
 // a connection lost then strands them there. Their copies are only seen as leaked once the
 // library has shut down and started again, which the next connection does here.
