@@ -1,10 +1,11 @@
 // The account windows, as a new player meets them on a distribution with password accounts:
-// sign out of the account the game started with, register a new account with the code or link
+// sign out of the account the game started with, register a new account with the code or mail
 // that the gateway sends, sign in with its password, open the account page, reset the password,
-// change the e-mail address or the phone number where the distribution lets the player, sign out
-// from the account page and sign in again. Every field is typed into and every button clicked
-// through injected events, and the values that reach the gateway are checked against what was
-// typed. The tour ends signed in with the new account, for the features after it.
+// change the e-mail address and bind or change the phone number where the distribution lets the
+// player, sign out from the account page and sign in again with what was changed. Every field is
+// typed into and every button clicked through injected events, and the values that reach the
+// gateway are checked against what was typed. The tour ends signed in with the new account, for the
+// features after it.
 
 #include <atomic>
 #include <chrono>
@@ -20,13 +21,16 @@
 #include "account_ui/account_sdk_ui_facade.h"
 #include "account_ui/kit/ui_temp_msg.h"
 #include "account_ui/kit/ui_window_dialog.h"
+#include "accounts/account_sdk_controller.h"
 #include "accounts/account_state_manager.h"
+#include "accounts/frequent_check_util.h"
 #include "host/sandbox_phone.h"
 #include "host/tour_driver.h"
 #include "host/tour_steps.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/http/http_client.h"
+#include "platform/time/date_time.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/input_field.h"
@@ -37,8 +41,10 @@ namespace qm::host {
 namespace {
 
 using Json = nlohmann::ordered_json;
+using Quillmarsh::Services::Accounts::AccountSdkController;
 using Quillmarsh::Services::Accounts::Sdk::AccountSdkUIFacade;
 using Quillmarsh::Services::Accounts::Sdk::AccountStateManager;
+using Quillmarsh::Services::Accounts::Utils::FrequentCheckUtil;
 using Quillmarsh::Services::Accounts::Utils::UI::UITempMsg;
 using Quillmarsh::Services::Accounts::Utils::UI::UIWindowDialog;
 
@@ -46,9 +52,8 @@ constexpr auto kWait = std::chrono::seconds(20);
 // A code can be sent again a minute after the last one.
 constexpr auto kResendWait = std::chrono::seconds(75);
 const std::string kSignIn = "SignIn(Clone)";
-
-// The app's own limit on texted codes (a few in a row, then a pause of minutes) refused one.
-struct CodesPaused {};
+const std::string kSendCode = "/UserAuth/SendVerificationCode";
+const std::string kUpdate = "/UserProfile/UpdatePasswordAuthInfo";
 
 // A node that is there and drawn; the engine's lookup finds no inactive node.
 bool Active(engine::Engine& engine, const std::string& path) {
@@ -94,12 +99,7 @@ class AccountWindows {
   // The loading overlay of the account windows takes every press while a request runs; a
   // person waits for it to go.
   void WaitIdle() {
-    WaitFor("the loading overlay going", [&] {
-      for (auto* node : tour_.Engine().FindObjectsOfType<ui::Image>()) {
-        if (node->Owner().Name() == "ui_loading" && node->Owner().ActiveInHierarchy()) return false;
-      }
-      return true;
-    });
+    WaitFor("the loading overlay going", [&] { return !AccountsBusy(tour_); });
   }
   void WaitShowing(const std::string& name) {
     WaitFor(name + " showing", [&] { return Showing(name); });
@@ -268,6 +268,9 @@ struct NewAccount {
   std::string email;
   std::string password = "Reed2marsh";
   std::string newPassword = "Heron7fen";
+  // What the player changes the phone or the address to, or binds, on the account page.
+  std::string otherNumber;
+  std::string otherEmail;
 
   static NewAccount Make() {
     const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
@@ -279,6 +282,8 @@ struct NewAccount {
     NewAccount account;
     account.number = std::string("139") + digits;
     account.email = std::string("player") + digits + "@mail.test";
+    account.otherNumber = std::string("137") + digits;
+    account.otherEmail = std::string("heron") + digits + "@mail.test";
     return account;
   }
 };
@@ -295,10 +300,6 @@ const std::string kVerify = "CommonPhoneVerifyView";
 bool Accepts(ZaraDuz::Config::UniversalSdkType kind) {
   const auto manager = AccountStateManager::Instance();
   return manager && manager->AcceptLoginType(kind);
-}
-bool Registers(ZaraDuz::Config::UniversalSdkType kind) {
-  const auto manager = AccountStateManager::Instance();
-  return manager && manager->AcceptRegisterType(kind);
 }
 
 // From the signed-in game to the login window: the menu's "Log out", the SDK's confirmation,
@@ -322,8 +323,9 @@ void OpenLoginWindow(AccountWindows& windows, const std::string& shot) {
   // A sign-up or reset that an earlier flow left open is left through its exit button, which
   // leads back to the login.
   for (const auto& open : {kPhoneRegiste, kChangePassword}) {
+    if (!windows.Showing(open)) continue;  // also when no login window was made yet
     const auto exit = windows.View(open) + "/Title/ExitBtn";
-    if (windows.Showing(open) && Active(tour.Engine(), exit)) tour.Click(exit);
+    if (Active(tour.Engine(), exit)) tour.Click(exit);
   }
   tour.Frames(3);
   if (!windows.Showing(kLogin) && !windows.Showing(kEmailView)) {
@@ -403,18 +405,31 @@ void LogInByEmail(AccountWindows& windows, const std::string& email, const std::
   windows.WaitFor("the sign-in", [] { return SignedIn(); });
 }
 
-// Waits until the send button takes clicks again (a minute after the last code), then clicks it.
-void SendCode(AccountWindows& windows, const std::string& button) {
+// Asks for a code with the send button, as a person does: waits until the button takes clicks
+// again (a minute after the last code) and the app's pause on codes has ended, clicks it and, for
+// a texted code, confirms the number. The app keeps the times of its codes across restarts, so a
+// run soon after another on this phone may still be refused once; the player then waits for the
+// pause to end and asks again. The request's body.
+Json RequestCode(AccountWindows& windows, const std::string& button, bool texted,
+                 const std::string& shot) {
   auto& tour = windows.Tour();
-  auto* node = &tour.Find(button);
-  windows.WaitFor(
-      "the send button unlocking",
-      [&] {
-        auto* widget = node->GetComponent<ui::Button>();
-        return widget && widget->IsInteractable();
-      },
-      kResendWait);
-  tour.Click(button);
+  for (int attempt = 0;; ++attempt) {
+    WaitOutCodePause(tour);
+    windows.WaitFor(
+        "the send button unlocking",
+        [&] {
+          auto* widget = tour.Find(button).GetComponent<ui::Button>();
+          return widget && widget->IsInteractable();
+        },
+        kResendWait);
+    windows.WaitIdle();
+    const auto before = windows.Count(kSendCode);
+    tour.Click(button);
+    if (texted) windows.AnswerDialog(attempt == 0 ? shot : "");
+    if (tour.RunUntil(std::chrono::seconds(5), [&] { return windows.Count(kSendCode) > before; }))
+      return windows.Sent(kSendCode, before);
+    Expect(attempt == 0, "no code was asked for after the pause" + windows.Toasts());
+  }
 }
 
 // The phone registration: number, consent, code from the text message, password twice.
@@ -427,19 +442,13 @@ void RegisterByPhone(AccountWindows& windows, const NewAccount& account) {
   windows.Fill(step1 + "PhoneNumberInputField", account.number);
   Consent(windows, step1 + "PrivacyTog");
   tour.Screenshot("account-ui-03-phone-registe");
-  const auto codes = windows.Count("/UserAuth/SendVerificationCode");
-  SendCode(windows, step1 + "SendSmsBtn");
-  windows.AnswerDialog("account-ui-04-confirm-number");
-  if (!tour.RunUntil(std::chrono::seconds(5),
-                     [&] { return windows.Count("/UserAuth/SendVerificationCode") > codes; })) {
-    tour.Click(windows.View(kPhoneRegiste) + "/Title/ExitBtn");
-    throw CodesPaused{};
-  }
-  const auto asked = windows.Sent("/UserAuth/SendVerificationCode", codes);
+  const auto asked =
+      RequestCode(windows, step1 + "SendSmsBtn", true, "account-ui-04-confirm-number");
   const auto full = "+86 " + account.number;
   Expect(asked.value("account", "") == full && asked.value("type", 0) == 2,
          "the code was asked for " + asked.dump());
   const auto code = windows.CodeIn(windows.Message(full));
+  windows.WaitIdle();
   windows.Fill(step1 + "SmsInputField", code);
   tour.Screenshot("account-ui-05-phone-registe-code");
   tour.Key(ui::Key::Enter);  // the last field: Enter verifies
@@ -460,7 +469,8 @@ void RegisterByPhone(AccountWindows& windows, const NewAccount& account) {
   windows.WaitShowing(kLogin);
 }
 
-// The e-mail registration: address, password twice, and the link in the confirmation mail.
+// The e-mail registration: address, password twice, and the confirmation mail. The player leaves
+// its link for later, so the address is not yet confirmed and the account page lets it change.
 void RegisterByEmail(AccountWindows& windows, const NewAccount& account) {
   auto& tour = windows.Tour();
   const auto form = windows.View(kForm);
@@ -481,7 +491,7 @@ void RegisterByEmail(AccountWindows& windows, const NewAccount& account) {
   Expect(sent.value("email", "") == account.email, "the registration sent " + sent.dump());
   Expect(sent.value("password", "") == account.password, "the registration sent another password");
   windows.AnswerNotice("account-ui-04-email-registe-sent");
-  windows.Open(windows.LinkIn(windows.Message(account.email)));
+  windows.LinkIn(windows.Message(account.email));
   // The login page of the e-mail view, or the login view where phones sign in too.
   windows.WaitFor("the way back to the login", [&] {
     return windows.Showing(kLogin) ||
@@ -507,7 +517,7 @@ std::string PageField(AccountWindows& windows, const std::string& row, const std
 void ResetPassword(AccountWindows& windows, NewAccount& account, bool byPhone) {
   auto& tour = windows.Tour();
   tour.Click(windows.View(kPage) + "/BtnContent/ChangePasswordBtn");
-  windows.AnswerDialog("account-ui-08-reset-choice", byPhone);
+  windows.AnswerDialog("account-ui-11-reset-choice", byPhone);
   windows.WaitShowing(kChangePassword);
   const auto content = windows.View(kChangePassword) + "/Content/";
   const auto shown = windows.FieldText(content + "AccountInputField");
@@ -515,11 +525,9 @@ void ResetPassword(AccountWindows& windows, NewAccount& account, bool byPhone) {
          "the reset is for \"" + shown + "\"");
   std::string code;
   if (byPhone) {
-    const auto codes = windows.Count("/UserAuth/SendVerificationCode");
-    SendCode(windows, content + "SendSmsContent/SendSmsBtn");
-    windows.AnswerDialog("");
-    windows.Sent("/UserAuth/SendVerificationCode", codes);
+    RequestCode(windows, content + "SendSmsContent/SendSmsBtn", true, "");
     code = windows.CodeIn(windows.Message("+86 " + account.number));
+    windows.WaitIdle();
     windows.Fill(content + "SendSmsContent/SmsInputField", code);
     tour.Key(ui::Key::Enter);
   } else {
@@ -528,7 +536,7 @@ void ResetPassword(AccountWindows& windows, NewAccount& account, bool byPhone) {
   tour.Type(account.newPassword);
   tour.Key(ui::Key::Enter);
   tour.Type(account.newPassword);
-  tour.Screenshot("account-ui-09-reset-password");
+  tour.Screenshot("account-ui-11-reset-password");
   const auto path = byPhone ? "/UserAuth/ResetPasswordByPhone" : "/UserAuth/ResetPasswordByEmail";
   const auto before = windows.Count(path);
   tour.Key(ui::Key::Enter);
@@ -541,20 +549,124 @@ void ResetPassword(AccountWindows& windows, NewAccount& account, bool byPhone) {
     Expect(sent.value("email", "") == account.email, "the reset sent " + sent.dump());
     windows.Open(windows.LinkIn(windows.Message(account.email)));
   }
-  windows.AnswerNotice("account-ui-10-password-changed");
+  windows.AnswerNotice("account-ui-11-password-changed");
   windows.WaitFor("the reset view closing", [&] { return !windows.Showing(kChangePassword); });
   account.password = account.newPassword;
+}
+
+// The signed-in player's record, as the app holds it.
+const Quillmarsh::Services::Accounts::Sdk::User& Player() {
+  const auto manager = AccountStateManager::Instance();
+  Expect(manager && manager->State && manager->State->User, "nobody is signed in");
+  return *manager->State->User;
+}
+
+bool PageOffers(AccountWindows& windows, const std::string& button) {
+  return Active(windows.Tour().Engine(), windows.View(kPage) + "/BtnContent/" + button);
+}
+
+// The change itself, as the gateway received it: the new phone or address under `key`, checked
+// with the account's password and the code that reached it.
+void ExpectChange(const Json& sent, const std::string& key, const std::string& value,
+                  const std::string& password, const std::string& code) {
+  const auto update = sent.value("updateInput", Json::object());
+  const auto check = sent.value("doubleCheck", Json::object());
+  Expect(update.value(key, "") == value && check.value("password", "") == password &&
+             check.value("verificationCode", "") == code,
+         "the change sent " + sent.dump());
+}
+
+// The phone dialog that the account page opens to change or bind the number: a new number, the
+// texted code and the account's password. The number as the app sent it, with its country code.
+std::string VerifyPhone(AccountWindows& windows, const std::string& button,
+                        const std::string& number, const std::string& password,
+                        const std::string& shot) {
+  auto& tour = windows.Tour();
+  if (!windows.Showing(kPage)) OpenAccountPage(windows, "");
+  Expect(PageOffers(windows, button), "the account page offers no " + button);
+  tour.Click(windows.View(kPage) + "/BtnContent/" + button);
+  windows.WaitShowing(kVerify);
+  const auto content = windows.View(kVerify) + "/Content/";
+  windows.Fill(content + "PhoneNumberInputField", number);
+  tour.Screenshot(shot + "-number");
+  const auto asked = RequestCode(windows, content + "SmsContent/SendSmsBtn", true, "");
+  const auto full = asked.value("account", "");
+  Expect(asked.value("type", 0) == 2 && full.starts_with("+") && full.ends_with(" " + number),
+         "the code was asked for " + asked.dump());
+  const auto code = windows.CodeIn(windows.Message(full));
+  windows.WaitIdle();
+  windows.Fill(content + "SmsContent/SmsInputField", code);
+  windows.Fill(content + "PasswordInputField", password);
+  tour.Screenshot(shot + "-filled");
+  const auto before = windows.Count(kUpdate);
+  tour.Click(content + "VerifySmsCodeBtn");
+  ExpectChange(windows.Sent(kUpdate, before), "phone", full, password, code);
+  windows.WaitFor("the phone dialog closing", [&] { return !windows.Showing(kVerify); });
+  return full;
+}
+
+// From the account page: a new address, the code mailed to it and the account's password.
+void ChangeEmail(AccountWindows& windows, NewAccount& account) {
+  auto& tour = windows.Tour();
+  if (!windows.Showing(kPage)) OpenAccountPage(windows, "");
+  Expect(PageOffers(windows, "ChangeEmailBtn"), "the account page offers no address change");
+  tour.Click(windows.View(kPage) + "/BtnContent/ChangeEmailBtn");
+  windows.WaitShowing(kChangeEmail);
+  const auto content = windows.View(kChangeEmail) + "/EmailLoginRegisteContent/Content/";
+  const auto shown = windows.FieldText(content + "EmailInputField");
+  Expect(shown == account.email, "the current address reads \"" + shown + "\"");
+  windows.Fill(content + "NewEmailInputField", account.otherEmail);
+  const auto asked =
+      RequestCode(windows, content + "VerificationCodeContent/SendVerificationCodeBtn", false, "");
+  Expect(asked.value("account", "") == account.otherEmail && asked.value("type", 0) == 1,
+         "the code was asked for " + asked.dump());
+  const auto code = windows.CodeIn(windows.Message(account.otherEmail));
+  windows.WaitIdle();
+  windows.Fill(content + "VerificationCodeContent/VerificationCodeInputField", code);
+  windows.Fill(content + "PasswordInputField", account.password);
+  tour.Screenshot("account-ui-09-change-email");
+  const auto before = windows.Count(kUpdate);
+  tour.Click(content + "ChangeEmailBtn");
+  ExpectChange(windows.Sent(kUpdate, before), "email", account.otherEmail, account.password, code);
+  windows.WaitFor("the change e-mail view closing", [&] { return !windows.Showing(kChangeEmail); });
+  account.email = account.otherEmail;
+}
+
+// The app's notice after a change of phone or address; its button signs the player out.
+void AfterChange(AccountWindows& windows, const std::string& shot) {
+  auto& tour = windows.Tour();
+  windows.AnswerDialog(shot);
+  windows.WaitFor("the sign-out", [] { return !SignedIn(); });
+  windows.WaitFor("the sign-in screen", [&] { return tour.Engine().Find(kSignIn) != nullptr; });
+  tour.Frames(3);
 }
 
 void LogOutFromPage(AccountWindows& windows) {
   auto& tour = windows.Tour();
   tour.Click(windows.View(kPage) + "/BtnContent/LogOutBtn");
-  windows.AnswerDialog("account-ui-12-logout-page");
+  windows.AnswerDialog("account-ui-13-logout-page");
   windows.WaitFor("the sign-out", [] { return !SignedIn(); });
   windows.WaitFor("the sign-in screen", [&] { return tour.Engine().Find(kSignIn) != nullptr; });
 }
 
 }  // namespace
+
+bool AccountsBusy(TourDriver& tour) {
+  for (auto* node : tour.Engine().FindObjectsOfType<ui::Image>()) {
+    if (node->Owner().Name() == "ui_loading" && node->Owner().ActiveInHierarchy()) return true;
+  }
+  return false;
+}
+
+bool WaitOutCodePause(TourDriver& tour) {
+  // The app notes, with every code it sends or refuses, when the next one may go.
+  const auto [noted, until] =
+      FrequentCheckUtil::GetUnFreezeTime(AccountSdkController::SendSmsCodeTag);
+  if (!noted || qm::DateTime::Now() > until) return false;
+  std::printf("  the app pauses codes for a minute after the last one; the player waits\n");
+  const auto after = until + qm::TimeSpan::FromSeconds(1);
+  return tour.RunUntil(kResendWait, [&] { return qm::DateTime::Now() > after; });
+}
 
 bool AccountUiTour(TourDriver& tour, SandboxPhone& phone) {
   using Kind = ZaraDuz::Config::UniversalSdkType;
@@ -569,37 +681,23 @@ bool AccountUiTour(TourDriver& tour, SandboxPhone& phone) {
   }
   AccountWindows windows(tour, phone);
   auto account = NewAccount::Make();
-  const bool phoneFirst = Registers(Kind::Phone);
+  // The sign-up that the distribution puts first: a phone number, or an e-mail address.
+  const bool phoneFirst = AccountStateManager::Instance()->State->View.RegisterPlaneType ==
+                          Quillmarsh::Services::Accounts::Sdk::RegisterPlaneType::Phone;
   // The identity form that a sign-in on china or vietnam brings up covers the menu.
   bool ok = !SignedIn() || SettleRealName(tour, phone);
   ok &= tour.Step("the player signs out from the menu and opens the login window", [&] {
     SignOutFromMenu(windows);
     OpenLoginWindow(windows, "account-ui-02-login");
   });
-  // A run soon after another on this phone meets the app's pause on texted codes: it signs in
-  // with the account of the last run instead, whose password that run set.
-  bool paused = false;
   ok &= ok && tour.Step(phoneFirst ? "a new player registers with a texted code"
-                                   : "a new player registers with an e-mail address and its link",
+                                   : "a new player registers with an e-mail address",
                         [&] {
-                          if (!phoneFirst) return RegisterByEmail(windows, account);
-                          try {
-                            RegisterByPhone(windows, account);
-                          } catch (const CodesPaused&) {
-                            paused = true;
-                            std::printf(
-                                "  the app pauses texted codes after several in a row; "
-                                "the last run's account signs in instead\n");
-                          }
+                          if (phoneFirst) return RegisterByPhone(windows, account);
+                          RegisterByEmail(windows, account);
                         });
-
   ok &= ok && tour.Step("the new player logs in with the password", [&] {
     if (!windows.Showing(kLogin) && !windows.Showing(kEmailView)) OpenLoginWindow(windows, "");
-    if (paused) {
-      windows.WaitShowing(kLogin);
-      account.number = windows.FieldText(windows.View(kForm) + "AccountContent/AccountInputField");
-      account.password = account.newPassword;
-    }
     if (phoneFirst) {
       LogInByPhone(windows, account, account.password, "account-ui-07-login-filled");
     } else {
@@ -618,28 +716,70 @@ bool AccountUiTour(TourDriver& tour, SandboxPhone& phone) {
       Expect(shown == account.email, "the page shows \"" + shown + "\"");
     }
   });
-  ok &= ok && tour.Step(paused ? "the password reset: skipped, the app pauses texted codes"
-                               : "the player resets the password from the account page",
-                        [&] {
-                          if (!paused) ResetPassword(windows, account, phoneFirst);
-                        });
-  ok &= ok && tour.Step("the player signs out from the account page and logs in again", [&] {
-    if (!windows.Showing(kPage)) OpenAccountPage(windows, "account-ui-11-account-page");
-    LogOutFromPage(windows);
+  // The page offers what the distribution's profile fields let the player edit. Each change
+  // ends with the app's notice and signs the player out, who logs in with what was changed.
+  const auto logIn = [&](const std::string& shot) {
     OpenLoginWindow(windows, "");
     if (phoneFirst) {
-      LogInByPhone(windows, account, account.password, "account-ui-13-login-again");
+      LogInByPhone(windows, account, account.password, shot);
     } else {
-      LogInByEmail(windows, account.email, account.password, "account-ui-13-login-again");
+      LogInByEmail(windows, account.email, account.password, shot);
     }
-    windows.WaitFor("the sign-in", [] { return SignedIn(); });
+  };
+  if (phoneFirst) {
+    ok &= ok && tour.Step("the player changes the phone number on the account page", [&] {
+      const auto full = VerifyPhone(windows, "ChangePhoneBtn", account.otherNumber,
+                                    account.password, "account-ui-09-change-phone");
+      Expect(full == "+86 " + account.otherNumber, "changed to " + full);
+      account.number = account.otherNumber;
+      AfterChange(windows, "account-ui-09-change-phone-done");
+    });
+    ok &= ok && tour.Step("the player logs in with the new phone number",
+                          [&] { logIn("account-ui-09-login-new-phone"); });
+    ok &= ok && SettleRealName(tour, phone);
+  } else {
+    ok &= ok && tour.Step("the player changes the e-mail address on the account page", [&] {
+      ChangeEmail(windows, account);
+      AfterChange(windows, "account-ui-09-change-email-done");
+    });
+    ok &= ok && tour.Step("the player logs in with the new e-mail address",
+                          [&] { logIn("account-ui-09-login-new-email"); });
+    ok &= ok && SettleRealName(tour, phone);
+    ok &= ok && tour.Step("the player binds a phone number on the account page", [&] {
+      VerifyPhone(windows, "BindPhoneBtn", account.otherNumber, account.password,
+                  "account-ui-10-bind-phone");
+      AfterChange(windows, "account-ui-10-bind-phone-done");
+    });
+    ok &= ok && tour.Step("the player logs in again after the binding",
+                          [&] { logIn("account-ui-10-login-after-binding"); });
+    ok &= ok && SettleRealName(tour, phone);
+  }
+  ok &= ok && tour.Step("the account page shows the changes and offers what is left", [&] {
+    OpenAccountPage(windows, "account-ui-10-page-after-changes");
+    const auto phoneShown = PageField(windows, "PhoneNumberContent", "PhoneNumberInputField");
+    Expect(phoneShown.ends_with(account.otherNumber), "the page shows \"" + phoneShown + "\"");
+    // A bound phone is changed from now on; a confirmed address is not changed here.
+    Expect(PageOffers(windows, "ChangePhoneBtn") && !PageOffers(windows, "BindPhoneBtn"),
+           "the page does not offer the phone's change alone");
+    if (!phoneFirst) {
+      const auto emailShown = PageField(windows, "EmailContent", "EmailInputField");
+      Expect(emailShown == account.email, "the page shows \"" + emailShown + "\"");
+      Expect(!PageOffers(windows, "ChangeEmailBtn"),
+             "the page offers to change a confirmed address");
+    }
+  });
+  // Last, since a reset ends the account's sessions at the gateway.
+  ok &= ok && tour.Step("the player resets the password from the account page",
+                        [&] { ResetPassword(windows, account, phoneFirst); });
+  ok &= ok && tour.Step("the player signs out from the account page and logs in again", [&] {
+    if (!windows.Showing(kPage)) OpenAccountPage(windows, "account-ui-12-account-page");
+    LogOutFromPage(windows);
+    logIn("account-ui-14-login-again");
   });
   ok &= ok && SettleRealName(tour, phone);
   ok &= ok && tour.Step("the new account is the one signed in, back on the menu", [&] {
     tour.Frames(10);
-    const auto manager = AccountStateManager::Instance();
-    Expect(manager && manager->State && manager->State->User, "nobody is signed in");
-    const auto& user = *manager->State->User;
+    const auto& user = Player();
     const auto who = phoneFirst ? user.Phone.value_or("") : user.Email.value_or("");
     Expect(who.find(phoneFirst ? account.number : account.email) != std::string::npos,
            "signed in as \"" + who + "\"");
@@ -647,7 +787,7 @@ bool AccountUiTour(TourDriver& tour, SandboxPhone& phone) {
     const auto status = tour.TextAt(kMenuStatus);
     Expect(status.starts_with("Signed in as") || status.starts_with("Identity checked"),
            "the status reads \"" + status + "\"");
-    tour.Screenshot("account-ui-14-signed-in");
+    tour.Screenshot("account-ui-15-signed-in");
   });
   return ok;
 }

@@ -127,10 +127,12 @@ void ConfirmDialog(TourDriver& tour, const std::string& shot) {
   tour.Frames(5);
 }
 
-// The six-digit code in the newest message the gateway sent to `number`, as the phone shows it.
-std::string CodeSentTo(TourDriver& tour, SandboxPhone& phone, const std::string& number) {
+// The six-digit code in the newest message the gateway sent to `number`, as the phone shows it;
+// empty when none came within `limit`.
+std::string CodeFor(TourDriver& tour, SandboxPhone& phone, const std::string& number,
+                    std::chrono::seconds limit) {
   std::string code;
-  tour.RunUntil(std::chrono::seconds(10), [&] {
+  tour.RunUntil(limit, [&] {
     const auto messages = phone.Messages();
     for (auto it = messages.rbegin(); it != messages.rend() && code.empty(); ++it) {
       if (it->find("code for ") == std::string::npos || it->find(number) == std::string::npos)
@@ -140,6 +142,15 @@ std::string CodeSentTo(TourDriver& tour, SandboxPhone& phone, const std::string&
     }
     return !code.empty();
   });
+  return code;
+}
+
+bool CodeArrives(TourDriver& tour, SandboxPhone& phone, const std::string& number) {
+  return !CodeFor(tour, phone, number, std::chrono::seconds(5)).empty();
+}
+
+std::string CodeSentTo(TourDriver& tour, SandboxPhone& phone, const std::string& number) {
+  const auto code = CodeFor(tour, phone, number, std::chrono::seconds(10));
   Expect(code.size() == 6, "no code reached the phone for " + number);
   return code;
 }
@@ -283,7 +294,15 @@ bool PhoneAccountTour(TourDriver& tour, SandboxPhone& phone) {
     Consent(tour, step1 + "/PrivacyTog");
     tour.Click(step1 + "/SendSmsBtn");
     ConfirmDialog(tour, "02-accounts-code-dialog");
+    // The app keeps the times of its codes across restarts: on a phone that asked for one less
+    // than a minute ago it refuses this one, and the player asks again once the pause is over.
+    if (!CodeArrives(tour, phone, number) && WaitOutCodePause(tour)) {
+      tour.Click(step1 + "/SendSmsBtn");
+      ConfirmDialog(tour, "");
+    }
     const auto code = CodeSentTo(tour, phone, number);
+    // The loading overlay takes every press until the request's answer is in.
+    tour.RunUntil(std::chrono::seconds(10), [&] { return !AccountsBusy(tour); });
     TypeInto(tour, step1 + "/SmsInputField", code);
     tour.Screenshot("02-accounts-code-typed");
     tour.Click(step1 + "/ConfirmSmsBtn");

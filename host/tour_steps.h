@@ -31,9 +31,15 @@ bool ShopTour(TourDriver& tour, SandboxPhone& phone);
 bool SettleRealName(TourDriver& tour, SandboxPhone& phone);
 // The real-name checks and minors' rules of china and vietnam.
 bool RealNameTour(TourDriver& tour, SandboxPhone& phone);
-// Registration, login, password reset and the account page in the login window, where the
-// distribution has password accounts; ends signed in with the new account.
+// Registration, login, the account page's changes of phone and e-mail, password reset and
+// logout in the login window, where the distribution has password accounts; ends signed in with
+// the new account.
 bool AccountUiTour(TourDriver& tour, SandboxPhone& phone);
+// Whether the account windows' loading overlay is up; it takes every press while a request runs.
+bool AccountsBusy(TourDriver& tour);
+// When the app is pausing texted and mailed codes (for a minute after the last one, kept across
+// restarts), waits until the pause has ended; false when there was none to wait for.
+bool WaitOutCodePause(TourDriver& tour);
 
 // The mailbox: the player's mail listed, one read and its gift claimed.
 bool MailTour(TourDriver& tour, SandboxPhone& phone);
