@@ -21,10 +21,11 @@ LoginAdapter::~LoginAdapter() {
 
 void LoginAdapter::Unsubscribe() {
   auto& events = SdkEvents::All();
-  if (tokens_->login) events.LoginResultForRealName.Remove(*tokens_->login);
-  if (tokens_->logout) events.LogoutAction.Remove(*tokens_->logout);
-  tokens_->login.reset();
-  tokens_->logout.reset();
+  auto& tokens = *tokens_;
+  if (tokens.login) events.LoginResultForRealName.Remove(*tokens.login);
+  if (tokens.logout) events.LogoutAction.Remove(*tokens.logout);
+  tokens.login.reset();
+  tokens.logout.reset();
 }
 
 void LoginAdapter::RegistCallback() {

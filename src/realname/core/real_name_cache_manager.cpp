@@ -81,7 +81,7 @@ std::optional<Item> LoadItem(const std::string& uid, const std::string& path) {
       return std::nullopt;
     }
     if (!RealNameCacheManager::IsReadableVersion((*entry)->Version)) return std::nullopt;
-    return **entry;
+    return *entry;
   } catch (...) {
     qm::Log::Error(std::string(Texts::kByUidError) + Describe(std::current_exception()));
     return std::nullopt;

@@ -39,8 +39,8 @@ bool IsCertificateFailure(const ApiException<ErrorResponse>& failure) {
       return false;
     }
   } catch (...) {
+    return false;
   }
-  return false;
 }
 
 // The "msg" text of the JSON object in the error's "Response" detail, if it has one.

@@ -225,9 +225,10 @@ AntiAddictionPolicy_ChinaMainLand::SyncNetHolidayConfig(
   const auto cached = Utils::RealNameCacheManager::Instance().LoadNetHolidayConfigCache(
       NetHolidayConfigurationWrapper::NetHolidayConfigCachePath());
   if (cached) {
+    using DayList = std::vector<qm::DateTimeOffset>;
     NetHolidayConfigurationWrapper::UpdateWorkDaysAndTiaoXiuDays(
-        *NetHolidayConfigurationWrapper::ConvertToWorkDays(cached),
-        *NetHolidayConfigurationWrapper::ConvertToTiaoXiuDays(cached));
+        NetHolidayConfigurationWrapper::ConvertToWorkDays(cached).value_or(DayList{}),
+        NetHolidayConfigurationWrapper::ConvertToTiaoXiuDays(cached).value_or(DayList{}));
   }
   // The download starts on subscription and goes on when the login check stops waiting, so that
   // a late calendar still serves later checks; its own time-out ends it.

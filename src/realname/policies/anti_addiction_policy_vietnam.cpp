@@ -28,7 +28,7 @@ using Model::RealNameFailure;
 using CanPlayOutcome = Model::CheckCanPlay::Base;
 
 const char* const kTag = "[AntiAddictionPolicy_Vietnam] ";
-constexpr std::int64_t kOffset = 7 * 3600;
+constexpr std::int64_t kOffset = std::int64_t{7} * 3600;
 constexpr std::int64_t kDay = 86400;
 constexpr std::int64_t kNotice = 9000;
 constexpr std::int64_t kLimit = 10800;
@@ -61,9 +61,9 @@ std::uint32_t YearsBetween(const qm::DateTimeOffset& birth, const qm::DateTimeOf
   return age < 0 ? 0u : static_cast<std::uint32_t>(age);
 }
 
-bool IsTwelveDigits(const std::optional<std::string>& text) {
-  return text && text->size() == 12 &&
-         std::all_of(text->begin(), text->end(), [](char c) { return c >= '0' && c <= '9'; });
+bool IsTwelveDigits(const std::string& text) {
+  return text.size() == 12 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 struct SentRecord {
@@ -131,8 +131,8 @@ CanPlayOutcome AntiAddictionPolicy_Vietnam::Decide(
   if (!info) {
     return CanPlayOutcome::Err(RealNameFailure::NotVerified().As<Model::CanPlayError>());
   }
-  const bool minorByNumber =
-      IsTwelveDigits(info->IdCardNumber) && !IsAdult(GetAgeByCCCD(*info->IdCardNumber));
+  const auto& number = info->IdCardNumber;
+  const bool minorByNumber = number && IsTwelveDigits(*number) && !IsAdult(GetAgeByCCCD(*number));
   if (minorByNumber || !IsAdult(GetAge(info->BirthDateUnixTime))) {
     auto error =
         RealNameFailure::Make(

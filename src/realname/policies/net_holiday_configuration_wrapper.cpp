@@ -23,6 +23,7 @@ namespace {
 using Services::Core::Errors::ApiException;
 using Services::Core::Errors::ErrorResponse;
 using Outcome = Model::GetNetHolidayConfig::Base;
+using DayList = std::vector<qm::DateTimeOffset>;
 
 const char* const kTag = "[AntiAddictionPolicy_ChinaMainLand] ";
 
@@ -33,6 +34,18 @@ qm::DateTimeOffset ChinaDay(std::int64_t unixSeconds) {
 
 bool Contains(const std::vector<qm::DateTimeOffset>& list, const qm::DateTimeOffset& day) {
   return std::find(list.begin(), list.end(), day) != list.end();
+}
+
+// The kept copy is current (304): nothing to merge or keep.
+bool IsNotModified(const std::exception_ptr& error) {
+  if (!error) return false;
+  try {
+    std::rethrow_exception(error);
+  } catch (const ApiException<ErrorResponse>& e) {
+    return e.StatusCode() == 304;
+  } catch (...) {
+    return false;
+  }
 }
 
 void Merge(std::vector<qm::DateTimeOffset>& into, const std::vector<qm::DateTimeOffset>& more) {
@@ -178,7 +191,8 @@ qm::Observable<Outcome> NetHolidayConfigurationWrapper::GetVacationAndWorkdayCon
           .ObserveOnMainThread()
           .Select([](const VacationAndWorkdayConfig& config) {
             qm::Log::Info(std::string(kTag) + "SyncNetHolidayConfig Success");
-            UpdateWorkDaysAndTiaoXiuDays(*ConvertToWorkDays(config), *ConvertToTiaoXiuDays(config));
+            UpdateWorkDaysAndTiaoXiuDays(ConvertToWorkDays(config).value_or(DayList{}),
+                                         ConvertToTiaoXiuDays(config).value_or(DayList{}));
             try {
               UpdateNetHolidayConfigCache(config);
             } catch (...) {
@@ -188,12 +202,7 @@ qm::Observable<Outcome> NetHolidayConfigurationWrapper::GetVacationAndWorkdayCon
             return Outcome::Ok(Model::SyncNetHolidayConfigResult{});
           });
   return Utils::RecoverAsResult<Outcome>(std::move(source), [](std::exception_ptr error) {
-    try {
-      std::rethrow_exception(error);
-    } catch (const ApiException<ErrorResponse>& e) {
-      if (e.StatusCode() == 304) return Outcome::Ok(Model::SyncNetHolidayConfigResult{});
-    } catch (...) {
-    }
+    if (IsNotModified(error)) return Outcome::Ok(Model::SyncNetHolidayConfigResult{});
     auto mapped = Model::RealNameFailure::Map(error, Model::FailureTerms::SyncNetHolidayConfig());
     qm::Log::Error(std::string(kTag) + "SyncNetHolidayConfig Fail:" +
                    std::to_string(mapped.StatusCode) + " " + mapped.RawMessage.value_or(""));
