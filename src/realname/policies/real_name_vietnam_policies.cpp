@@ -30,9 +30,9 @@ namespace {
 using Model::RealNameErrorCode;
 using Model::RealNameFailure;
 
-bool IsDigits(const std::optional<std::string>& text, std::size_t count) {
-  return text && text->size() == count &&
-         std::all_of(text->begin(), text->end(), [](char c) { return c >= '0' && c <= '9'; });
+bool IsDigits(const std::string& text, std::size_t count) {
+  return text.size() == count &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool Blank(const std::optional<std::string>& text) {
@@ -262,15 +262,16 @@ qm::Observable<PreCheckOutcome> RealNameVerificationPolicy_Vietnam::PreCheck(
     return refuse(Refuse("The ApprovalDate Is Invalid", "realname/approval_date_invalid",
                          "请输入有效的签批日期"));
   }
-  if (!IsDigits(r.PhoneNumber, 10)) {
+  if (!IsDigits(r.PhoneNumber.value_or(""), 10)) {
     return refuse(Refuse("The PhoneNumber Format Is Invalid", "realname/phone_format_invalid",
                          "电话号码格式错误"));
   }
-  if (IsDigits(r.IdCardNumber, 12)) {
-    const auto [valid, message] = VerifyCCCD(*r.IdCardNumber);
+  const std::string number = r.IdCardNumber.value_or("");
+  if (IsDigits(number, 12)) {
+    const auto [valid, message] = VerifyCCCD(number);
     if (!valid) return refuse(LocalCheckRefusal("The CCCD Format Is Invalid", message));
-  } else if (IsDigits(r.IdCardNumber, 9)) {
-    const auto [valid, message] = VerifyCMND(*r.IdCardNumber);
+  } else if (IsDigits(number, 9)) {
+    const auto [valid, message] = VerifyCMND(number);
     if (!valid) return refuse(LocalCheckRefusal("The CMND Format Is Invalid", message));
   } else {
     return refuse(Refuse("The IdCardNumber Format Is Invalid", "realname/invalid_certificate_id",
