@@ -155,17 +155,13 @@ void PingXXPayWayPanel::PrepareContent() {
   tokens_.push_back(m_ConfirmBtn->OnClick().AddListener([self] {
     auto* panel = self.TryGet();
     if (!panel) return;
-    if (auto* agent = panel->agent.TryGet()) {
-      agent->Hub().Callback().OnPaySuccess(agent->ConvertArgToPurchaseInfo(""), agent);
-    }
+    panel->Report(true);
     panel->ScheduleClose();
   }));
   tokens_.push_back(m_CancelBtn->OnClick().AddListener([self] {
     auto* panel = self.TryGet();
     if (!panel) return;
-    if (auto* agent = panel->agent.TryGet()) {
-      agent->Hub().Callback().OnPayCancel(agent->ConvertArgToPurchaseInfo(""), agent);
-    }
+    panel->Report(false);
     panel->ScheduleClose();
   }));
   tokens_.push_back(
@@ -259,9 +255,7 @@ void PingXXPayWayPanel::Poll() {
       qm::MainThreadQueue::Current().Post([task, self] {
         auto* panel = self.TryGet();
         if (!panel || !task.IsSucceeded() || !task.Get()) return;
-        if (auto* agent = panel->agent.TryGet()) {
-          agent->Hub().Callback().OnPaySuccess(agent->ConvertArgToPurchaseInfo(""), agent);
-        }
+        panel->Report(true);
         panel->_isShouldQueryOrder = false;
         panel->ScheduleClose();
       });
@@ -269,7 +263,22 @@ void PingXXPayWayPanel::Poll() {
   }
 }
 
+void PingXXPayWayPanel::Report(bool paid) {
+  reported_ = true;
+  auto* payAgent = agent.TryGet();
+  if (!payAgent) return;
+  auto& callback = payAgent->Hub().Callback();
+  if (paid) {
+    callback.OnPaySuccess(payAgent->ConvertArgToPurchaseInfo(""), payAgent);
+  } else {
+    callback.OnPayCancel(payAgent->ConvertArgToPurchaseInfo(""), payAgent);
+  }
+}
+
 void PingXXPayWayPanel::OnDestroyed() {
+  // A QR panel gone without a pay result (its canvas destroyed): the purchase ends as cancelled;
+  // a payment made meanwhile is still claimed when the orders are listed.
+  if (agent.TryGet() && !reported_) Report(false);
   auto& shared = Shared();
   // Gone without an answer: the pre-pay ends as cancelled rather than waiting for ever.
   if (ownsAnswer_ && shared.task && !shared.task->IsDone()) shared.task->TrySetResult(ResetValue());

@@ -67,6 +67,8 @@ class PingXXPayWayPanel : public qm::engine::Component {
   void PrepareContent();
   void InitButton(const PayWayConfigInfo& info);
   void Answer(Agent::PayWayOptionType option, std::optional<std::string> channel);
+  // Raises the QR payment's result: paid (success) or not (cancel).
+  void Report(bool paid);
   void ScheduleClose();
   void CloseView();
   void Poll();
@@ -88,6 +90,9 @@ class PingXXPayWayPanel : public qm::engine::Component {
   double startTime = 0;
   bool closeScheduled_ = false;
   bool ownsAnswer_ = false;
+  // QR mode: a pay result was raised (a button or a paid answer). A QR panel that goes without
+  // one reports a cancel, so the purchase ends instead of waiting for ever.
+  bool reported_ = false;
   std::vector<qm::Subscription> tokens_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -131,6 +131,21 @@ TEST_F(PingXXTest, AWeChatQrPaymentShowsTheCodeAndPollsUntilPaid) {
   EXPECT_EQ(Panel(), nullptr);
 }
 
+TEST_F(PingXXTest, AQrPanelThatGoesAwayWithoutAResultEndsThePurchaseAsCancelled) {
+  Start("8");
+  const auto list = Await(payment->ListSku(false));
+  ASSERT_TRUE(list.IsOk());
+  auto bought = Collect(payment->Purchase(list.Data().at(0).Id, 1));
+  ASSERT_TRUE(Until([&] { return Panel() != nullptr; }));
+  Press(Panel()->Find("ContentNode/Scroll View/Viewport/Content/Center/微信扫码支付"));
+  Frame();
+  ASSERT_TRUE(
+      Until([&] { return Panel() != nullptr && Panel()->Find("QRCodeNode")->ActiveSelf(); }));
+  Panel()->Destroy();
+  ASSERT_TRUE(Until([&] { return bought->Ended(); }));
+  EXPECT_EQ(bought->items.at(0).Error().Error, PurchaseErrorKind::Cancelled);
+}
+
 TEST_F(PingXXTest, TheQrPanelStopsAskingAfter600Seconds) {
   Start("8");
   auto& agent = dynamic_cast<Agents::PingXXPayAgent&>(*Hub().Pay());
