@@ -1,6 +1,9 @@
 #include "account_ui/kit/ui_temp_msg.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "platform/base/errors.h"
 #include "platform/base/runtime.h"
@@ -10,6 +13,7 @@
 #include "platform/engine/templates.h"
 #include "platform/engine/transform.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_system.h"
 
 namespace Quillmarsh::Services::Accounts::Utils::UI {
 
@@ -19,6 +23,14 @@ namespace {
 struct ToastTemplate {
   qm::engine::Handle<qm::engine::GameObject> root;
 };
+
+// The toasts on screen and the lower edge of each one's pill at rest, so that a newer one rests
+// below the others instead of over them.
+struct ShownToasts {
+  std::vector<std::pair<qm::engine::Handle<UITempMsg>, float>> bottoms;
+};
+
+constexpr float kToastGap = 8;
 
 bool IsPortrait(qm::engine::ScreenOrientation orientation) {
   return orientation == qm::engine::ScreenOrientation::Portrait ||
@@ -57,6 +69,28 @@ qm::engine::Routine UITempMsg::Slide(float targetY, float movingTime) {
   rect->SetAnchoredPosition({0, targetY});
 }
 
+float UITempMsg::BelowShownToasts(float targetY) {
+  auto& shown = qm::Slot<ShownToasts>().bottoms;
+  std::erase_if(shown, [this](const auto& entry) {
+    auto* toast = entry.first.TryGet();
+    return !toast || toast == this || toast->Owner().IsDoomed();
+  });
+  // The pill's height follows the text, so this frame's layout is resolved first.
+  qm::ui::UiSystem::Current().UpdateLayout();
+  float top = 0;
+  float height = 0;
+  if (auto* panel = Owner().FindChild("Bg")) {
+    if (auto* rect = qm::ui::RectOf(*panel)) {
+      top = rect->AnchoredPosition().y;
+      height = rect->SizeDelta().y;
+    }
+  }
+  for (const auto& [toast, bottom] : shown)
+    targetY = std::min(targetY, bottom - kToastGap - top);
+  shown.emplace_back(qm::engine::Handle<UITempMsg>(this), targetY + top - height);
+  return targetY;
+}
+
 qm::engine::Routine UITempMsg::ShowUI(float stayTime, float movingTime) {
   auto* rect = qm::ui::RectOf(Owner());
   if (!rect) throw qm::MissingObjectError("the toast has no rect transform");
@@ -68,6 +102,7 @@ qm::engine::Routine UITempMsg::ShowUI(float stayTime, float movingTime) {
         std::fabs(static_cast<float>(device.Screen().height) - (safe.y + safe.height)) * 0.5f;
     if (inset >= 0.00001f) targetY = -inset;
   }
+  targetY = BelowShownToasts(targetY);
   const float startY = rect->AnchoredPosition().y;
   co_await Slide(targetY, movingTime);
   co_await qm::engine::WaitRealSeconds{stayTime};

@@ -2,8 +2,9 @@
 
 // The toast of the account UI, from the "AccountSdkPrefabs/temp_message" template: a message that
 // slides in from its template place, stays for the given real-time seconds, slides back and
-// removes itself. On a portrait phone it rests below the notch. The template is loaded once per
-// runtime. Main thread only.
+// removes itself. On a portrait phone it rests below the notch; while other toasts show, it rests
+// below them. It sorts above every window and dim, whatever canvas it is put on. The template is
+// loaded once per runtime. Main thread only.
 
 #include <string>
 
@@ -36,6 +37,8 @@ class UITempMsg : public qm::engine::Component {
 
  private:
   qm::engine::Routine Slide(float targetY, float movingTime);
+  // Where to rest instead of `targetY`, below the toasts already shown; records this one.
+  float BelowShownToasts(float targetY);
 };
 
 }  // namespace Quillmarsh::Services::Accounts::Utils::UI

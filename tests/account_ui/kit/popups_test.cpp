@@ -5,6 +5,7 @@
 #include "account_ui/kit/ui_temp_msg.h"
 #include "account_ui/kit/ui_util.h"
 #include "platform/engine/handle.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/input_field.h"
 
 namespace Quillmarsh::Services::Accounts::Utils::UI::testing {
@@ -145,6 +146,40 @@ TEST_F(PopupsTest, ToastSlidesToTheTopOrBelowTheNotchAndGoesInRealTime) {
     EXPECT_FALSE(object);
     runtime_.Engine().SetTimeScale(1);
   }
+}
+
+TEST_F(PopupsTest, ToastsRestOneBelowTheOtherAboveEveryWindow) {
+  // A window over the account canvas, with its dim, on the SDK's topmost canvas.
+  auto& sdkCanvas = qm::engine::Templates::Current().Instantiate("Prefabs/SDKCanvas");
+  UiUtil::ShowDialogWindow(&sdkCanvas.GetTransform(), "t", "c", {}, {}, Option::Both);
+  auto& first = UITempMsg::ShowTmpMsg(&Canvas(), "验证码已发送", 2);
+  auto& second = UITempMsg::ShowTmpMsg(&Canvas(),
+                                       "A much longer second notice that wraps onto a "
+                                       "second line of the pill, as translations do",
+                                       6);
+  RunFor(1);
+  auto& ui = qm::ui::UiSystem::Current();
+  ui.UpdateLayout();
+  const auto pill = [](UITempMsg& toast) {
+    return qm::ui::RectOf(*toast.Owner().FindChild("Bg"))->ScreenRect();
+  };
+  const auto upper = pill(first);
+  const auto lower = pill(second);
+  EXPECT_GT(lower.height, upper.height);
+  // Screen y grows downwards: the second pill starts below the end of the first.
+  EXPECT_GE(lower.y, upper.y + upper.height);
+  const auto order = ui.DrawOrder();
+  ASSERT_GE(order.size(), 3u);
+  EXPECT_EQ(&order[order.size() - 2]->Owner(), &first.Owner());
+  EXPECT_EQ(&order.back()->Owner(), &second.Owner());
+
+  // Once the first has gone, a third rests below the second, not over it.
+  const Handle<GameObject> gone(first.Owner());
+  RunFor(2);
+  ASSERT_FALSE(gone);
+  auto& third = UITempMsg::ShowTmpMsg(&Canvas(), "第三条", 4);
+  RunFor(0.5);
+  EXPECT_GE(pill(third).y, pill(second).y + pill(second).height);
 }
 
 TEST_F(PopupsTest, InputFieldHelpersCutAndMask) {
