@@ -41,6 +41,8 @@ struct CacheTexts<RealNameCacheDataDict> {
   static constexpr std::string_view kNullItem =
       "RealNameCacheDataItem is null, but uid key exist in cache data";
   static constexpr std::string_view kByUidError = "LoadRealNameCacheDataByUid error: ";
+  static constexpr std::string_view kIncompatible =
+      "RealNameCacheDataItem version is not readable by this build: ";
   static constexpr std::string_view kSaved = "SaveRealNameCacheData success";
 };
 template <>
@@ -50,6 +52,8 @@ struct CacheTexts<AntiAddictionCacheDataDict> {
   static constexpr std::string_view kNullItem =
       "AntiAddictionCacheDataItem is null, but uid key exist in cache data";
   static constexpr std::string_view kByUidError = "LoadAntiAddictionCacheDataByUid error: ";
+  static constexpr std::string_view kIncompatible =
+      "AntiAddictionCacheDataItem version is not readable by this build: ";
   static constexpr std::string_view kSaved = "[MT]SaveAntiAddictionCacheData success";
 };
 
@@ -80,7 +84,10 @@ std::optional<Item> LoadItem(const std::string& uid, const std::string& path) {
       qm::Log::Warning(Texts::kNullItem);
       return std::nullopt;
     }
-    if (!RealNameCacheManager::IsReadableVersion((*entry)->Version)) return std::nullopt;
+    if (!RealNameCacheManager::IsReadableVersion((*entry)->Version)) {
+      qm::Log::Warning(std::string(Texts::kIncompatible) + (*entry)->Version.value_or("null"));
+      return std::nullopt;
+    }
     return *entry;
   } catch (...) {
     qm::Log::Error(std::string(Texts::kByUidError) + Describe(std::current_exception()));

@@ -70,6 +70,7 @@ TEST(RealNameCacheManagerTest, NewerOrMissingVersionsAndNullEntriesReadAsAbsent)
   EXPECT_FALSE(cache.LoadRealNameCacheDataByUid("5", path));
   EXPECT_TRUE(cache.LoadRealNameCacheDataByUid("3", path));
   EXPECT_FALSE(cache.LoadRealNameCacheDataByUid("x", path));
+  EXPECT_TRUE(runtime.Logged("RealNameCacheDataItem version is not readable by this build: four"));
 
   const auto key = qm::Settings::Current().realNameCacheKey;
   std::ofstream(FileUtil::HostPath(path), std::ios::trunc)
