@@ -21,10 +21,6 @@ class Lazy {
     if (!value_) value_.emplace(factory_());
     return *value_;
   }
-  bool IsValueCreated() const {
-    std::lock_guard lock(mutex_);
-    return value_.has_value();
-  }
 
  private:
   std::function<T()> factory_;

@@ -58,11 +58,6 @@ void ManualResetSignal::Reset() {
   open_ = false;
 }
 
-bool ManualResetSignal::IsSet() const {
-  std::lock_guard lock(core_->mutex);
-  return open_;
-}
-
 void ManualResetSignal::Wait(CancellationToken cancel) {
   std::unique_lock lock(core_->mutex);
   detail::WaitUntil(core_, lock, [&] { return open_; }, std::nullopt, cancel);

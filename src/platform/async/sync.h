@@ -40,7 +40,6 @@ class ManualResetSignal {
 
   void Set();
   void Reset();
-  bool IsSet() const;
   void Wait(CancellationToken cancel = CancellationToken::None());
   bool Wait(Clock::Duration timeout, CancellationToken cancel = CancellationToken::None());
 

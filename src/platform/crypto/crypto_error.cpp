@@ -4,24 +4,6 @@
 
 namespace qm::crypto {
 
-std::string_view CryptoErrorKindName(CryptoErrorKind kind) {
-  switch (kind) {
-    case CryptoErrorKind::BadKey:
-      return "BadKey";
-    case CryptoErrorKind::BadData:
-      return "BadData";
-    case CryptoErrorKind::BadEncoding:
-      return "BadEncoding";
-    case CryptoErrorKind::WrongPassword:
-      return "WrongPassword";
-    case CryptoErrorKind::Unavailable:
-      return "Unavailable";
-    case CryptoErrorKind::Io:
-      return "Io";
-  }
-  return "Unknown";
-}
-
 CryptoError::CryptoError(CryptoErrorKind kind, const std::string& what)
     : std::runtime_error(what), kind_(kind) {}
 

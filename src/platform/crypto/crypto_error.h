@@ -1,7 +1,7 @@
 #pragma once
 
 // The one error of the crypto layer, with a kind that callers branch on and a message that says
-// what was wrong (never the key or the data).
+// what was wrong (never the key or the data). Thrown and caught on any thread.
 
 #include <stdexcept>
 #include <string>
@@ -17,8 +17,6 @@ enum class CryptoErrorKind {
   Unavailable,    // the library lacks the algorithm (a provider that did not load)
   Io,             // a file that could not be read
 };
-
-std::string_view CryptoErrorKindName(CryptoErrorKind kind);
 
 class CryptoError : public std::runtime_error {
  public:

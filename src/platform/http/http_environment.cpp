@@ -30,10 +30,6 @@ void HttpEnvironment::SetCertificateCheck(CertificateCheck check) {
   state_->check = std::move(check);
 }
 
-bool HttpEnvironment::CheckCertificate(const CertificateCheckInfo& info) const {
-  return SharedCheck()(info);
-}
-
 CertificateCheck HttpEnvironment::SharedCheck() const {
   return [state = state_](const CertificateCheckInfo& info) {
     CertificateCheck check;

@@ -30,9 +30,8 @@ class HttpEnvironment {
   std::optional<std::filesystem::path> CaFile() const;
 
   void SetCertificateCheck(CertificateCheck check);
-  // Runs the process-wide check, or answers `info.platformAccepts` when there is none.
-  bool CheckCertificate(const CertificateCheckInfo& info) const;
-  // The same, through state that stays valid after the runtime ended.
+  // Runs the process-wide check, or answers `info.platformAccepts` when there is none; through
+  // state that stays valid after the runtime ended.
   CertificateCheck SharedCheck() const;
 
  private:

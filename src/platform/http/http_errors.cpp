@@ -2,36 +2,6 @@
 
 namespace qm::http {
 
-std::string_view FailureKindName(FailureKind kind) {
-  switch (kind) {
-    case FailureKind::Resolve:
-      return "Resolve";
-    case FailureKind::Connect:
-      return "Connect";
-    case FailureKind::Send:
-      return "Send";
-    case FailureKind::Receive:
-      return "Receive";
-    case FailureKind::Closed:
-      return "Closed";
-    case FailureKind::KeepAlive:
-      return "KeepAlive";
-    case FailureKind::Timeout:
-      return "Timeout";
-    case FailureKind::Trust:
-      return "Trust";
-    case FailureKind::Canceled:
-      return "Canceled";
-    case FailureKind::Protocol:
-      return "Protocol";
-    case FailureKind::Status:
-      return "Status";
-    case FailureKind::Other:
-      return "Other";
-  }
-  return "Other";
-}
-
 HttpError::HttpError(FailureKind kind, const std::string& message, std::exception_ptr inner)
     : std::runtime_error(message), ChainedFailure(kind, std::move(inner)) {}
 

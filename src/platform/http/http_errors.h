@@ -1,6 +1,7 @@
 #pragma once
 
 // Failures of HTTP exchanges. Each keeps the cause that it wraps, so callers can walk the chain:
+// Thrown and caught on any thread.
 //
 //   refused certificate      HttpRequestError -> AuthenticationError
 //   name, connection, I/O    HttpRequestError -> SocketError (resolve, connect, send, receive,
@@ -35,9 +36,6 @@ enum class FailureKind {
   Status,     // the exchange worked but the status says failure (for callers that raise it)
   Other,
 };
-
-// "Resolve", "Connect", ...
-std::string_view FailureKindName(FailureKind kind);
 
 // What every failure here has besides its message: a kind and the cause it wraps (may be empty).
 class ChainedFailure {

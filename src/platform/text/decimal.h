@@ -44,8 +44,6 @@ class Decimal {
 
   Int128 Coefficient() const { return coefficient_; }
   int Scale() const { return scale_; }
-  bool IsZero() const { return coefficient_ == 0; }
-  bool IsNegative() const { return coefficient_ < 0; }
 
   // Half to even ("banker's") at `places` digits after the point (0..28); a value with fewer
   // digits keeps its scale: Round(2.345, 2) = 2.34, Round(2.355, 2) = 2.36, Round(2.5, 2) = 2.5.

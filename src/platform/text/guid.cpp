@@ -22,12 +22,6 @@ int HexDigit(char c) {
 
 }  // namespace
 
-Guid Guid::FromTextOrderBytes(std::span<const std::uint8_t, 16> bytes) {
-  Guid guid;
-  std::copy(bytes.begin(), bytes.end(), guid.bytes_.begin());
-  return guid;
-}
-
 Guid Guid::FromByteArray(std::span<const std::uint8_t, 16> bytes) {
   Guid guid;
   for (std::size_t i = 0; i < 16; ++i)

@@ -23,8 +23,6 @@ class Guid {
 
   // From the 16 bytes in mixed-endian order (as `ToByteArray` gives them).
   static Guid FromByteArray(std::span<const std::uint8_t, 16> bytes);
-  // From the 16 bytes in text order (big-endian, as RFC 4122 writes them).
-  static Guid FromTextOrderBytes(std::span<const std::uint8_t, 16> bytes);
 
   // Reads "D" (8-4-4-4-12), "N" (32 digits), "B" ({D}), "P" ((D)), either case, with white space
   // around it. Anything else gives nothing.

@@ -44,11 +44,6 @@ std::int64_t Random::NextInt(std::int64_t min, std::int64_t max) {
   return std::uniform_int_distribution<std::int64_t>(min, max)(engine_);
 }
 
-std::uint64_t Random::NextUInt64() {
-  std::lock_guard lock(mutex_);
-  return engine_();
-}
-
 void Random::Fill(std::span<std::uint8_t> bytes) {
   std::lock_guard lock(mutex_);
   for (std::size_t at = 0; at < bytes.size(); at += 8) {

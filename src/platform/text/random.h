@@ -25,7 +25,6 @@ class Random {
   double NextDouble(double min, double max);
   // Uniform in [min, max]; throws `ArgumentError` when min > max.
   std::int64_t NextInt(std::int64_t min, std::int64_t max);
-  std::uint64_t NextUInt64();
   void Fill(std::span<std::uint8_t> bytes);
 
  private:

@@ -116,13 +116,6 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-std::size_t CodePointCount(std::string_view text) {
-  std::size_t count = 0;
-  for (std::size_t at = 0; at < text.size(); ++count)
-    NextCodePoint(text, &at);
-  return count;
-}
-
 std::size_t Utf16Length(std::string_view text) {
   std::size_t units = 0;
   for (std::size_t at = 0; at < text.size();) {

@@ -22,7 +22,6 @@ std::string DecodeUtf8Lossy(std::string_view bytes);
 char32_t NextCodePoint(std::string_view text, std::size_t* at);
 // Appends `codePoint` as UTF-8; a surrogate or a value beyond U+10FFFF appends U+FFFD.
 void AppendUtf8(std::string& out, char32_t codePoint);
-std::size_t CodePointCount(std::string_view text);
 
 // The number of UTF-16 units of the text (2 for a character beyond U+FFFF).
 std::size_t Utf16Length(std::string_view text);

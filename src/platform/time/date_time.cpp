@@ -206,10 +206,6 @@ DateTime DateTime::Date() const {
   return DateTime(ticks_ - ticks_ % kTicksPerDay, kind_);
 }
 
-TimeSpan DateTime::TimeOfDay() const {
-  return TimeSpan(ticks_ % kTicksPerDay);
-}
-
 DateTime DateTime::Add(TimeSpan span) const {
   return DateTime(AddChecked(ticks_, span.Ticks()), kind_);
 }

@@ -83,7 +83,6 @@ class DateTime {
   int DayOfYear() const;
   qm::DayOfWeek DayOfWeek() const;
   DateTime Date() const;  // 00:00 of the same day, same kind
-  TimeSpan TimeOfDay() const;
 
   // Throw `ArgumentError` beyond years 1 to 9999.
   DateTime Add(TimeSpan span) const;
@@ -192,7 +191,6 @@ class DateTimeOffset {
   qm::DayOfWeek DayOfWeek() const { return clock_.DayOfWeek(); }
   int DayOfYear() const { return clock_.DayOfYear(); }
   DateTime Date() const { return clock_.Date(); }
-  TimeSpan TimeOfDay() const { return clock_.TimeOfDay(); }
 
   // The same instant at another offset; throws `ArgumentError` when that leaves the range.
   DateTimeOffset ToOffset(TimeSpan offset) const;

@@ -64,13 +64,6 @@ TimeSpan TimeSpan::FromDuration(std::chrono::nanoseconds duration) {
   return TimeSpan(duration.count() / 100);
 }
 
-std::chrono::nanoseconds TimeSpan::ToDuration() const {
-  constexpr std::int64_t kLimit = INT64_MAX / 100;
-  if (ticks_ > kLimit) return std::chrono::nanoseconds::max();
-  if (ticks_ < -kLimit) return std::chrono::nanoseconds::min();
-  return std::chrono::nanoseconds(ticks_ * 100);
-}
-
 TimeSpan TimeSpan::Duration() const {
   if (ticks_ == INT64_MIN) throw ArgumentError("TimeSpan overflows");
   return TimeSpan(ticks_ < 0 ? -ticks_ : ticks_);

@@ -32,7 +32,6 @@ class TimeSpan {
   static TimeSpan FromMinutes(double minutes);
   static TimeSpan FromSeconds(double seconds);
   static TimeSpan FromMilliseconds(double milliseconds);
-  static constexpr TimeSpan FromTicks(std::int64_t ticks) { return TimeSpan(ticks); }
   // Truncated to whole ticks.
   static TimeSpan FromDuration(std::chrono::nanoseconds duration);
 
@@ -48,12 +47,9 @@ class TimeSpan {
   int Seconds() const { return static_cast<int>(ticks_ / kTicksPerSecond % 60); }
   int Milliseconds() const { return static_cast<int>(ticks_ / kTicksPerMillisecond % 1000); }
 
-  double TotalDays() const { return static_cast<double>(ticks_) / kTicksPerDay; }
   double TotalHours() const { return static_cast<double>(ticks_) / kTicksPerHour; }
-  double TotalMinutes() const { return static_cast<double>(ticks_) / kTicksPerMinute; }
   double TotalSeconds() const { return static_cast<double>(ticks_) / kTicksPerSecond; }
   double TotalMilliseconds() const { return static_cast<double>(ticks_) / kTicksPerMillisecond; }
-  std::chrono::nanoseconds ToDuration() const;  // saturates beyond +-292 years
 
   TimeSpan Duration() const;  // absolute value; throws `ArgumentError` for MinValue
   // Throw `ArgumentError` on overflow.
