@@ -2,6 +2,7 @@
 
 // The outcomes of the consent step: `PrivacyResult` is what start-up gets (`isOK` false makes the
 // launcher quit), `CommonDataResult` what one fetch of the agreement document gave. Plain values.
+// Any thread.
 
 #include <string>
 

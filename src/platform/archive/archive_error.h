@@ -1,7 +1,7 @@
 #pragma once
 
 // The error of the archive layer. The message names the archive and, where one is at fault, the
-// entry.
+// entry. Thrown and caught on any thread.
 
 #include <stdexcept>
 #include <string>

@@ -3,6 +3,7 @@
 // A fresh folder beside a target folder, to fill and then put in the target's place in one step:
 // a reader of the target sees the old contents or the new, never a half-written mix. Dropping it
 // without `Commit` removes it. One staging folder per target at a time; blocking.
+// Any thread; one thread uses a staging folder at a time.
 //
 //   auto staging = StagingFolder::For(outputPath);
 //   Unzip(archive, staging.Path());

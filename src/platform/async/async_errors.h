@@ -2,7 +2,7 @@
 
 // The two ways an operation ends without a result that are not its own failure: it was
 // cancelled, or it ran out of time. A time-out is not a cancellation: catching
-// `OperationCanceledError` does not catch `TimeoutError`.
+// `OperationCanceledError` does not catch `TimeoutError`. Thrown and caught on any thread.
 
 #include <stdexcept>
 #include <string>

@@ -2,7 +2,7 @@
 
 // Blocking waits that give up on a cancellation token or after a time on the runtime's clock
 // (so a test steps the clock to end them). The base of the semaphore, the signal and the
-// blocking queue. Internal.
+// blocking queue. Internal. The waiting thread calls; another thread ends the wait.
 
 #include <atomic>
 #include <condition_variable>

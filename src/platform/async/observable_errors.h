@@ -2,6 +2,7 @@
 
 // Operators over a stream's error: typed catch, fixed-delay retry and exponential retry.
 // Definitions of `Observable<T>`'s members; include observable.h.
+// Threads as for `Observable<T>` (observable.h).
 
 #include <atomic>
 #include <cmath>

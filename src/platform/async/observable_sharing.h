@@ -2,6 +2,7 @@
 
 // One subscription to a source, shared: `Publish` (connect by hand) and `RefCount` (connected
 // while anyone listens). Definitions of `Observable<T>`'s members; include observable.h.
+// Threads as for `Observable<T>`.
 
 #include <mutex>
 

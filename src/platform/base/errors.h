@@ -1,7 +1,7 @@
 #pragma once
 
 // Exceptions that every layer throws. A missing object throws `MissingObjectError`; it is never
-// undefined behaviour.
+// undefined behaviour. Thrown and caught on any thread.
 
 #include <stdexcept>
 #include <string>

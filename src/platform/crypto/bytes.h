@@ -1,7 +1,7 @@
 #pragma once
 
 // Byte buffers as the crypto and archive layers take and give them. Text goes in as its UTF-8
-// bytes.
+// bytes. Any thread.
 
 #include <cstdint>
 #include <span>

@@ -2,6 +2,7 @@
 
 // While a subtree is cloned: the clone of each source object and component, so that references
 // inside the subtree are re-pointed at their copies. References that leave the subtree stay.
+// Main thread, as the engine.
 
 #include <unordered_map>
 

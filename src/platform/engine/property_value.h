@@ -3,6 +3,7 @@
 // A described property's value, as the type registry moves it between components, templates and
 // copies. Numbers widen to 64-bit integers or doubles, enumerations travel as integers, references
 // to engine objects as weak handles, and any other value type in `std::any`.
+// A plain value; any thread.
 
 #include <any>
 #include <cstdint>

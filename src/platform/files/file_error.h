@@ -2,7 +2,7 @@
 
 // Errors of the file layer. `FileError` is an input or output failure and names the file;
 // `PathError` is a path that the layer refuses (one that climbs out of its root, or is not the
-// kind of path expected) and names the path.
+// kind of path expected) and names the path. Thrown and caught on any thread.
 
 #include <filesystem>
 #include <stdexcept>

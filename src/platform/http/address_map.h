@@ -3,7 +3,7 @@
 // Where TCP connections really go: "host:port" -> "address:port", such as
 // {"gw.example.test:443": "127.0.0.1:8443"}. Only the connection moves; the server name, SNI,
 // "Host", the name check and pins stay those of the address asked for. Host names are matched
-// without case.
+// without case. Filled before use, then read on any thread.
 
 #include <cstdint>
 #include <map>

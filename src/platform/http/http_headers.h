@@ -3,6 +3,7 @@
 // An ordered, multi-valued list of header fields. Names keep the spelling they were given (reply
 // headers keep the server's), lookups ignore case. Values holding CR, LF or NUL are refused, so a
 // value can never smuggle a second header or a second request. Not locked: one owner at a time.
+// Plain values without a lock: one owner at a time.
 
 #include <optional>
 #include <string>

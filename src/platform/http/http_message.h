@@ -1,6 +1,7 @@
 #pragma once
 
 // A request as the client sends it and a reply as it comes back.
+// Plain values without a lock: one owner at a time.
 //
 // A body that is absent ("no content") differs from an empty one on both sides: a request
 // without content sends no body and no content headers; a reply of status 204 or 304, or to

@@ -2,7 +2,7 @@
 
 // UTF-8 <-> UTF-16 for strings crossing to Java. Java's own "modified UTF-8" encodes characters
 // outside the basic plane as two three-byte surrogates, which is not UTF-8 and breaks emoji, so
-// strings cross as UTF-16 instead. Malformed input on either side becomes U+FFFD.
+// strings cross as UTF-16 instead. Malformed input on either side becomes U+FFFD. Any thread.
 
 #include <string>
 #include <string_view>

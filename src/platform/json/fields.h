@@ -2,6 +2,7 @@
 
 // The field table of a record: the one place that says how a C++ record meets its JSON. A record
 // header includes only this file; the machinery that reads and writes lives in binder.h.
+// Constant tables: any thread.
 //
 //   struct ClaimRequest {
 //     std::int64_t Order_id = 0;

@@ -5,7 +5,7 @@
 // - `Decimal`: a number or a numeric string, read from its exact spelling; written as a number
 //   with its scale ("2.50"). Use `DecimalText` for peers that want it as a string.
 // - `DateTimeOffset`, `DateTime`: ISO 8601 strings; an offset is written as "+08:00", and as
-//   "+00:00" for zero unless the field uses `ZuluDate`.
+//   "+00:00" for zero unless the field uses `ZuluDate`. Any thread.
 
 // The value types are only declared here: a record that holds one includes its header already,
 // and the binder stays light for records that hold none.

@@ -5,7 +5,7 @@
 // name, which carries the parameter list, so a `Main` taking anything but one C string is never
 // called. (A non-static member of the same parameters mangles alike; that much the name cannot
 // tell.) The module must export it: with hidden visibility, mark the class
-// `__attribute__((visibility("default")))`.
+// `__attribute__((visibility("default")))`. Any thread.
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
 #pragma once
 
-// What loading a game module and finding its entry can throw.
+// What loading a game module and finding its entry can throw. Thrown and caught on any thread.
 
 #include <stdexcept>
 

@@ -2,6 +2,7 @@
 
 // Plain geometry of the draw list and of hit tests: points, rectangles and insets in pixels.
 // The draw list's space has its origin at the top left and y pointing down.
+// A plain value; any thread.
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // A picture from the resources: an SVG or PNG file below `resources/`, its size in pixels and
-// the borders that stay unstretched when it is drawn nine-sliced. Shared, immutable.
+// the borders that stay unstretched when it is drawn nine-sliced. Shared and immutable: any thread.
 
 #include <memory>
 #include <string>

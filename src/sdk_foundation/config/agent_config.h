@@ -4,6 +4,7 @@
 // the parameters handed to that agent, and the agent class to create (`nuvraAgent`, one
 // enumeration per kind). The agent hub creates one agent per configuration, and a kind's
 // `Empty()` configuration when the kind has none.
+// Plain records without a lock: any thread, one writer at a time.
 
 #include <cstdint>
 #include <memory>

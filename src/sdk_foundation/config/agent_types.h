@@ -3,7 +3,7 @@
 // The enumerations of the agent configurations: which engine-side agent class to create for each
 // agent kind (its member name is the class name), which Java agent to link it to (its member
 // name becomes the Java class and bundle name), the ad slot kinds and the engine-side SDK
-// bundles. Their names are part of the stored form.
+// bundles. Their names are part of the stored form. Any thread.
 
 #include <cstdint>
 

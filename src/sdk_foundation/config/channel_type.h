@@ -1,6 +1,6 @@
 #pragma once
 
-// The channel of a build and the behaviour tags that a channel carries by default.
+// The channel of a build and the behaviour tags that a channel carries by default. Any thread.
 
 #include <cstdint>
 #include <span>

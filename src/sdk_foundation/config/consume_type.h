@@ -1,7 +1,7 @@
 #pragma once
 
 // How a store product is used up. The pay agents' base class takes it over; its number is what
-// the Java side receives.
+// the Java side receives. Any thread.
 
 #include <cstdint>
 

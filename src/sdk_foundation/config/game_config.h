@@ -4,6 +4,7 @@
 // `SdkConfigManager::gameConfig()` loads the one `GameConfig` of the process, which every
 // reader shares and some change in place (the service core, the account and real-name
 // subsystems); the records are not locked.
+// Plain records without a lock: any thread, one writer at a time.
 //
 // JSON: a missing key keeps the default, JSON null sets null (a null nested record then throws
 // `MissingObjectError` when read through), unknown keys are ignored, keys match exactly and

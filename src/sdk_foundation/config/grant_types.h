@@ -4,7 +4,7 @@
 // the account-and-password login (`PasswordAuthGrantType`); any other is a login through a
 // channel, platform or guest account (`NativeAuthGrantType`), whose type text names a
 // `LoginType`. `GrantTypeConverter` reads each entry to the right record; an entry that is not a
-// JSON object fails the whole document.
+// JSON object fails the whole document. Any thread.
 
 #include <memory>
 #include <optional>

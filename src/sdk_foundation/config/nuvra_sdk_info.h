@@ -2,6 +2,7 @@
 
 // One engine-side SDK bundle in a build ("nuvraSdks"): a consent, ad or analytics wrapper is
 // enabled only when its kind is listed. Equal when kind and version text are equal.
+// Plain records without a lock: any thread, one writer at a time.
 
 #include <memory>
 #include <string>

@@ -2,7 +2,7 @@
 
 // Pay methods of a distribution ("payTypes"): one record, `NativePaymentType`, whose type text
 // names a `PayType`. `PayTypeConverter` reads each entry; an entry that is not a JSON object
-// fails the whole document.
+// fails the whole document. Any thread.
 
 #include <memory>
 #include <string>

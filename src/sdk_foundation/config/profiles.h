@@ -1,6 +1,7 @@
 #pragma once
 
 // What the user-profile page of a distribution offers: one `ProfileField` per item.
+// Plain records without a lock: any thread, one writer at a time.
 
 #include "platform/json/fields.h"
 #include "sdk_foundation/config/sdk_types.h"

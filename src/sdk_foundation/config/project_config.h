@@ -4,6 +4,7 @@
 // verification goes by it), age rating and tags, enciphered with the project key text of the
 // settings. `ProjectConfig::config()` keeps its own cache, apart from
 // `SdkConfigManager::projectConfig()`: it stays null while the file is missing.
+// Plain records without a lock: any thread, one writer at a time.
 
 #include <cstdint>
 #include <memory>

@@ -2,6 +2,7 @@
 
 // The real-name and anti-addiction settings of a distribution, as stored. The real-name
 // subsystem gives them their meaning; here they are data with their JSON keys and defaults.
+// Plain records without a lock: any thread, one writer at a time.
 
 #include <cstdint>
 #include <vector>

@@ -2,6 +2,7 @@
 
 // Records of the configuration namespace that nothing in the runtime reads: a set of
 // distributions as a remote service lists them, and the settings of an iOS area.
+// Plain records without a lock: any thread, one writer at a time.
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 
 // The channel SDK configuration of a distribution ("buildConfig"): the channel, the HTTP-DNS
 // switch, free-form app parameters, behaviour tags, the agents to create and the SDK bundles.
-// `SdkConfigBuild` adds packaging settings that nothing reads at run time.
+// `SdkConfigBuild` adds packaging settings that nothing reads at run time. Any thread.
 //
 // `HasTag` computes the final tag set (the configured tags plus the channel's default tags) on
 // first use and keeps it, so later changes of `tags` or `channelType` no longer count; inside

@@ -3,7 +3,7 @@
 // The enumerations that name login and pay kinds. `UniversalSdkType` ties login grant types, pay
 // types and agents together; `LoginType` and `PayType` are the names used in the "type" texts
 // of grant and pay types, and map to it by fixed tables (not by number). Their names are part of
-// the stored form.
+// the stored form. Any thread.
 
 #include <cstdint>
 

@@ -3,6 +3,7 @@
 // The two sides of the SDK's persistent data: `IDataAgent` over the key-value preferences store,
 // `IFileAgent` over files. Objects are stored as JSON values; `DataHelper` binds records on top.
 // Paths are device paths ("/data/data/<package>/files/...").
+// Implementations answer on the calling thread, any thread.
 
 #include <cstdint>
 #include <optional>

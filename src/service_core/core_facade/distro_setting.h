@@ -1,7 +1,7 @@
 #pragma once
 
 // The server's switches for a distribution: whether login and new players are allowed, and the
-// texts shown when not. Every key may be missing, none may be null. A plain record.
+// texts shown when not. Every key may be missing, none may be null. A plain record. Any thread.
 
 #include <optional>
 #include <string>

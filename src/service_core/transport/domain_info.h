@@ -2,6 +2,7 @@
 
 // The record of an HTTP-DNS lookup with details, as the Java resolver reports it. Each field is
 // the text of the value under its key, and null when the key is absent. Plain data.
+// A plain value; any thread.
 
 #include <optional>
 #include <string>

@@ -2,6 +2,7 @@
 
 // The failure of a call whose answer came with a status other than 2xx. Its message is the
 // status's name ("NotFound"), or the number for a status without one.
+// Thrown and caught on any thread.
 
 #include <stdexcept>
 #include <string>

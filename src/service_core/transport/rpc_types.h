@@ -1,6 +1,7 @@
 #pragma once
 
 // The choices of a transport: plain or TLS, and how the server's certificate is checked.
+// A plain value; any thread.
 
 #include <cstdint>
 
