@@ -247,8 +247,12 @@ TEST_F(MessagingClientTest, AnAdministrativeDisconnectStopsTheClientBeforeTheEve
   EXPECT_EQ(startedAtEvent->load(), 0);
   EXPECT_TRUE(runtime.Logged(
       "disconnected from mqtt server, reason: AdministrativeAction kicked, wasConnected: True"));
+  // The loop runs on while the event is on its way, so one reconnection may already be under
+  // way when the stop comes (the stop waits for it); after the stop, none follows.
+  const auto connections = broker.Snapshot().connections;
+  EXPECT_LE(connections, 2);
   runtime.Clock().Advance(std::chrono::seconds(30));
-  EXPECT_EQ(broker.Snapshot().connections, 1);
+  EXPECT_EQ(broker.Snapshot().connections, connections);
 }
 
 TEST_F(MessagingClientTest, ADisconnectBeforeAnyConnectDropsReceiversButKeepsTheirRequests) {

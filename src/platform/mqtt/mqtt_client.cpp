@@ -68,12 +68,15 @@ struct Session {
   ConnectOptions options;
   Phase phase = Phase::Connecting;
   std::unordered_map<std::uint64_t, std::unique_ptr<Ticket>> tickets;
-  // The connection's socket once connected (0 when it could not be told), found among those
-  // that were not open before the connect.
+  // The connection's socket once connected (none when it could not be told), found among
+  // those that were not open before the connect.
   std::vector<ino_t> socketsBefore;
-  ino_t socket = 0;
+  std::shared_ptr<HeldSocket> socket;
 
-  ~Session() { DestroyHandle(); }
+  ~Session() {
+    DestroyHandle();
+    socket.reset();
+  }
   void DestroyHandle();
 };
 
@@ -174,7 +177,12 @@ void OnLibrarySuccess(void* context, MQTTAsync_successData5* response) {
   const auto ticket = *static_cast<Ticket*>(context);
   auto* core = ticket.session->core;
   const auto sessionId = ticket.session->id;
-  core->PostOutcome(sessionId, ticket.opId, FromSuccess(response, ticket.kind));
+  auto outcome = FromSuccess(response, ticket.kind);
+  if (ticket.kind == OpKind::Connect) {
+    // Written before the connect was handed over; nothing else touches them until it is done.
+    outcome.socket = HoldNewSocketTo(ticket.session->socketsBefore, ticket.session->options.port);
+  }
+  core->PostOutcome(sessionId, ticket.opId, std::move(outcome));
 }
 
 void OnLibraryFailure(void* context, MQTTAsync_failureData5* response) {
@@ -727,8 +735,7 @@ void MqttCore::OnOutcome(std::uint64_t sessionId, std::uint64_t opId, Outcome ou
     if (op && op->kind == OpKind::Connect && !outcome.error && session_ &&
         session_->id == sessionId) {
       session_->phase = Phase::Connected;
-      session_->socket = NewSocketTo(session_->socketsBefore, session_->options.port);
-      session_->socketsBefore.clear();
+      session_->socket = std::move(outcome.socket);
     }
   }
   if (!op) return;
@@ -808,6 +815,8 @@ void MqttCore::EndSession(std::uint64_t sessionId, DisconnectInfo info, std::exc
     FinishOp(std::move(op), wanted ? Outcome{} : Failed(error));
   }
   ended->DestroyHandle();
+  // Held no longer: the library has closed its own descriptor, so the socket closes now.
+  ended->socket.reset();
   {
     std::lock_guard lock(mutex_);
     std::swap(retired_, ended);
@@ -876,7 +885,7 @@ void MqttCore::Close() {
     FinishOp(std::move(op), Failed(std::make_exception_ptr(MqttCanceledError())));
   // The library would send DISCONNECT on a live connection as it destroys the handle; with the
   // socket shut down first, that write fails and the broker sees the connection drop.
-  if (ended && ended->phase == Phase::Connected && ended->socket != 0) ShutDown(ended->socket);
+  if (ended && ended->phase == Phase::Connected && ended->socket) ended->socket->ShutDown();
   ended.reset();
   worker_.Stop();
 }

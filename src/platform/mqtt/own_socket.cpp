@@ -1,14 +1,16 @@
 #include "platform/mqtt/own_socket.h"
 
 #include <dirent.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 
 namespace qm::mqtt::detail {
@@ -17,7 +19,8 @@ namespace {
 
 constexpr const char* kFdFolder = "/proc/self/fd";
 
-// Calls `visit(descriptor, inode)` for each socket descriptor; stops when it returns false.
+// Calls `visit(descriptor, inode)` for each socket descriptor, from the names of the descriptor
+// folder alone; stops when it returns false.
 void ForEachSocket(const std::function<bool(int, ino_t)>& visit) {
   DIR* folder = opendir(kFdFolder);
   if (folder == nullptr) return;
@@ -33,17 +36,28 @@ void ForEachSocket(const std::function<bool(int, ino_t)>& visit) {
   closedir(folder);
 }
 
-int PeerPort(int fd) {
-  sockaddr_storage peer{};
-  socklen_t length = sizeof(peer);
-  if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0) return -1;
-  if (peer.ss_family == AF_INET) {
-    return ntohs(reinterpret_cast<const sockaddr_in*>(&peer)->sin_port);
+// Inode -> the peer's port, for the connected TCP sockets of this process's network namespace.
+std::map<ino_t, int> PeerPorts() {
+  constexpr int kEstablished = 1;
+  std::map<ino_t, int> ports;
+  for (const char* table : {"/proc/self/net/tcp", "/proc/self/net/tcp6"}) {
+    std::ifstream in(table);
+    std::string line;
+    std::getline(in, line);  // the heading
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout;
+      unsigned long long inode = 0;
+      if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >>
+            timeout >> inode)) {
+        continue;
+      }
+      const auto colon = remote.rfind(':');
+      if (colon == std::string::npos || std::stoi(state, nullptr, 16) != kEstablished) continue;
+      ports[static_cast<ino_t>(inode)] = std::stoi(remote.substr(colon + 1), nullptr, 16);
+    }
   }
-  if (peer.ss_family == AF_INET6) {
-    return ntohs(reinterpret_cast<const sockaddr_in6*>(&peer)->sin6_port);
-  }
-  return -1;
+  return ports;
 }
 
 }  // namespace
@@ -58,37 +72,34 @@ std::vector<ino_t> OpenSockets() {
   return inodes;
 }
 
-ino_t NewSocketTo(const std::vector<ino_t>& before, int port) {
-  ino_t found = 0;
+HeldSocket::~HeldSocket() {
+  close(fd_);
+}
+
+void HeldSocket::ShutDown() {
+  shutdown(fd_, SHUT_RDWR);
+}
+
+std::shared_ptr<HeldSocket> HoldNewSocketTo(const std::vector<ino_t>& before, int port) {
+  const auto peers = PeerPorts();
+  int found = -1;
+  ino_t foundInode = 0;
   int count = 0;
   ForEachSocket([&](int fd, ino_t inode) {
     if (std::binary_search(before.begin(), before.end(), inode)) return true;
-    if (PeerPort(fd) != port) return true;
-    if (inode != found) {
-      found = inode;
-      ++count;
-    }
-    return count < 2;
+    const auto peer = peers.find(inode);
+    if (peer == peers.end() || peer->second != port || inode == foundInode) return true;
+    found = fd;
+    foundInode = inode;
+    return ++count < 2;
   });
-  return count == 1 ? found : 0;
-}
-
-bool ShutDown(ino_t socket) {
-  bool done = false;
-  ForEachSocket([&](int fd, ino_t inode) {
-    if (inode != socket) return true;
-    // Our own descriptor holds the socket while it is checked, so a number that the library
-    // closed and something else reused meanwhile is told apart by its inode.
-    const int held = dup(fd);
-    if (held < 0) return true;
-    struct stat info{};
-    if (fstat(held, &info) == 0 && info.st_ino == socket) {
-      done = shutdown(held, SHUT_RDWR) == 0;
-    }
-    close(held);
-    return !done;
-  });
-  return done;
+  if (count != 1) return nullptr;
+  const int held = dup(found);
+  if (held < 0) return nullptr;
+  auto socket = std::make_shared<HeldSocket>(held);
+  struct stat info{};
+  if (fstat(held, &info) != 0 || info.st_ino != foundInode) return nullptr;
+  return socket;
 }
 
 }  // namespace qm::mqtt::detail

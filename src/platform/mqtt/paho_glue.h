@@ -13,10 +13,12 @@
 #endif
 
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/mqtt/mqtt_types.h"
+#include "platform/mqtt/own_socket.h"
 
 namespace qm::mqtt::detail {
 
@@ -31,6 +33,8 @@ struct Outcome {
   std::string reasonString;
   // The broker answered (CONNACK, or an acknowledgement with a refusing reason code).
   bool brokerAnswered = false;
+  // A successful connect's socket, when it could be told.
+  std::shared_ptr<HeldSocket> socket;
 };
 
 inline Outcome Failed(std::exception_ptr error) {
