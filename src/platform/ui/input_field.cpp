@@ -83,6 +83,7 @@ void InputField::SetText(std::string text) {
 }
 
 void InputField::SetTextWithoutNotify(std::string text) {
+  allSelected_ = false;
   text_ = std::move(text);
   caret_ = std::min(caret_, text_.size());
   while (caret_ > 0 && caret_ < text_.size() &&
@@ -92,6 +93,7 @@ void InputField::SetTextWithoutNotify(std::string text) {
 }
 
 void InputField::Change(std::string text, std::size_t caret) {
+  allSelected_ = false;
   if (text == text_) {
     caret_ = caret;
     UpdateDisplay();
@@ -165,8 +167,9 @@ void InputField::UpdateDisplay() {
 
 void InputField::Insert(const std::string& typed) {
   if (readOnly_ || !focused_) return;
-  std::string text = text_;
-  std::size_t caret = caret_;
+  // What is typed over a selection replaces it.
+  std::string text = allSelected_ ? std::string() : text_;
+  std::size_t caret = allSelected_ ? 0 : caret_;
   for (std::size_t i = 0; i < typed.size();) {
     std::size_t length = 0;
     const char32_t c = DecodeUtf8(typed, i, length);
@@ -202,7 +205,36 @@ void InputField::OnComposition(const std::string& text) {
 
 void InputField::OnKey(const KeyInput& key) {
   if (!focused_) return;
+  if (allSelected_) {
+    switch (key.key) {
+      case Key::Backspace:
+      case Key::Delete:
+        if (!readOnly_) Change("", 0);
+        return;
+      case Key::Copy:
+      case Key::Cut:
+        // A password is never copied.
+        if (Masked()) return;
+        Clipboard::Current().SetText(text_);
+        if (key.key == Key::Cut && !readOnly_) Change("", 0);
+        return;
+      case Key::Paste:
+      case Key::SelectAll:
+        break;
+      default:
+        allSelected_ = false;
+        UpdateDisplay();
+        break;
+    }
+  }
   switch (key.key) {
+    case Key::SelectAll:
+      if (!text_.empty()) {
+        allSelected_ = true;
+        caret_ = text_.size();
+        UpdateDisplay();
+      }
+      break;
     case Key::Left:
       SetCaretPosition(PreviousBoundary(text_, caret_));
       break;
@@ -237,7 +269,7 @@ void InputField::OnKey(const KeyInput& key) {
       break;
     case Key::Copy:
     case Key::Cut:
-      // Without a selection there is nothing to copy; a password is never copied.
+      // Without a selection there is nothing to copy.
       break;
     case Key::Enter:
       if (lineType_ == LineType::MultiLineNewline) {
@@ -281,6 +313,7 @@ void InputField::ActivateInputField() {
 void InputField::DeactivateInputField() {
   if (!focused_) return;
   focused_ = false;
+  allSelected_ = false;
   composition_.clear();
   UpdateDisplay();
   onEndEdit_.Invoke(&Owner(), text_);
@@ -291,6 +324,7 @@ void InputField::DeactivateInputField() {
 void InputField::OnPointerClick(PointerEventData& data) {
   if (data.button != 0 || !IsInteractable()) return;
   ActivateInputField();
+  allSelected_ = false;
   // The caret goes to the character nearest the press.
   if (auto* text = textComponent_.TryGet(); text && !Masked()) {
     const auto& layout = text->DrawnLayout();
@@ -378,6 +412,18 @@ void InputCaret::Draw(DrawContext& context) {
   const Vector3 top =
       transform.TransformPoint({rect.x + caret.x, rect.y + rect.height - caret.y, 0});
   const float screenHeight = UiSystem::Current().ScreenHeight();
+  if (field->AllSelected()) {
+    // The selection is shaded from the first character to the caret at the end.
+    const ui::Rect start = layout.CaretAt(0);
+    const Vector3 from =
+        transform.TransformPoint({rect.x + start.x, rect.y + rect.height - start.y, 0});
+    FillCommand shade;
+    shade.rect = {from.x, screenHeight - from.y, std::max(0.0f, top.x - from.x),
+                  caret.height * context.scale};
+    shade.color = text->GetColor();
+    shade.color.a *= 0.25f * context.alpha;
+    context.list.Add(shade);
+  }
   FillCommand fill;
   fill.rect = {top.x, screenHeight - top.y, std::max(1.0f, context.scale * 2),
                caret.height * context.scale};

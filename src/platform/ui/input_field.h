@@ -2,12 +2,13 @@
 
 // A one-line text input. A press focuses it; typed text, input-method text and paste go in at
 // the caret, which moves with the arrow keys, Home and End; Backspace and Delete remove one
-// character. There is no selection: editing is at the caret only. The content type filters what
-// the user types or pastes, never text set by code. Password content is masked in what is drawn.
-// `OnValueChanged` runs for every real change, by typing or by code, and may itself set the text;
-// `OnEndEdit` runs when the field loses focus or Enter is pressed; Tab moves to the window's next
-// field. The caret is drawn while
-// focused. Main thread only.
+// character. The select-all key selects the whole text, which what is typed or pasted next
+// replaces, Backspace and Delete clear and copy takes (never a password's); any other key or a
+// press ends the selection, which is otherwise editing at the caret only. The content type filters
+// what the user types or pastes, never text set by code. Password content is masked in what is
+// drawn. `OnValueChanged` runs for every real change, by typing or by code, and may itself set the
+// text; `OnEndEdit` runs when the field loses focus or Enter is pressed; Tab moves to the window's
+// next field. The caret is drawn while focused. Main thread only.
 
 #include <string>
 
@@ -59,6 +60,7 @@ class InputField : public Selectable, public PointerClickHandler, public Keyboar
   void DeactivateInputField();
   // Byte offset of the caret in the text.
   std::size_t CaretPosition() const { return caret_; }
+  bool AllSelected() const { return allSelected_; }
   void SetCaretPosition(std::size_t position);
   // What the text component shows: the text (masked) with any composition at the caret.
   std::string DisplayText() const;
@@ -98,6 +100,7 @@ class InputField : public Selectable, public PointerClickHandler, public Keyboar
   char asterisk_ = '*';
   bool focused_ = false;
   std::size_t caret_ = 0;
+  bool allSelected_ = false;
   std::string composition_;
   UiEvent<std::string> onValueChanged_;
   UiEvent<std::string> onEndEdit_;

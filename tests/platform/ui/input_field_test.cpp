@@ -131,5 +131,43 @@ TEST_F(InputFieldTest, ReadOnlyFieldsTakeFocusButNoEdits) {
   EXPECT_EQ(field.GetText(), "");
 }
 
+TEST_F(InputFieldTest, SelectAllIsReplacedByWhatComesNextAndEndsWithAMove) {
+  auto& field = Get<InputField>(root, "Card/Account");
+  Click(field.Owner());
+  Type("13800138000");
+  Press(Key::SelectAll);
+  EXPECT_TRUE(field.AllSelected());
+  Type("9");
+  EXPECT_EQ(field.GetText(), "9");
+  EXPECT_FALSE(field.AllSelected());
+
+  Type("12");
+  Press(Key::SelectAll);
+  Press(Key::Copy);
+  EXPECT_EQ(Clipboard::Current().Text(), "912");
+  Clipboard::Current().SetText("139");
+  Press(Key::Paste);
+  EXPECT_EQ(field.GetText(), "139");
+  Press(Key::SelectAll);
+  Press(Key::Backspace);
+  EXPECT_EQ(field.GetText(), "");
+
+  // A move ends the selection: typing goes in at the caret again.
+  Type("138");
+  Press(Key::SelectAll);
+  Press(Key::Home);
+  Type("1");
+  EXPECT_EQ(field.GetText(), "1138");
+
+  // A password's text is never copied, selected or not.
+  auto& password = Get<InputField>(root, "Card/Password");
+  Click(password.Owner());
+  Clipboard::Current().SetText("kept");
+  Press(Key::SelectAll);
+  Press(Key::Cut);
+  EXPECT_EQ(Clipboard::Current().Text(), "kept");
+  EXPECT_EQ(password.GetText(), "secret12");
+}
+
 }  // namespace
 }  // namespace qm::ui
