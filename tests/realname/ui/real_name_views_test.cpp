@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "accounts/localization.h"
 #include "accounts/sdk_events.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/localization.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 #include "realname/core/real_name_config_manager.h"
+#include "realname/core/real_name_failure.h"
 #include "realname/ui/anti_addiction_view.h"
 #include "realname/ui/real_name_ui_setup.h"
 #include "realname/ui/verify_real_name_view.h"
@@ -219,6 +221,35 @@ TEST_F(RealNameViewsTest, TheTwoFormsAreToldApart) {
   runtime.Frame();
   EXPECT_FALSE(VerifyRealNameView::Instance());
   EXPECT_TRUE(VerifyRealNameViewVietnam::Instance());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RealNameViewsTest, OutcomeTextsFollowTheAppsLanguageAndTheVietnamChecksReadVietnamese) {
+  using Quillmarsh::RealName::Model::RealNameFailure;
+  auto& localization = qm::engine::Localization::Current();
+  localization.AddLanguage("Chinese", "zh");
+  localization.AddLanguage("English", "en");
+  ASSERT_TRUE(LoadRealNameTerms());
+  auto& terms = Quillmarsh::Services::Accounts::Localize::Localization::Instance();
+  terms.Inject(std::make_shared<Quillmarsh::Services::Accounts::ConcreteLocalization>());
+  const auto success = [] {
+    return RealNameFailure::Localize("realname/set_realname_success", "设置实名信息成功");
+  };
+  // Each region keeps its own Chinese text where one term serves both.
+  const auto pending = [] {
+    return RealNameFailure::Localize("realname/set_realname_pending",
+                                     "设置实名，实名信息正在校验中");
+  };
+  ASSERT_TRUE(localization.SetCurrentLanguage("English"));
+  EXPECT_EQ(success(), "Identity verified");
+  EXPECT_EQ(RealNameFailure::Localize("realname/empty_name", "Vietnamese", "请填写有效的姓名"),
+            "Vui lòng nhập họ và tên hợp lệ");
+  ASSERT_TRUE(localization.SetCurrentLanguage("Chinese"));
+  EXPECT_EQ(success(), "设置实名信息成功");
+  EXPECT_EQ(pending(), "设置实名，实名信息正在校验中");
 }
 
 }  // namespace
