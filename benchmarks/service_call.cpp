@@ -33,11 +33,6 @@ struct Note {
 
 using Time = std::chrono::steady_clock::time_point;
 
-// Stamps of the reply's way through the pipeline, for the probe.
-struct Stamps {
-  Time bodyRead, parsed;
-};
-
 class NoteClient : public ServiceClient {
  public:
   explicit NoteClient(std::shared_ptr<qm::http::HttpClient> http, ClientOptions options = {})
@@ -45,26 +40,28 @@ class NoteClient : public ServiceClient {
   qm::Task<Note> PostAsync(Note body) {
     return Send<Note>({.path = "/Bench/Post"}, std::move(body));
   }
-  Stamps* stamps = nullptr;
+  // For the probe: stamped when the reply has been read and parsed.
+  Time* read = nullptr;
 
  protected:
-  // The base reader, stamped.
   qm::Task<std::optional<qm::json::Value>> ReadJsonResponseAsync(qm::http::HttpResponse response,
                                                                  HeaderMap headers) override {
-    if (!stamps) co_return co_await ServiceClient::ReadJsonResponseAsync(response, headers);
-    auto text = co_await response.stream->ReadToEndAsync().ResumeAnywhere();
-    stamps->bodyRead = std::chrono::steady_clock::now();
-    auto* target = stamps;
-    co_return co_await qm::RunOnPool([text = std::move(text), target] {
-      auto value = qm::json::ParseOrAbsent(text);
-      target->parsed = std::chrono::steady_clock::now();
-      return value;
-    }).ResumeAnywhere();
+    auto value =
+        co_await ServiceClient::ReadJsonResponseAsync(std::move(response), std::move(headers))
+            .ResumeAnywhere();
+    if (read) *read = std::chrono::steady_clock::now();
+    co_return value;
   }
 };
 
 std::size_t Collect(char* data, std::size_t size, std::size_t count, void* target) {
   static_cast<std::string*>(target)->append(data, size * count);
+  return size * count;
+}
+
+std::size_t StampHeaders(char*, std::size_t size, std::size_t count, void* target) {
+  // The empty line that ends the reply's header block.
+  if (size * count <= 2) *static_cast<Time*>(target) = std::chrono::steady_clock::now();
   return size * count;
 }
 
@@ -85,6 +82,11 @@ class BareCurl {
     curl_easy_setopt(handle_, CURLOPT_POSTFIELDSIZE, static_cast<long>(body_.size()));
     curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, &Collect);
     curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &reply_);
+  }
+  // For the probe: stamps the end of the reply's headers.
+  void StampHeadersAt(Time* headers) {
+    curl_easy_setopt(handle_, CURLOPT_HEADERFUNCTION, &StampHeaders);
+    curl_easy_setopt(handle_, CURLOPT_HEADERDATA, headers);
   }
   ~BareCurl() {
     curl_slist_free_all(headers_);
@@ -162,10 +164,10 @@ int Run() {
   std::fprintf(stderr, "service call: a round trip to the pool takes %.1f us\n",
                qm::bench::Median(hops) * 1e6);
   // Where a call's time goes: to the prepare hook (calling thread), to the reply's headers (the
-  // process hook, I/O thread), and to the caller's wake-up.
+  // process hook, I/O thread), to the reply read and parsed, and to the caller's wake-up; and the
+  // bare request's headers, on a probe handle of its own.
   {
-    Time prepared, headers;
-    Stamps stamps;
+    Time prepared, headers, read;
     ClientOptions hooks;
     hooks.prepareRequest = [&](qm::http::HttpClient&, qm::http::HttpRequest&, const std::string&) {
       prepared = std::chrono::steady_clock::now();
@@ -178,25 +180,40 @@ int Run() {
     traced.baseAddress = server.Url() + "/";
     auto probe =
         std::make_shared<NoteClient>(qm::http::HttpClient::Create(std::move(traced)), hooks);
-    probe->stamps = &stamps;
-    std::vector<double> toPrepare, toHeaders, toEnd, toBody, toParsed;
+    probe->read = &read;
+    BareCurl bareProbe(server.Url() + "/Bench/Post", server.CaFile().string(), json);
+    Time bareHeaders;
+    bareProbe.StampHeadersAt(&bareHeaders);
+    const auto since = [](Time from, Time to) {
+      return std::chrono::duration<double>(to - from).count();
+    };
+    std::vector<double> toPrepare, toHeaders, toRead, toEnd, bareToHeaders, bareToEnd;
     for (int i = 0; i < 1000; ++i) {
-      const auto start = std::chrono::steady_clock::now();
+      auto start = std::chrono::steady_clock::now();
       Await(probe->PostAsync(note));
-      const auto end = std::chrono::steady_clock::now();
-      if (i < 100) continue;
-      toPrepare.push_back(std::chrono::duration<double>(prepared - start).count());
-      toHeaders.push_back(std::chrono::duration<double>(headers - prepared).count());
-      toBody.push_back(std::chrono::duration<double>(stamps.bodyRead - headers).count());
-      toParsed.push_back(std::chrono::duration<double>(stamps.parsed - stamps.bodyRead).count());
-      toEnd.push_back(std::chrono::duration<double>(end - stamps.parsed).count());
+      auto end = std::chrono::steady_clock::now();
+      if (i >= 100) {
+        toPrepare.push_back(since(start, prepared));
+        toHeaders.push_back(since(prepared, headers));
+        toRead.push_back(since(headers, read));
+        toEnd.push_back(since(read, end));
+      }
+      start = std::chrono::steady_clock::now();
+      bareProbe.Call();
+      end = std::chrono::steady_clock::now();
+      if (i >= 100) {
+        bareToHeaders.push_back(since(start, bareHeaders));
+        bareToEnd.push_back(since(bareHeaders, end));
+      }
     }
     std::fprintf(stderr,
                  "service call: %.1f us to the prepare hook, %.1f us to the headers, %.1f us to "
-                 "the body, %.1f us to parsed on the pool, %.1f us to the caller\n",
+                 "the reply read and parsed, %.1f us to the caller\n",
                  qm::bench::Median(toPrepare) * 1e6, qm::bench::Median(toHeaders) * 1e6,
-                 qm::bench::Median(toBody) * 1e6, qm::bench::Median(toParsed) * 1e6,
-                 qm::bench::Median(toEnd) * 1e6);
+                 qm::bench::Median(toRead) * 1e6, qm::bench::Median(toEnd) * 1e6);
+    std::fprintf(stderr,
+                 "service call: the bare request: %.1f us to the headers, %.1f us to the end\n",
+                 qm::bench::Median(bareToHeaders) * 1e6, qm::bench::Median(bareToEnd) * 1e6);
   }
   // The HTTP client alone, whole body, no pool: what the pipeline adds over it shows apart from
   // what the I/O thread's hand-over costs.
