@@ -86,8 +86,9 @@ TextLayout FixedTextShaper::Layout(const TextRun& run, float boxWidth, float box
         forced = true;
         break;
       }
-      if (i > begin && (IsBlank(items[i - 1].code) || IsWideCodePoint(item.code) ||
-                        IsWideCodePoint(items[i - 1].code))) {
+      // A line may break after a blank, but never after a no-break space.
+      if (i > begin && ((IsBlank(items[i - 1].code) && items[i - 1].code != 0xA0) ||
+                        IsWideCodePoint(item.code) || IsWideCodePoint(items[i - 1].code))) {
         lastBreak = i;
       }
       if (wrap && !IsBlank(item.code) && width + item.advance > boxWidth + 0.01f && i > begin) {
