@@ -51,6 +51,21 @@ std::string ReplaceEscapedLineBreaks(std::string text) {
   return text;
 }
 
+std::string KeepPhoneNumbersTogether(std::string text) {
+  const auto digit = [&](std::size_t at) {
+    return at < text.size() && text[at] >= '0' && text[at] <= '9';
+  };
+  for (std::size_t at = text.find('+'); at != std::string::npos; at = text.find('+', at + 1)) {
+    std::size_t end = at + 1;
+    while (digit(end) && end - at <= 4)
+      ++end;
+    if (end == at + 1 || end - at > 4 || end >= text.size() || text[end] != ' ' || !digit(end + 1))
+      continue;
+    text.replace(end, 1, "\u00A0");
+  }
+  return text;
+}
+
 void UIWindowDialog::OnCreated() {
   auto& root = Owner();
   Background = Part<qm::ui::Image>(root, "DialogContent");
@@ -76,7 +91,7 @@ UIWindowDialog& UIWindowDialog::Make(qm::engine::Transform* parent, const std::s
       qm::engine::Templates::Current().Instantiate(kTemplate, parent ? &parent->Owner() : nullptr);
   auto* dialog = object.GetComponent<UIWindowDialog>();
   if (!dialog) throw qm::MissingObjectError(std::string(kTemplate) + " has no UIWindowDialog");
-  const auto body = ReplaceEscapedLineBreaks(content);
+  const auto body = KeepPhoneNumbersTogether(ReplaceEscapedLineBreaks(content));
   if (auto* text = dialog->titleText.TryGet()) text->SetText(ReplaceEscapedLineBreaks(title));
   if (auto* text = dialog->contentText.TryGet()) {
     text->SetText(body);

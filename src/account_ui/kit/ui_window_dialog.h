@@ -79,5 +79,8 @@ class UIWindowDialog : public qm::engine::Component {
 
 // Every backslash followed by "n" becomes a line break.
 std::string ReplaceEscapedLineBreaks(std::string text);
+// The blank between a calling code and its number ("+86 138...") becomes a no-break space, so
+// that a wrapped line never leaves the code alone at its end.
+std::string KeepPhoneNumbersTogether(std::string text);
 
 }  // namespace Quillmarsh::Services::Accounts::Utils::UI

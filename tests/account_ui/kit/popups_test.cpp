@@ -40,6 +40,37 @@ TEST_F(PopupsTest, DialogAlignsItsContentByLengthAndBreaksEscapedLines) {
   EXPECT_GT(left.Owner().SiblingIndex(), centred.Owner().SiblingIndex());
 }
 
+TEST_F(PopupsTest, APhoneNumberKeepsItsCallingCodeOnItsLine) {
+  const std::string nbsp = "\u00A0";
+  struct Case {
+    std::string text;
+    std::string kept;
+  };
+  for (const auto& c :
+       {Case{"号码  +86 13800138000", "号码  +86" + nbsp + "13800138000"},
+        Case{"+84 912 345 678 or +86 1", "+84" + nbsp + "912 345 678 or +86" + nbsp + "1"},
+        Case{"+ 86", "+ 86"}, Case{"+86 ", "+86 "}, Case{"a +12345 6", "a +12345 6"},
+        Case{"+86x 1", "+86x 1"}}) {
+    EXPECT_EQ(KeepPhoneNumbersTogether(c.text), c.kept) << c.text;
+  }
+  // Wherever the line wraps, the number stays on the line of its code.
+  std::string prefix = "我们将发送验证码短信到这个号码";
+  for (int extra = 0; extra < 24; ++extra, prefix += "请") {
+    auto& dialog =
+        UiUtil::ShowDialogWindow(&Canvas(), "t", prefix + " +86 13800138000", {}, {}, Option::Both);
+    qm::ui::UiSystem::Current().UpdateLayout();
+    const std::string drawn = dialog.ContentText()->GetText();
+    const auto& layout = dialog.ContentText()->DrawnLayout();
+    for (const auto& line : layout.lines) {
+      const auto text = drawn.substr(line.byteBegin, line.byteEnd - line.byteBegin);
+      if (text.find("13800138000") != std::string::npos) {
+        EXPECT_NE(text.find("+86"), std::string::npos) << extra << ": " << text;
+      }
+    }
+    dialog.Owner().Destroy();
+  }
+}
+
 TEST_F(PopupsTest, DialogOptionsAndLabelsDecideTheButtons) {
   struct Case {
     Option option;
