@@ -28,10 +28,6 @@ void InstallRealNameViews() {
   };
 }
 
-}  // namespace Quillmarsh::RealName::UI
-
-namespace Quillmarsh::RealName::UI {
-
 bool LoadRealNameTerms() {
   return qm::engine::Localization::Current().LoadResourceTable(kRealNameTermsPath);
 }

@@ -2,7 +2,8 @@
 
 // Sets up the real-name UI: registers the component types that templates name and installs the
 // forms and the play-limit dialog into `RealNameViews`, where the policies and the
-// anti-addiction client open them. The composition root calls both once, at start-up.
+// anti-addiction client open them, and reads the real-name terms. The composition root calls
+// each once, at start-up, on the main thread.
 
 #include "platform/engine/type_registry.h"
 
@@ -10,10 +11,6 @@ namespace Quillmarsh::RealName::UI {
 
 void RegisterRealNameUiTypes(qm::engine::TypeRegistry& registry);
 void InstallRealNameViews();
-
-}  // namespace Quillmarsh::RealName::UI
-
-namespace Quillmarsh::RealName::UI {
 
 inline constexpr const char* kRealNameTermsPath = "RealName/Language/realname_terms.txt";
 
