@@ -163,12 +163,7 @@ class ConsentTest : public ::testing::Test {
     ui.Dispatch(input);
   }
 
-  int CountLogged(const std::string& fragment) const {
-    int count = 0;
-    for (const auto& line : runtime_.Lines())
-      count += line.find(fragment) != std::string::npos ? 1 : 0;
-    return count;
-  }
+  int CountLogged(const std::string& fragment) const { return runtime_.CountLogged(fragment); }
 
   qm::testing::EngineRuntime runtime_;
   qm::sandbox::FakeJavaBridge& bridge_;

@@ -20,10 +20,12 @@
 #include <thread>
 
 #include "platform/async/cancellation.h"
+#include "platform/async/task.h"
 #include "platform/async/thread_pool.h"
 #include "platform/base/runtime.h"
 #include "platform/http/http_engine.h"
 #include "platform/http/url.h"
+#include "support/async_pump.h"
 #include "support/engine_fixture.h"
 
 namespace qm::testing {
@@ -155,6 +157,27 @@ inline bool SettledFrames(EngineRuntime& runtime, int count,
     if (!SettledFrame(runtime, step)) return false;
   }
   return true;
+}
+
+// Runs the main thread until `task` is done. With a `step`, each round lets the outside work end
+// and then steps the clock by it, so that a time-out on the stepped clock never overtakes real
+// work; without one, each round waits for the task in real time. A test failure when the task
+// is still not done after 10 000 rounds.
+template <class T>
+void AwaitTask(TestRuntime& runtime, const Task<T>& task,
+               std::chrono::milliseconds step = std::chrono::milliseconds(0)) {
+  for (int round = 0; round < 10000 && !task.IsDone(); ++round) {
+    DrainMainThread();
+    if (task.IsDone()) break;
+    if (step.count() > 0) {
+      if (!SettleOutsideWork(runtime.Get())) return;
+      if (task.IsDone()) break;
+      runtime.Clock().Advance(step);
+    } else {
+      PumpUntil([&] { return task.IsDone(); }, std::chrono::seconds(10));
+    }
+  }
+  EXPECT_TRUE(task.IsDone()) << "the task did not end";
 }
 
 }  // namespace qm::testing

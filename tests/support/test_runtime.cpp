@@ -49,6 +49,14 @@ bool TestRuntime::Logged(const std::string& fragment) const {
   return false;
 }
 
+int TestRuntime::CountLogged(const std::string& fragment) const {
+  std::lock_guard lock(capture_->mutex);
+  int count = 0;
+  for (const auto& line : capture_->lines)
+    count += line.find(fragment) != std::string::npos ? 1 : 0;
+  return count;
+}
+
 void TestRuntime::ClearLines() {
   std::lock_guard lock(capture_->mutex);
   capture_->lines.clear();

@@ -44,6 +44,8 @@ class TestRuntime {
   // Lines written to the console so far, as "Kind: text".
   std::vector<std::string> Lines() const;
   bool Logged(const std::string& fragment) const;
+  // How many lines hold `fragment`.
+  int CountLogged(const std::string& fragment) const;
   void ClearLines();
 
  private:

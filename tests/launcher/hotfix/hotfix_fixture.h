@@ -72,12 +72,7 @@ class HotfixTest : public ::testing::Test {
     return done();
   }
 
-  int CountLogged(const std::string& fragment) const {
-    int count = 0;
-    for (const auto& line : runtime.Lines())
-      count += line.find(fragment) != std::string::npos ? 1 : 0;
-    return count;
-  }
+  int CountLogged(const std::string& fragment) const { return runtime.CountLogged(fragment); }
 
   // A plain loopback server, made by the tests that need one. It is declared before the
   // runtime so that it stops after the runtime has closed its kept connections.

@@ -138,31 +138,14 @@ class LauncherTest : public ::testing::Test {
     });
   }
 
-  // Runs the main thread until `task` is done, stepping the clock by `step` each round once the
-  // work of other threads has ended (or waiting for outside work when `step` is 0).
+  // Runs the main thread until `task` is done (`qm::testing::AwaitTask`).
   template <class T>
   void Await(const qm::Task<T>& task,
              std::chrono::milliseconds step = std::chrono::milliseconds(0)) {
-    for (int round = 0; round < 10000 && !task.IsDone(); ++round) {
-      qm::testing::DrainMainThread();
-      if (task.IsDone()) break;
-      if (step.count() > 0) {
-        ASSERT_TRUE(qm::testing::SettleOutsideWork(runtime().Get()));
-        if (task.IsDone()) break;
-        runtime().Clock().Advance(step);
-      } else {
-        qm::testing::PumpUntil([&] { return task.IsDone(); }, std::chrono::seconds(10));
-      }
-    }
-    ASSERT_TRUE(task.IsDone());
+    qm::testing::AwaitTask(runtime(), task, step);
   }
 
-  int CountLogged(const std::string& fragment) const {
-    int count = 0;
-    for (const auto& line : runtime().Lines())
-      count += line.find(fragment) != std::string::npos ? 1 : 0;
-    return count;
-  }
+  int CountLogged(const std::string& fragment) const { return runtime().CountLogged(fragment); }
 
   // Made before the runtime and stopped after it, so the runtime's kept connections close first.
   std::shared_ptr<qm::sandbox::Gateway> gateway = StartGateway();

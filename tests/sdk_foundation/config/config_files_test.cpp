@@ -41,12 +41,7 @@ class ConfigFilesTest : public ::testing::Test {
   static void PutDistro(const std::string& json, const std::string& key = kConfigKey) {
     PutAsset("distroConfig.bytes", EncryptHandler::Encrypt(json, key));
   }
-  int CountLogged(const std::string& fragment) const {
-    int count = 0;
-    for (const auto& line : runtime_.Lines())
-      count += line.find(fragment) != std::string::npos ? 1 : 0;
-    return count;
-  }
+  int CountLogged(const std::string& fragment) const { return runtime_.CountLogged(fragment); }
 
   qm::testing::TestRuntime runtime_;
 };

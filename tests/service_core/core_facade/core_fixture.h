@@ -24,6 +24,7 @@
 #include "service_core/core_facade/facade_fixture.h"
 #include "service_core/core_facade/quillmarsh_service_core.h"
 #include "support/async_pump.h"
+#include "support/outside_work.h"
 
 namespace Quillmarsh::Services::Core::testing {
 
@@ -78,28 +79,14 @@ class CoreTest : public FacadeTest {
     return core;
   }
 
-  // Runs the main thread, stepping the clock by `step` each round, until `task` is done.
+  // Runs the main thread until `task` is done (`qm::testing::AwaitTask`).
   template <class T>
   void Await(const qm::Task<T>& task,
              std::chrono::milliseconds step = std::chrono::milliseconds(0)) {
-    for (int round = 0; round < 10000 && !task.IsDone(); ++round) {
-      qm::testing::DrainMainThread();
-      if (task.IsDone()) break;
-      if (step.count() > 0) {
-        runtime.Clock().Advance(step);
-      } else {
-        qm::testing::PumpUntil([&] { return task.IsDone(); }, std::chrono::seconds(10));
-      }
-    }
-    ASSERT_TRUE(task.IsDone());
+    qm::testing::AwaitTask(runtime, task, step);
   }
 
-  int CountLogged(const std::string& fragment) const {
-    int count = 0;
-    for (const auto& line : runtime.Lines())
-      count += line.find(fragment) != std::string::npos ? 1 : 0;
-    return count;
-  }
+  int CountLogged(const std::string& fragment) const { return runtime.CountLogged(fragment); }
 
   qm::sandbox::WebViewStandIn* webViews = nullptr;
 };
