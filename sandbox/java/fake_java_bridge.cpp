@@ -314,6 +314,17 @@ std::vector<JavaCallRecord> FakeJavaBridge::CallsTo(const std::string& member) c
   return found;
 }
 
+std::vector<std::vector<std::string>> FakeJavaBridge::ArgsOf(const std::string& member) const {
+  std::vector<std::vector<std::string>> all;
+  for (const auto& call : CallsTo(member)) {
+    std::vector<std::string> args;
+    for (const auto& arg : call.args)
+      args.push_back(arg.Type() == java::JavaType::String ? arg.As<std::string>() : arg.Describe());
+    all.push_back(std::move(args));
+  }
+  return all;
+}
+
 std::size_t FakeJavaBridge::CountCalls(const std::string& member) const {
   return CallsTo(member).size();
 }

@@ -145,6 +145,8 @@ class FakeJavaBridge final : public java::JavaBridge {
 
   std::vector<JavaCallRecord> Calls() const;
   std::vector<JavaCallRecord> CallsTo(const std::string& member) const;
+  // The arguments of each call of `member`, in order: strings as they are, others described.
+  std::vector<std::vector<std::string>> ArgsOf(const std::string& member) const;
   std::size_t CountCalls(const std::string& member) const;
   void ClearCalls();
 

@@ -61,23 +61,10 @@ class HubTest : public ::testing::Test {
       names.push_back(agent->Owner().Name());
     return names;
   }
-  int CountLogged(const std::string& fragment) const {
-    int count = 0;
-    for (const auto& line : runtime_.Lines())
-      count += line.find(fragment) != std::string::npos ? 1 : 0;
-    return count;
-  }
+  int CountLogged(const std::string& fragment) const { return runtime_.CountLogged(fragment); }
   // The string arguments of each call of `member`, in order.
   std::vector<std::vector<std::string>> ArgsOf(const std::string& member) const {
-    std::vector<std::vector<std::string>> all;
-    for (const auto& call : bridge_.CallsTo(member)) {
-      std::vector<std::string> args;
-      for (const auto& arg : call.args)
-        args.push_back(arg.Type() == qm::java::JavaType::String ? arg.As<std::string>()
-                                                                : arg.Describe());
-      all.push_back(std::move(args));
-    }
-    return all;
+    return bridge_.ArgsOf(member);
   }
 
   qm::testing::EngineRuntime runtime_;
