@@ -67,13 +67,15 @@ void TourDriver::Click(const std::string& path) {
   Frames(1);
 }
 
-void TourDriver::Drag(ui::Point from, ui::Point to, int steps) {
+void TourDriver::Drag(ui::Point from, ui::Point to, int steps,
+                      const std::function<bool()>& settled) {
   Pointer(ui::PointerPhase::Down, from);
   for (int i = 1; i <= steps; ++i) {
     const float t = static_cast<float>(i) / static_cast<float>(steps);
     Pointer(ui::PointerPhase::Move, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
     Frames(1);
   }
+  if (settled) RunUntil(std::chrono::seconds(2), settled);
   Pointer(ui::PointerPhase::Up, to);
   Frames(1);
 }

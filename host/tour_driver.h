@@ -51,7 +51,11 @@ class TourDriver {
   ui::Point Centre(const std::string& path);
 
   void Click(const std::string& path);
-  void Drag(ui::Point from, ui::Point to, int steps = 10);
+  // A press at `from`, `steps` moves to `to` and the release. With `settled`, the finger rests
+  // at `to` before it lifts until `settled` answers true (two seconds at most), as a person does
+  // who wants a scroll view to stop where it was dragged to rather than glide on.
+  void Drag(ui::Point from, ui::Point to, int steps = 10,
+            const std::function<bool()>& settled = {});
   // Typed into the selected field, as an input method commits it.
   void Type(const std::string& text);
   // A key press and release.

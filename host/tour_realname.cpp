@@ -3,9 +3,11 @@
 // (the sandbox's identity service accepts any well-formed one); none of them may reach the log.
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/localization.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/scroll_rect.h"
 #include "realname/ui/anti_addiction_view.h"
 #include "realname/ui/verify_real_name_view.h"
 #include "realname/ui/verify_real_name_view_vietnam.h"
@@ -106,18 +109,33 @@ engine::GameObject* Shown() {
   return owner.ActiveInHierarchy() ? &owner : nullptr;
 }
 
-// Drags the form's scroll view until `path` lies wholly inside it, as a player scrolls down.
+// Drags the form's scroll view until `path` lies wholly inside it, as a player scrolls down. Each
+// drag rests before the finger lifts, so that the content stops where it was dragged to, and the
+// next look waits until the content is still: a glide after the release goes as far as the
+// frames' timing makes it, so a look during one, or a drag that starts in one, misses the field.
 void ScrollTo(TourDriver& tour, const std::string& viewport, const std::string& path) {
+  auto* scroll = tour.Find(viewport).Parent()->GetComponent<ui::ScrollRect>();
+  auto* content = ui::RectOf(tour.Find(viewport + "/Content"));
+  Expect(scroll && content, viewport + " is no scroll view's viewport");
+  const auto slow = [&] {
+    const auto speed = scroll->Velocity();
+    return std::fabs(speed.x) < 1 && std::fabs(speed.y) < 1;
+  };
   for (int i = 0; i < 12; ++i) {
-    tour.Frames(1);
+    std::optional<ui::Vector2> last;
+    tour.RunUntil(std::chrono::seconds(3), [&] {
+      const auto now = content->AnchoredPosition();
+      const bool still = last && *last == now && slow();
+      last = now;
+      return still;
+    });
     const auto view = ui::RectOf(tour.Find(viewport))->ScreenRect();
     const auto target = ui::RectOf(tour.Find(path))->ScreenRect();
     const float below = target.Bottom() - view.Bottom();
     if (below <= 0 && target.y >= view.y) return;
     const float by = below > 0 ? -std::min(below + 24, view.height / 2) : view.height / 3;
     const ui::Point from{view.x + view.width / 2, view.y + view.height / 2};
-    tour.Drag(from, {from.x, from.y + by}, 12);
-    tour.Frames(20);  // the view's own movement after the drag settles
+    tour.Drag(from, {from.x, from.y + by}, 12, slow);
   }
   Expect(false, path + " cannot be scrolled into view");
 }
