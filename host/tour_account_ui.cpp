@@ -491,7 +491,8 @@ void RegisterByEmail(AccountWindows& windows, const NewAccount& account) {
   Expect(sent.value("email", "") == account.email, "the registration sent " + sent.dump());
   Expect(sent.value("password", "") == account.password, "the registration sent another password");
   windows.AnswerNotice("account-ui-04-email-registe-sent");
-  windows.LinkIn(windows.Message(account.email));
+  const auto link = windows.LinkIn(windows.Message(account.email));
+  Expect(link.find("token=") != std::string::npos, "the mail's link is " + link);
   // The login page of the e-mail view, or the login view where phones sign in too.
   windows.WaitFor("the way back to the login", [&] {
     return windows.Showing(kLogin) ||
