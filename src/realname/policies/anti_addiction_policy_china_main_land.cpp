@@ -1,6 +1,7 @@
 #include "realname/policies/anti_addiction_policy_china_main_land.h"
 
 #include <chrono>
+#include <cmath>
 
 #include "platform/async/observable_sources.h"
 #include "platform/base/console.h"
@@ -83,6 +84,17 @@ std::string CapText(const char* term, const Config::PaymentLimit_China_2024& ban
   const auto pattern = RealNameFailure::Localize(term, kCapText);
   return qm::text::Format(pattern, std::to_string(band.AgeStart), std::to_string(band.AgeEnd),
                           Number(band.OnceLimit), Number(band.MonthlyLimit));
+}
+
+// Yuan in whole fen. The service sends the month's total as a 32-bit float (150.1 arrives as
+// 150.100006...), so sums are taken in fen: a purchase that exactly reaches the cap passes.
+double Fen(double yuan) {
+  return std::round(yuan * 100);
+}
+
+// `price` (fen) on top of the month's total (yuan) goes beyond the monthly cap.
+bool ExceedsMonth(double price, double totalYuan, float monthlyLimit) {
+  return price + Fen(totalYuan) > Fen(monthlyLimit);
 }
 
 bool SameChinaMonth(std::int64_t unixSeconds, const qm::DateTimeOffset& now) {
@@ -357,7 +369,7 @@ qm::Observable<CanPurchaseOutcome> AntiAddictionPolicy_ChinaMainLand::CanPurchas
                            CapText("antiaddiction/price_exceed_monthly_limit", band));
   };
   if (const auto entry = GetCacheAntiAddictionCacheDataByUid(uid)) {
-    if (priceYuan + entry->MonthPurchaseAmount > band->MonthlyLimit &&
+    if (ExceedsMonth(price, entry->MonthPurchaseAmount, band->MonthlyLimit) &&
         SameChinaMonth(entry->PurchaseMonthUnix, Now())) {
       return qm::Observables::Return(monthRefusal());
     }
@@ -371,7 +383,7 @@ qm::Observable<CanPurchaseOutcome> AntiAddictionPolicy_ChinaMainLand::CanPurchas
   return GetPurchasedAmount(realNameClient)
       .ObserveOnMainThread()
       .Take(1)
-      .Select([self, uid, priceYuan, band = *band,
+      .Select([self, uid, price, band = *band,
                monthRefusal](const Model::GetPurchaseAmount::Base& got) -> CanPurchaseOutcome {
         Utils::RealNameUi::HideLoading();
         if (!got.IsOk()) {
@@ -389,8 +401,8 @@ qm::Observable<CanPurchaseOutcome> AntiAddictionPolicy_ChinaMainLand::CanPurchas
           qm::Log::Exception(std::current_exception(),
                              std::string(kTag) + "The month's total could not be kept");
         }
-        if (priceYuan + total > band.MonthlyLimit) return monthRefusal();
-        return CanPurchaseOutcome::Ok({0, band.MonthlyLimit - total});
+        if (ExceedsMonth(price, total, band.MonthlyLimit)) return monthRefusal();
+        return CanPurchaseOutcome::Ok({0, (Fen(band.MonthlyLimit) - Fen(total)) / 100});
       });
 }
 

@@ -402,3 +402,28 @@ TEST_F(ChinaPolicyTest, ACalendarThatComesAfterTheLoginCheckStoppedWaitingServes
 
 }  // namespace
 }  // namespace realname_test
+
+namespace realname_test {
+namespace {
+
+TEST_F(ChinaPolicyTest, APurchaseThatExactlyReachesTheMonthsCapPassesToTheLastFen) {
+  Born(2014, 1, 1);  // 12: 50 per purchase, 200 a month
+  ServerTimePoller::Instance().SetServerTime(At(2026, 3, 10, 12, 0, 0));
+  // 150.1 travels as a 32-bit float, a little more than 150.1.
+  Reply("/Idcheck/GetPurchasedAmount", 200, R"({"amount":150.1})");
+  const auto exact = Await(policy->CanPurchase(4990, *realName));
+  ASSERT_TRUE(exact && exact->IsOk());
+  EXPECT_EQ(exact->Data().StatusCode, 0);
+  EXPECT_DOUBLE_EQ(exact->Data().RemainingAmount, 49.9);
+  // One fen more is refused from the kept total, without a query.
+  const auto over = Await(policy->CanPurchase(4991, *realName));
+  ASSERT_TRUE(over && !over->IsOk());
+  EXPECT_EQ(over->Error().StatusCode, 1005);
+  const auto cached = Await(policy->CanPurchase(4990, *realName));
+  ASSERT_TRUE(cached && cached->IsOk());
+  EXPECT_EQ(cached->Data().StatusCode, 1010);
+  EXPECT_EQ(gateway->RequestsTo("/Idcheck/GetPurchasedAmount").size(), 1u);
+}
+
+}  // namespace
+}  // namespace realname_test
