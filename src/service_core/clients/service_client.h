@@ -164,7 +164,7 @@ class ServiceClient : public std::enable_shared_from_this<ServiceClient> {
  public:
   // Most replies are smaller. Parsing this much holds up the I/O thread's other transfers for
   // some 30 microseconds; a hand-over to the pool costs a thread's wake-up on every call.
-  static constexpr std::size_t kInlineParseLimit = 2 * 1024;
+  static constexpr std::size_t kInlineParseLimit = 2048;  // bytes
 
   virtual ~ServiceClient() = default;
   ServiceClient(const ServiceClient&) = delete;
