@@ -113,11 +113,7 @@ void AgentStandIn::DefineActivity(const std::string& className) {
       .Method("callCreateRole", report)
       .Method("callEnterGame", report)
       .Method("callRoleLevelUp", report)
-      .Method("callCanShowExitDialog",
-              [state](FakeJavaCall&) -> JavaValue {
-                std::lock_guard lock(state->mutex);
-                return JavaValue(state->canShowExitDialog);
-              })
+      .Method("callCanShowExitDialog", Reads(state, &State::canShowExitDialog))
       .Method("callGetChannelId", answer(&State::channelId))
       .Method("callGetChannelTag", answer(&State::channelTag))
       .Method("callGetProduct", answer(&State::product))
@@ -238,16 +234,8 @@ void AgentStandIn::DefineAgent(const std::string& type) {
                 if (outcome == "unknown") reply(call, "recvPayUnknown", arg);
                 return {};
               })
-      .Method("callGetChannelId",
-              [state](FakeJavaCall&) -> JavaValue {
-                std::lock_guard lock(state->mutex);
-                return JavaValue(state->agentChannelId);
-              })
-      .Method("callIsAdReady",
-              [state](FakeJavaCall&) -> JavaValue {
-                std::lock_guard lock(state->mutex);
-                return JavaValue(state->adReady);
-              })
+      .Method("callGetChannelId", Reads(state, &State::agentChannelId))
+      .Method("callIsAdReady", Reads(state, &State::adReady))
       .Method("callShowAd", [state, reply](FakeJavaCall& call) -> JavaValue {
         std::vector<std::string> results;
         {

@@ -35,11 +35,7 @@ DeviceStandIn::DeviceStandIn(FakeJavaBridge& bridge, Options options) : bridge_(
     options.activityClass = bridge.ClassNameOf(activity_);
   }
   bridge.DefineClass(options.activityClass)
-      .Static("getAndroidID",
-              [state](FakeJavaCall&) -> JavaValue {
-                std::lock_guard lock(state->mutex);
-                return JavaValue(state->androidId);
-              })
+      .Static("getAndroidID", Reads(state, &State::androidId))
       .Method("getFilesDir", [state](FakeJavaCall& call) -> JavaValue {
         std::string path;
         {
@@ -53,26 +49,10 @@ DeviceStandIn::DeviceStandIn(FakeJavaBridge& bridge, Options options) : bridge_(
   bridge.DefineClass("java.io.File").Field("path", JavaValue(std::string()));
 
   bridge.DefineClass("com.quillmarshsdk.sdkbridge.util.NativeUtil")
-      .Static("getAppMemory",
-              [state](FakeJavaCall&) -> JavaValue {
-                std::lock_guard lock(state->mutex);
-                return JavaValue(state->appMemory);
-              })
-      .Static("getTotalMemory",
-              [state](FakeJavaCall&) -> JavaValue {
-                std::lock_guard lock(state->mutex);
-                return JavaValue(state->totalMemory);
-              })
-      .Static("getAvailMemory",
-              [state](FakeJavaCall&) -> JavaValue {
-                std::lock_guard lock(state->mutex);
-                return JavaValue(state->availMemory);
-              })
-      .Static("getClipboardContent",
-              [state](FakeJavaCall&) -> JavaValue {
-                std::lock_guard lock(state->mutex);
-                return JavaValue(state->clipboard);
-              })
+      .Static("getAppMemory", Reads(state, &State::appMemory))
+      .Static("getTotalMemory", Reads(state, &State::totalMemory))
+      .Static("getAvailMemory", Reads(state, &State::availMemory))
+      .Static("getClipboardContent", Reads(state, &State::clipboard))
       .Static("copyToClipboard", [state](FakeJavaCall& call) -> JavaValue {
         std::lock_guard lock(state->mutex);
         state->clipboard = Arg(call, 0).As<std::string>();
@@ -105,22 +85,12 @@ DeviceStandIn::DeviceStandIn(FakeJavaBridge& bridge, Options options) : bridge_(
               [](FakeJavaCall& call) -> JavaValue {
                 return JavaValue(call.bridge.MakeObject("java.util.Locale"));
               })
-      .Method("getCountry", [state](FakeJavaCall&) -> JavaValue {
-        std::lock_guard lock(state->mutex);
-        return JavaValue(state->country);
-      });
+      .Method("getCountry", Reads(state, &State::country));
 
   if (options.googlePlay) {
     bridge.DefineClass("com.quillmarsh.sdk.agent.GooglePlaySpecialAgent")
-        .Static("isGooglePlayServicesAvailable",
-                [state](FakeJavaCall&) -> JavaValue {
-                  std::lock_guard lock(state->mutex);
-                  return JavaValue(state->googlePlayServices);
-                })
-        .Static("isGooglePlayGamesInstalled", [state](FakeJavaCall&) -> JavaValue {
-          std::lock_guard lock(state->mutex);
-          return JavaValue(state->googlePlayGames);
-        });
+        .Static("isGooglePlayServicesAvailable", Reads(state, &State::googlePlayServices))
+        .Static("isGooglePlayGamesInstalled", Reads(state, &State::googlePlayGames));
   }
 
   // android.R.style.Theme_DeviceDefault_Light_Dialog_Alert

@@ -21,11 +21,7 @@ LogReaderStandIn::LogReaderStandIn(FakeJavaBridge& bridge, bool canRead) : bridg
   state_->canRead = canRead;
   auto state = state_;
   bridge.DefineClass("com.quillmarsh.logcollector.LogCollector")
-      .Method("canReadFromLogcat",
-              [state](FakeJavaCall&) -> JavaValue {
-                std::lock_guard lock(state->mutex);
-                return JavaValue(state->canRead);
-              })
+      .Method("canReadFromLogcat", Reads(state, &State::canRead))
       .Method("Start",
               [state](FakeJavaCall& call) -> JavaValue {
                 std::lock_guard lock(state->mutex);

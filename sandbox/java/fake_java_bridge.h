@@ -46,6 +46,16 @@ struct FakeJavaCall {
 // 0, a null String or object, an empty array).
 using FakeJavaMethod = std::function<java::JavaValue(FakeJavaCall&)>;
 
+// A method that answers a field of a stand-in's shared state as it stands, read under the
+// state's `mutex`: most getters of the stand-ins are only that.
+template <class State, class Field>
+FakeJavaMethod Reads(std::shared_ptr<State> state, Field State::* field) {
+  return [state = std::move(state), field](FakeJavaCall&) {
+    std::lock_guard lock(state->mutex);
+    return java::JavaValue((*state).*field);
+  };
+}
+
 struct JavaCallRecord {
   enum class Kind { FindClass, New, Call, CallStatic, GetField, SetField, Proxy, Attach, Detach };
   Kind kind;
