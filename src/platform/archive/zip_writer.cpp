@@ -14,6 +14,29 @@ namespace qm::archive {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The library's last error, for the entry `name` of `file`.
+[[noreturn]] void ThrowEntryError(zip_t* archive, const fs::path& file, const std::string& name) {
+  throw ArchiveError(ArchiveErrorKind::Io, file.string() + ": entry \"" + name +
+                                               "\": " + zip_error_strerror(zip_get_error(archive)));
+}
+
+// Adds `data` as the file entry `name` and answers its index; the archive owns `data` once it is
+// added, and it is freed here when it is not.
+zip_int64_t AddSource(zip_t* archive, const fs::path& file, const std::string& name,
+                      zip_source_t* data) {
+  const zip_int64_t index =
+      data ? zip_file_add(archive, name.c_str(), data, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
+  if (index < 0) {
+    if (data) zip_source_free(data);
+    ThrowEntryError(archive, file, name);
+  }
+  return index;
+}
+
+}  // namespace
+
 ZipWriter::ZipWriter(fs::path file, ZipWriteOptions options)
     : file_(std::move(file)), options_(std::move(options)) {
   int code = 0;
@@ -46,10 +69,7 @@ void ZipWriter::Configure(long long index, const std::string& name,
     // that does not match a set modification time.
     ok = zip_file_set_encryption(archive_, at, ZIP_EM_AES_256, options_.password->c_str()) == 0;
   }
-  if (!ok) {
-    throw ArchiveError(ArchiveErrorKind::Io, file_.string() + ": entry \"" + name + "\": " +
-                                                 zip_error_strerror(zip_get_error(archive_)));
-  }
+  if (!ok) ThrowEntryError(archive_, file_, name);
 }
 
 void ZipWriter::AddFile(const std::string& name, const fs::path& source,
@@ -60,14 +80,7 @@ void ZipWriter::AddFile(const std::string& name, const fs::path& source,
                                                  source.string() + " is not a readable file");
   }
   zip_source_t* data = zip_source_file(archive_, source.c_str(), 0, -1);
-  const zip_int64_t index =
-      data ? zip_file_add(archive_, name.c_str(), data, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
-  if (index < 0) {
-    if (data) zip_source_free(data);
-    throw ArchiveError(ArchiveErrorKind::Io, file_.string() + ": entry \"" + name + "\": " +
-                                                 zip_error_strerror(zip_get_error(archive_)));
-  }
-  Configure(index, name, modified, true);
+  Configure(AddSource(archive_, file_, name, data), name, modified, true);
 }
 
 void ZipWriter::AddBytes(const std::string& name, crypto::ByteView bytes,
@@ -78,23 +91,13 @@ void ZipWriter::AddBytes(const std::string& name, crypto::ByteView bytes,
   if (!bytes.empty()) std::memcpy(copy, bytes.data(), bytes.size());
   zip_source_t* data = zip_source_buffer(archive_, copy, bytes.size(), 1);
   if (!data) std::free(copy);
-  const zip_int64_t index =
-      data ? zip_file_add(archive_, name.c_str(), data, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
-  if (index < 0) {
-    if (data) zip_source_free(data);
-    throw ArchiveError(ArchiveErrorKind::Io, file_.string() + ": entry \"" + name + "\": " +
-                                                 zip_error_strerror(zip_get_error(archive_)));
-  }
-  Configure(index, name, modified, true);
+  Configure(AddSource(archive_, file_, name, data), name, modified, true);
 }
 
 void ZipWriter::AddFolder(const std::string& name, std::chrono::sys_seconds modified) {
   const std::string folder = name.ends_with('/') ? name : name + "/";
   const zip_int64_t index = zip_dir_add(archive_, folder.c_str(), ZIP_FL_ENC_UTF_8);
-  if (index < 0) {
-    throw ArchiveError(ArchiveErrorKind::Io, file_.string() + ": entry \"" + folder + "\": " +
-                                                 zip_error_strerror(zip_get_error(archive_)));
-  }
+  if (index < 0) ThrowEntryError(archive_, file_, folder);
   Configure(index, folder, modified, false);
 }
 
