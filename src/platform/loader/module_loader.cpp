@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/base/runtime.h"
@@ -77,8 +78,24 @@ ModuleLoader& ModuleLoader::Current() {
   return Slot<ModuleLoader>();
 }
 
+PreparedModule::PreparedModule(int fd, std::string simpleName, std::string label,
+                               std::vector<std::string> cppSymbols)
+    : fd_(fd),
+      simpleName_(std::move(simpleName)),
+      label_(std::move(label)),
+      cppSymbols_(std::move(cppSymbols)) {}
+
+PreparedModule::~PreparedModule() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
 std::shared_ptr<Module> ModuleLoader::LoadFromBytes(std::span<const std::byte> bytes,
                                                     std::string_view label) {
+  return Open(*Prepare(bytes, label));
+}
+
+std::shared_ptr<PreparedModule> ModuleLoader::Prepare(std::span<const std::byte> bytes,
+                                                      std::string_view label) {
   // All checks first: loading runs the module's constructors, and a cut image faults.
   const auto image = ElfImage::Check(bytes, label);
   auto simpleName = SimpleNameOf(image.SoName().empty() ? label : image.SoName());
@@ -87,24 +104,27 @@ std::shared_ptr<Module> ModuleLoader::LoadFromBytes(std::span<const std::byte> b
   if (fd < 0) {
     throw ModuleLoadError(SystemError("Module " + std::string(label) + " has no memory file"));
   }
-  try {
-    WriteAll(fd, bytes, label);
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
-  const auto path = "/proc/self/fd/" + std::to_string(fd);
+  auto prepared = std::make_shared<PreparedModule>(fd, std::move(simpleName), std::string(label),
+                                                   image.CppSymbols());
+  WriteAll(fd, bytes, label);
+  return prepared;
+}
+
+std::shared_ptr<Module> ModuleLoader::Open(PreparedModule& prepared) {
+  if (prepared.fd_ < 0) throw ModuleLoadError("Module " + prepared.label_ + " was opened before");
+  const auto path = "/proc/self/fd/" + std::to_string(prepared.fd_);
   void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* error = ::dlerror();
-    ::close(fd);
-    throw ModuleLoadError("Module " + std::string(label) +
+    throw ModuleLoadError("Module " + prepared.label_ +
                           " could not be loaded: " + (error ? error : "unknown error"));
   }
   // Loaded: the descriptor stays open for the process's life (see the header), and the module
   // is never closed.
+  prepared.fd_ = -1;
   auto module =
-      std::make_shared<Module>(simpleName, std::string(label), handle, image.CppSymbols());
+      std::make_shared<Module>(std::move(prepared.simpleName_), std::move(prepared.label_), handle,
+                               std::move(prepared.cppSymbols_));
   std::lock_guard lock(mutex_);
   modules_[path] = module;
   return module;
