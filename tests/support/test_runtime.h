@@ -16,7 +16,7 @@
 
 namespace qm::testing {
 
-// A folder below the system's temporary folder, removed with the object unless kept.
+// A fresh folder below the system's temporary folder, removed with the object.
 class TempFolder {
  public:
   TempFolder();
