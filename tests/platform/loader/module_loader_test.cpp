@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base/errors.h"
@@ -54,6 +56,29 @@ TEST(ModuleLoaderTest, LoadsFromBytesRunsTheEntryAndKeepsEachCopyApart) {
   second->FindEntry({.typeName = "game::Boot", .methodName = "Run"})("x");
   EXPECT_STREQ(Call<const char*>(*second, "FixtureLastMode"), "Boot x");
   EXPECT_STREQ(Call<const char*>(*first, "FixtureLastMode"), "EditorSimulateMode");
+}
+
+// Prepared on one thread, opened on another; an image opens once, and one dropped unopened
+// gives its memory file back.
+TEST(ModuleLoaderTest, APreparedImageOpensOnceWhereverItWasPrepared) {
+  const auto bytes = ReadModule("entry");
+  std::shared_ptr<PreparedModule> prepared;
+  std::thread([&] { prepared = ModuleLoader::Prepare(bytes, "prepared.bytes"); }).join();
+  ASSERT_NE(prepared, nullptr);
+  EXPECT_EQ(prepared->SimpleName(), "Fixture-entry");
+  ModuleLoader loader;
+  auto module = loader.Open(*prepared);
+  EXPECT_EQ(module->Origin(), "prepared.bytes");
+  EXPECT_EQ(Call<int>(*module, "FixtureConstructed"), 1);
+  EXPECT_THROW(loader.Open(*prepared), ModuleLoadError);
+
+  const auto openFiles = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                         std::filesystem::directory_iterator());
+  };
+  const auto before = openFiles();
+  ModuleLoader::Prepare(bytes, "dropped.bytes").reset();
+  EXPECT_EQ(openFiles(), before);
 }
 
 TEST(ModuleLoaderTest, FindsTheFirstModuleInTheProcessOfASimpleName) {
