@@ -6,6 +6,7 @@
 
 #include "launcher/framework/debugger.h"
 #include "launcher/hotfix/path_helper.h"
+#include "platform/async/thread_pool.h"
 #include "platform/base/errors.h"
 #include "platform/engine/web_request.h"
 #include "platform/http/url.h"
@@ -43,6 +44,31 @@ std::string LabelOf(const std::string& url) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+bool IsFileUrl(const std::string& url) {
+  return url.starts_with("file://") || url.starts_with("jar:file://");
+}
+
+// What a worker makes of a finished request: the module image checked and written to its memory
+// file, or why there is none.
+struct Fetched {
+  std::string failure;
+  std::shared_ptr<qm::loader::PreparedModule> prepared;
+};
+
+Fetched PrepareFrom(const qm::engine::WebRequest& request, const std::string& url) {
+  if (request.Failed()) return {request.Error(), nullptr};
+  if (!Loader::IsTrustedCodeUrl(request.FinalUrl())) {
+    return {std::string(kRefused) + " (redirected to " + request.FinalUrl() + ")", nullptr};
+  }
+  try {
+    const auto bytes = request.Bytes();
+    return {"", qm::loader::ModuleLoader::Prepare(
+                    std::as_bytes(std::span(bytes.data(), bytes.size())), LabelOf(url))};
+  } catch (...) {
+    return {qm::DescribeException(std::current_exception()), nullptr};
+  }
+}
+
 }  // namespace
 
 bool Loader::IsTrustedCodeUrl(const std::string& url) {
@@ -66,17 +92,25 @@ qm::engine::Routine Loader::LoadFromPath(std::string path, ModuleCallback callba
     failure = kRefused;
   } else {
     auto request = qm::engine::WebRequest::Get(url);
-    request->Send();
-    co_await request;
-    if (request->Failed()) {
-      failure = request->Error();
-    } else if (!IsTrustedCodeUrl(request->FinalUrl())) {
-      failure = std::string(kRefused) + " (redirected to " + request->FinalUrl() + ")";
+    qm::Task<Fetched> fetched;
+    if (IsFileUrl(url)) {
+      // A file is read and its image prepared in one go on a worker: one wait, as for the read
+      // alone.
+      fetched = qm::RunOnPool([request, url] {
+        request->SendBlocking();
+        return PrepareFrom(*request, url);
+      });
     } else {
+      request->Send();
+      co_await request;
+      fetched = qm::RunOnPool([request, url] { return PrepareFrom(*request, url); });
+    }
+    const auto outcome = co_await fetched;
+    failure = outcome.failure;
+    if (outcome.prepared) {
+      // Here, not on the worker: loading runs the module's static constructors.
       try {
-        const auto bytes = request->Bytes();
-        module = qm::loader::ModuleLoader::Current().LoadFromBytes(
-            std::as_bytes(std::span(bytes.data(), bytes.size())), LabelOf(url));
+        module = qm::loader::ModuleLoader::Current().Open(*outcome.prepared);
       } catch (...) {
         failure = qm::DescribeException(std::current_exception());
       }

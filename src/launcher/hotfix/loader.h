@@ -4,7 +4,9 @@
 // local file, the app's own packed files, a loopback address or HTTPS (whose certificate the
 // request checks) may supply code, redirects included; anything else fails like a request
 // error. Main thread: `LoadFromPath` is a routine for the singleton driver
-// (`SingletonCreator::StartRoutine`), and its callbacks run on the main thread.
+// (`SingletonCreator::StartRoutine`), and its callbacks run on the main thread. A pool worker
+// reads the image, checks it and writes its memory file; only the load itself, which runs the
+// module's static constructors, is left to the main thread.
 //
 //   SingletonCreator::StartRoutine(Loader::LoadFromPath(path, onLoaded, onFailed));
 

@@ -1,11 +1,37 @@
 #include "launcher/hotfix/loader.h"
 
 #include <dlfcn.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "hotfix_fixture.h"
 #include "launcher/framework/singleton_creator.h"
 #include "platform/engine/device_port.h"
 #include "platform/http/http_environment.h"
+
+// Each memory file the process makes, by name, with the thread that made it: the loader makes
+// one per module image, once the image has been read and checked.
+struct MemoryFiles {
+  std::mutex mutex;
+  std::vector<std::pair<std::string, long>> made;
+};
+MemoryFiles& Made() {
+  static MemoryFiles files;
+  return files;
+}
+
+extern "C" int memfd_create(const char* name, unsigned int flags) noexcept {
+  {
+    std::lock_guard lock(Made().mutex);
+    Made().made.emplace_back(name, ::syscall(SYS_gettid));
+  }
+  return static_cast<int>(::syscall(SYS_memfd_create, name, flags));
+}
 
 namespace Builtin::testing {
 namespace {
@@ -48,6 +74,32 @@ TEST_F(LoaderTest, LoadsAModuleImageFromTheDeviceAndFindsItsEntry) {
       reinterpret_cast<const char* (*)()>(outcome->module->FindSymbol("GameLastMode"));
   ASSERT_TRUE(lastMode);
   EXPECT_STREQ(lastMode(), "EditorSimulateMode");
+}
+
+// The image is read, checked and written to its memory file on a worker; the main thread only
+// loads it, so the module's static constructors run there.
+TEST_F(LoaderTest, TheFileWorkIsOffTheMainThreadAndTheModuleIsLoadedOnIt) {
+  const long mainThread = ::syscall(SYS_gettid);
+  const std::string path = Package(124) + "/all/Assembly-Orvane.dll.bytes";
+  Write(path, ReadModule());
+  {
+    std::lock_guard lock(Made().mutex);
+    Made().made.clear();
+  }
+  const auto outcome = Load(path);
+  ASSERT_TRUE(outcome->module);
+  std::vector<std::pair<std::string, long>> made;
+  {
+    std::lock_guard lock(Made().mutex);
+    made = Made().made;
+  }
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0].first, outcome->module->SimpleName());
+  EXPECT_NE(made[0].second, mainThread);
+  const auto constructedOn =
+      reinterpret_cast<long (*)()>(outcome->module->FindSymbol("GameConstructedOnThread"));
+  ASSERT_TRUE(constructedOn);
+  EXPECT_EQ(constructedOn(), mainThread);
 }
 
 TEST_F(LoaderTest, FailuresLogTheLoadersLineAndCallTheFailureCallback) {

@@ -1,8 +1,13 @@
-// A small game module: its entry records the mode it was called with.
+// A small game module: its entry records the mode it was called with, and its static constructor
+// the thread it ran on.
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <string>
 
 namespace {
 std::string lastMode = "never called";
+const long constructedOn = ::syscall(SYS_gettid);
 }  // namespace
 
 struct HotfixEntry {
@@ -15,4 +20,8 @@ void HotfixEntry::Main(const char* mode) {
 
 extern "C" __attribute__((visibility("default"))) const char* GameLastMode() {
   return lastMode.c_str();
+}
+
+extern "C" __attribute__((visibility("default"))) long GameConstructedOnThread() {
+  return constructedOn;
 }
