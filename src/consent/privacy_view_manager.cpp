@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "consent/grant_state_writer.h"
 #include "consent/localize_manager.h"
 #include "consent/privacy_native_bridge.h"
 #include "consent/privacy_pop_window.h"
@@ -16,7 +17,6 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/web_request.h"
-#include "platform/files/atomic_file.h"
 #include "platform/files/device_files.h"
 #include "platform/files/file_reader.h"
 #include "platform/json/parser.h"
@@ -274,15 +274,15 @@ qm::Task<std::optional<std::vector<std::string>>> PrivacyViewManager::GetIpByPdn
 // ---- Grant state
 
 void PrivacyViewManager::SaveLocalGrantState(bool isAgree) {
-  qm::files::AtomicFile file(HostPath(GRANT_STATE_PATH()));
-  file.Write(isAgree ? "True" : "False");
-  file.Commit();
+  qm::Runtime::Current().Get<GrantStateWriter>().Save(HostPath(GRANT_STATE_PATH()), isAgree);
 }
 
 bool PrivacyViewManager::GetLocalGrantState() const {
   const auto path = GRANT_STATE_PATH();
   try {
     const auto host = HostPath(path);
+    if (const auto unwritten = qm::Runtime::Current().Get<GrantStateWriter>().Unwritten(host))
+      return *unwritten;
     if (!std::filesystem::exists(host)) {
       qm::Log::Info("缓存路径" + path + "未获取到隐私的缓存，可能是第一次安装或者清除了数据！");
       return false;

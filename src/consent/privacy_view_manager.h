@@ -86,7 +86,8 @@ class PrivacyViewManager : public qm::engine::Component {
   // Sets the link colour of the consent window's body, making the window hidden when needed.
   void SetHyperLinkColor(qm::ui::Color color);
 
-  // For the consent windows.
+  // For the consent windows. A click's grant state is written by a pool worker
+  // (`GrantStateWriter`); until it is, `GetLocalGrantState` answers it.
   bool GetLocalGrantState() const;
   void OnAgreeBtnClick();
   // Writes the refusal, then asks the app to quit.

@@ -11,6 +11,7 @@
 #include "platform/ui/rect_transform.h"
 #include "sdk_foundation/agent/agent_hub.h"
 #include "sdk_foundation/ui/qm_pop_window_view.h"
+#include "support/outside_work.h"
 
 namespace Quillmarsh::Privacy::testing {
 namespace {
@@ -208,6 +209,7 @@ TEST_F(ConsentWindowsTest, TheConsentWindowLinksTheNamesInItsBody) {
   webView_->Close();
 
   Click(window.AgreeButton());
+  ASSERT_TRUE(qm::testing::SettleOutsideWork(runtime_.Get()));
   EXPECT_EQ(GrantFileText(), "True");
   runtime_.Frame();
   EXPECT_EQ(PrivacyPopWindow::TryInstance(), nullptr);
@@ -251,6 +253,7 @@ TEST_F(ConsentWindowsTest, AGrantedConsentWindowClosesOrResets) {
   EXPECT_EQ(GrantFileText(), "True");
   Click(dialogs[0]->CancelButton());
   EXPECT_EQ(refusals, std::vector<std::string>{""});
+  ASSERT_TRUE(qm::testing::SettleOutsideWork(runtime_.Get()));
   EXPECT_EQ(GrantFileText(), "False");
   EXPECT_TRUE(runtime_.Engine().QuitRequested());
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "consent/agreement_consent.h"
+#include "consent/grant_state_writer.h"
 #include "consent/localize_manager.h"
 #include "consent_fixture.h"
 #include "platform/http/http_client.h"
@@ -15,6 +16,7 @@
 #include "sdk_foundation/ui/loading_manager.h"
 #include "sdk_foundation/ui/qm_pop_window_view.h"
 #include "service_core/clients/agreement_client.h"
+#include "support/outside_work.h"
 
 namespace Quillmarsh::Privacy::testing {
 namespace {
@@ -218,6 +220,7 @@ TEST_F(ConsentTest, AgreeAndRefuseWriteTheGrantStateButNotTheStepsOutcome) {
   auto task = Agreement::V1::Setup();
   manager.OnAgreeBtnClick();
   ASSERT_TRUE(qm::testing::PumpUntilDone(task));
+  ASSERT_TRUE(qm::testing::SettleOutsideWork(runtime_.Get()));
   EXPECT_EQ(GrantFileText(), "True");
   EXPECT_TRUE(manager.GetLocalGrantState());
 
@@ -225,8 +228,39 @@ TEST_F(ConsentTest, AgreeAndRefuseWriteTheGrantStateButNotTheStepsOutcome) {
   ASSERT_TRUE(qm::testing::PumpUntilDone(later));
   manager.OnRefuseBtnClick();
   EXPECT_EQ(later.Get(), (PrivacyResult{true, "安卓原生"}));
+  ASSERT_TRUE(qm::testing::SettleOutsideWork(runtime_.Get()));
   EXPECT_EQ(GrantFileText(), "False");
   EXPECT_TRUE(runtime_.Engine().QuitRequested());
+}
+
+// The clicks' writes go to a worker: with the workers held, nothing is written, yet the state
+// reads as the last click left it; once they run, the last click's state is the file's. A state
+// still waiting when the runtime ends is written then.
+TEST_F(ConsentTest, GrantStatesAreWrittenOffTheMainThreadAndTheLastClickWins) {
+  PutDistro(true);
+  RunSetup();
+  auto& manager = Manager();
+  ASSERT_TRUE(qm::testing::SettleOutsideWork(runtime_.Get()));
+  {
+    qm::testing::OutsideWorkHold hold(runtime_.Get());
+    manager.OnAgreeBtnClick();
+    manager.OnRefuseBtnClick();
+    EXPECT_FALSE(std::filesystem::exists(GrantFile()));
+    EXPECT_FALSE(manager.GetLocalGrantState());
+    manager.OnAgreeBtnClick();
+    EXPECT_TRUE(manager.GetLocalGrantState());
+  }
+  ASSERT_TRUE(qm::testing::SettleOutsideWork(runtime_.Get()));
+  EXPECT_EQ(GrantFileText(), "True");
+
+  {
+    qm::testing::OutsideWorkHold hold(runtime_.Get());
+    manager.OnRefuseBtnClick();
+    runtime_.Get().Get<GrantStateWriter>().Stop();
+    EXPECT_EQ(GrantFileText(), "False");
+  }
+  ASSERT_TRUE(qm::testing::SettleOutsideWork(runtime_.Get()));
+  EXPECT_EQ(GrantFileText(), "False");
 }
 
 TEST_F(ConsentTest, TheLoadingOverlayShowsOnlyWhenAsked) {
