@@ -2,7 +2,7 @@
 
 // The services of the sandbox gateway, one file each. Each registers its routes on the gateway and
 // keeps its own small state in the handlers it registers. Their replies are written here by hand,
-// not through the client's records.
+// not through the client's records. Handlers run on the gateway's server threads.
 
 namespace qm::sandbox {
 

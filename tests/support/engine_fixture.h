@@ -2,7 +2,7 @@
 
 // A test runtime with an engine on a stepped clock and the desktop device stand-in: `Frame()`
 // moves the clock on by one frame's time and runs one engine frame. Header-only, so only tests that
-// link the engine pay for it.
+// link the engine pay for it. The test's thread is the main thread and calls it.
 
 #include <chrono>
 

@@ -2,7 +2,7 @@
 
 // Reading how a task failed: the failure itself, whether it is of a type, and a copy of it as the
 // type a test expects (with a test failure when it succeeded or failed otherwise). Call them once
-// the task is done; they do not wait.
+// the task is done; they do not wait. Any thread.
 
 #include <gtest/gtest.h>
 

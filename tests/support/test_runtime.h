@@ -1,7 +1,8 @@
 #pragma once
 
 // A runtime for one test: a fresh device folder, a stepped clock, and the console's lines kept
-// for assertions. Make a second one on the same folder to restart the app.
+// for assertions. Make a second one on the same folder to restart the app. The test's thread
+// calls it; lines logged on any thread are captured under a lock.
 
 #include <filesystem>
 #include <memory>
