@@ -148,5 +148,49 @@ TEST_F(PhoneRegisteViewTest, LeavingFromTheSecondStepReturnsToTheLoginViewAndRes
   Utils::EventSystem::RemoveListener<std::string>(NewUIEventEnum::OpenLoginView, token);
 }
 
+TEST_F(PhoneRegisteViewTest, TheSignUpSendsTheCheckedNumberAndCodeWhateverIsTypedMeanwhile) {
+  auto& view = MakeView(Distro(R"(, "showPrivacyPolicy": 1)"));
+  std::vector<std::string> added;
+  const auto token = Utils::EventSystem::AddListener<std::string>(
+      NewUIEventEnum::AddUseAccount,
+      std::function<void(std::string)>([&](std::string account) { added.push_back(account); }));
+  Open(view);
+  HoldReplies("/UserAuth/ValidateVerificationCode");
+  view.PhoneNumber()->SetText("13800138000");
+  view.Sms()->SetText("123456");
+  Tap(Node(view, "TwoStepRegiste/Step1/ConfirmSmsBtn"));
+  ASSERT_TRUE(AwaitHeld());
+  // Nothing covers the form while the code is checked, so the player may type on.
+  view.PhoneNumber()->SetText("13900139000");
+  view.Sms()->SetText("654321");
+  ReleaseReplies();
+  ASSERT_TRUE(
+      SettleUntil([&] { return view.CurrentStep() == PhoneRegisteView::TwoStep::SetPassword; }));
+
+  const auto signUp = [&] {
+    const auto before = gateway->RequestsTo("/UserAuth/RegisterByPhone").size();
+    view.Password()->SetText("abc12345");
+    view.ConfirmPassword()->SetText("abc12345");
+    Tap(Node(view, "TwoStepRegiste/Step2/SetPasswordBtn"));
+    if (!SettleUntil(
+            [&] { return gateway->RequestsTo("/UserAuth/RegisterByPhone").size() > before; })) {
+      return std::string();
+    }
+    Settle(2);
+    return gateway->RequestsTo("/UserAuth/RegisterByPhone").back().body;
+  };
+  // The gateway never issued this code, so it refuses: the view stays at step 2 with the
+  // checked values, and the next try sends them again.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const auto body = signUp();
+    EXPECT_NE(body.find("+86 13800138000"), std::string::npos) << body;
+    EXPECT_NE(body.find("123456"), std::string::npos) << body;
+    EXPECT_EQ(body.find("13900139000"), std::string::npos) << body;
+    EXPECT_EQ(view.CurrentStep(), PhoneRegisteView::TwoStep::SetPassword);
+  }
+  EXPECT_TRUE(added.empty());
+  Utils::EventSystem::RemoveListener<std::string>(NewUIEventEnum::AddUseAccount, token);
+}
+
 }  // namespace
 }  // namespace Quillmarsh::Services::Accounts::Sdk::UI::testing
