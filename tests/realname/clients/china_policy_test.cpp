@@ -412,7 +412,8 @@ TEST_F(ChinaPolicyTest, APurchaseThatExactlyReachesTheMonthsCapPassesToTheLastFe
   // 150.1 travels as a 32-bit float, a little more than 150.1.
   Reply("/Idcheck/GetPurchasedAmount", 200, R"({"amount":150.1})");
   const auto exact = Await(policy->CanPurchase(4990, *realName));
-  ASSERT_TRUE(exact && exact->IsOk());
+  ASSERT_TRUE(exact);
+  ASSERT_TRUE(exact->IsOk()) << exact->Error().StatusCode << " " << exact->Error().RawMessage;
   EXPECT_EQ(exact->Data().StatusCode, 0);
   EXPECT_DOUBLE_EQ(exact->Data().RemainingAmount, 49.9);
   // One fen more is refused from the kept total, without a query.
