@@ -15,8 +15,8 @@
 #include "platform/base/errors.h"
 #include "platform/base/runtime.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/templates.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/templates.h"
 #include "sample_menu.h"
 #include "screens.h"
 
