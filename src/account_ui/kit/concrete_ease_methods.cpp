@@ -119,10 +119,10 @@ float E::StrongEaseInOut(float t, float b, float c, float d) {
 }
 
 float E::SineEaseIn(float t, float b, float c, float d) {
-  return -c * Cos(static_cast<float>(static_cast<double>(t / d) * _HALF_PI)) + c + b;
+  return -c * Cos(static_cast<float>(static_cast<double>(t / d) * HALF_PI_)) + c + b;
 }
 float E::SineEaseOut(float t, float b, float c, float d) {
-  return c * Sin(static_cast<float>(static_cast<double>(t / d) * _HALF_PI)) + b;
+  return c * Sin(static_cast<float>(static_cast<double>(t / d) * HALF_PI_)) + b;
 }
 float E::SineEaseInOut(float t, float b, float c, float d) {
   const float angle = static_cast<float>(M_PI * static_cast<double>(t) / static_cast<double>(d));

@@ -9,7 +9,8 @@ namespace Quillmarsh::Services::Accounts::Sdk::UI::Tween {
 
 struct ConcreteEaseMethods {
   static constexpr double _2PI = 6.2831854820251465;
-  static constexpr double _HALF_PI = 1.5707963705062866;
+  // Underscore last: a leading one before a capital letter is reserved in C++.
+  static constexpr double HALF_PI_ = 1.5707963705062866;
 
   static float LinearEaseNone(float t, float b, float c, float d);
   static float LinearEaseIn(float t, float b, float c, float d);
