@@ -335,9 +335,11 @@ void AntiAddictionPolicy_Vietnam::UploadGameTime(Client::RealNameClientBase& rea
   reportInFlight_ = true;
   ReportGameTime(
       realNameClient.Client, request, [weak, uid, sent, today](std::exception_ptr failure) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->reportInFlight_ = false;
+        // The records live in the file: a report that succeeds after the next status check
+        // replaced this policy is still marked, or its seconds would be sent again.
+        const auto self = weak.lock();
+        const auto records = self ? self : std::make_shared<AntiAddictionPolicy_Vietnam>();
+        if (self) self->reportInFlight_ = false;
         if (failure) {
           const auto mapped = RealNameFailure::Map(failure, Model::FailureTerms::GetGameTime());
           qm::Log::Error(std::string(kTag) + "UploadGameTime Fail:" +
@@ -346,19 +348,19 @@ void AntiAddictionPolicy_Vietnam::UploadGameTime(Client::RealNameClientBase& rea
         }
         qm::Log::Info(std::string(kTag) + "UploadGameTime Success");
         // Reload: records may have grown, been added or removed meanwhile.
-        auto latest = self->GetCacheAntiAddictionCacheDataByUid(uid);
+        auto latest = records->GetCacheAntiAddictionCacheDataByUid(uid);
         if (!latest) return;
         for (auto& record : latest->PlaytimeRecords) {
           for (const auto& s : sent) {
             if (record.StartUnix == s.start) record.HasReportedTimes = s.playtime;
           }
         }
-        if (self->fetchedDay_ && *self->fetchedDay_ == today) {
+        if (self && self->fetchedDay_ && *self->fetchedDay_ == today) {
           for (const auto& s : sent)
             self->reportedSinceFetch_ += s.todayPart;
         }
         try {
-          self->SetCacheAntiAddictionDataByUid(uid, *latest);
+          records->SetCacheAntiAddictionDataByUid(uid, *latest);
         } catch (...) {
           qm::Log::Exception(std::current_exception(),
                              std::string(kTag) + "UploadGameTime could not save");

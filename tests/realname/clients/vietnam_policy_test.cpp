@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <future>
 #include <nlohmann/json.hpp>
 
 #include "payments/real_name_state_manager.h"
@@ -177,6 +178,37 @@ TEST_F(VietnamPolicyTest, ReportsKeepBothValuesAndTheDayKeepsGrowingAfterAReport
   Now(At(2026, 3, 11, 0, 10));
   policy->UpdateGameTimeCache("42", At(2026, 3, 11, 0, 0), At(2026, 3, 11, 0, 10), false);
   EXPECT_EQ(policy->GetCaculatedDayGameTime("42", 7000), 600);
+}
+
+TEST_F(VietnamPolicyTest, AReportThatSucceedsAfterItsPolicyWasReplacedIsStillMarked) {
+  const auto start = At(2026, 3, 10, 11, 0);
+  Record(start, 900, 0);
+  // The service answers only when the test lets it.
+  struct Gate {
+    std::promise<void> open;
+    std::shared_future<void> opened = open.get_future().share();
+    ~Gate() { Release(); }
+    void Release() {
+      if (!released) open.set_value();
+      released = true;
+    }
+    bool released = false;
+  } gate;
+  gateway->Override("*", "/Idcheck/GameTimeReport", [opened = gate.opened](const GatewayRequest&) {
+    opened.wait();
+    return GatewayReply::Json("{}");
+  });
+  policy->UploadGameTime(*realName);
+  ASSERT_TRUE(gateway->WaitForRequests(1));
+  // The next status check installs a new policy while the report is on its way.
+  client->SetAntiAddictionPolicy(std::make_shared<AntiAddictionPolicy_Vietnam>(), false,
+                                 std::nullopt);
+  policy.reset();
+  gate.Release();
+  ASSERT_TRUE(Pump([&] { return LogsHold("UploadGameTime Success"); }));
+  const auto entry = AntiAddictionPolicy_Vietnam().GetCacheAntiAddictionCacheDataByUid("42");
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->PlaytimeRecords.at(0).HasReportedTimes, 900);
 }
 
 TEST_F(VietnamPolicyTest, AFailedReportIsSentAgainAndAnEmptyOneSendsZero) {
