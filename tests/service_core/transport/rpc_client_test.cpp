@@ -151,7 +151,8 @@ TEST_F(RpcClientTest, ATimedCallEndsWhenItsTimeRunsOut) {
 }
 
 TEST_F(RpcClientTest, JsonCallsPostTheRecordAndReadTheReply) {
-  server.Reply("POST", "/functions/echo", 200, R"({"value":5})", "application/json");
+  // Any method: a route for one method would win over the hold below.
+  server.Reply("*", "/functions/echo", 200, R"({"value":5})", "application/json");
   auto client = Client();
   const auto reply = client->CallRpc<EchoRequest, EchoReply>("functions/echo", {"n"},
                                                              qm::TimeSpan::FromSeconds(5));
@@ -161,7 +162,7 @@ TEST_F(RpcClientTest, JsonCallsPostTheRecordAndReadTheReply) {
   EXPECT_EQ(sent.Header("Content-Type"), "application/json");
 
   // The answer is parsed on the pool, not on the HTTP I/O thread that received it.
-  server.Hold("/functions/echo");
+  server.Hold("/functions/echo", 200, R"({"value":5})");
   auto held = client->CallRpc<EchoRequest, EchoReply>("functions/echo", {"n"});
   ASSERT_TRUE(server.WaitForRequests(2));
   auto onPool = std::make_shared<std::promise<bool>>();
