@@ -416,6 +416,18 @@ bool ScriptedBroker::SendPublish(const std::string& topic, const std::string& pa
   return Write(client, Packet(0x30, body));
 }
 
+bool ScriptedBroker::SendConnack() {
+  int client = -1;
+  {
+    std::lock_guard lock(mutex_);
+    client = client_;
+  }
+  if (client < 0) return false;
+  std::string ack(2, 0);  // no session, success
+  PutVarInt(ack, 0);
+  return Write(client, Packet(0x20, ack));
+}
+
 bool ScriptedBroker::SendDisconnect(int reasonCode, const std::string& reasonText) {
   int client = -1;
   {

@@ -121,6 +121,8 @@ class ScriptedBroker {
                    const std::vector<std::uint32_t>& subscriptionIdentifiers,
                    std::optional<std::string> contentType = std::nullopt,
                    std::optional<int> payloadFormat = std::nullopt);
+  // A successful CONNACK, for a CONNECT whose answer was withheld.
+  bool SendConnack();
   // Sends DISCONNECT with `reasonCode` and `reasonText` (when not empty), then closes.
   bool SendDisconnect(int reasonCode, const std::string& reasonText);
   // Leaves the current connection's later bytes unread, so that the client's writes back up
