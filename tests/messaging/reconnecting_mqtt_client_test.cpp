@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -222,6 +223,25 @@ TEST_F(ReconnectingMqttClientTest, StartsOnceStopsCleanlyAndForgetsItsSubscripti
   ASSERT_TRUE(processed.WaitFor("later ok"));
   EXPECT_EQ(broker.Snapshot().connections, 2);
   EXPECT_EQ(broker.Snapshot().subscribes.size(), 1u);
+}
+
+// A connect that succeeds while a dispose waits for it may start a publisher, which then waits
+// for a message that never comes; the loop's end stops it, so the dispose, which waits for the
+// publisher, ends. The same holds for a stop.
+TEST_F(ReconnectingMqttClientTest, AConnectThatSucceedsDuringAStopOrDisposeLeavesNoPublisher) {
+  broker.WithholdConnack(true);
+  Start();
+  ASSERT_TRUE(BrokerSees([](const Record& r) { return r.connects.size() == 1; }));
+  auto stopped = client->StopAsync(true);
+  ASSERT_TRUE(broker.SendConnack());
+  ASSERT_EQ(FailureText(stopped), "");
+  EXPECT_FALSE(client->IsStarted());
+
+  Start();
+  ASSERT_TRUE(BrokerSees([](const Record& r) { return r.connects.size() == 2; }));
+  auto disposed = std::async(std::launch::async, [this] { client->Dispose(); });
+  ASSERT_TRUE(broker.SendConnack());
+  EXPECT_EQ(disposed.wait_for(testing::kLimit), std::future_status::ready);
 }
 
 TEST_F(ReconnectingMqttClientTest, DisposeDropsTheConnectionWithoutADisconnect) {
