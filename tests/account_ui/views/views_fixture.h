@@ -107,11 +107,14 @@ class ViewsTest : public Accounts::testing::AccountsTest {
                         return qm::sandbox::GatewayReply::Json(body);
                       });
   }
-  // True once `count` held requests wait for their answer.
-  bool AwaitHeld(int count = 1) {
+  // True once `count` held requests wait for their answer; false after `limit`.
+  bool AwaitHeld(int count = 1, std::chrono::milliseconds limit = qm::testing::kOutsideWorkLimit) {
     std::unique_lock lock(held_->mutex);
-    return held_->changed.wait_for(lock, qm::testing::kOutsideWorkLimit,
-                                   [&] { return held_->waiting >= count; });
+    return held_->changed.wait_for(lock, limit, [&] { return held_->waiting >= count; });
+  }
+  int HeldCount() {
+    std::lock_guard lock(held_->mutex);
+    return held_->waiting;
   }
   void ReleaseReplies() {
     std::lock_guard lock(held_->mutex);
