@@ -25,10 +25,13 @@ class TimeClientTest : public PipelineTest {
 };
 
 TEST_F(TimeClientTest, GetsTheReplyWithTheTemplateHeadersAndCompletesOnThePool) {
-  Reply("/Time/UtcNow", 200, R"({"time":"1000"})");
+  // Held, so that the callback is there before the call completes.
+  server.Hold("/Time/UtcNow", 200, R"({"time":"1000"})");
   auto task = Client()->UtcNowAsync();
+  ASSERT_TRUE(server.WaitForRequests(1));
   std::promise<bool> onPool;
   task.OnCompleted([&] { onPool.set_value(qm::ThreadPool::Current().IsWorkerThread()); });
+  server.Release();
   EXPECT_EQ(task.Get().Time, "1000");
   EXPECT_TRUE(onPool.get_future().get());
   const auto request = server.Requests().at(0);
