@@ -149,7 +149,11 @@ void AccountSession::SignInAtStart() {
 }
 
 void AccountSession::SignIn(UniversalSdkType kind) {
-  if (auto* screen = AccountSignIn::TryInstance()) screen->SetStatus("");
+  if (auto* screen = AccountSignIn::TryInstance()) {
+    screen->SetStatus("");
+    // The SDK's login window opens over the screen with a dim of its own.
+    if (IsPasswordKind(kind)) screen->SetDimmed(false);
+  }
   qm::Log::Info("[Orvane] signing in with " + qm::EnumName(kind));
   try {
     // The default options of the kind: a guest or password account renews its kept session
@@ -181,8 +185,12 @@ void AccountSession::OnSignInResult(UniversalSdkType kind,
   qm::Log::Info("[Orvane] signing in with " + qm::EnumName(kind) +
                 " ended: " + qm::EnumName(failure.Error));
   // Closing the login window is no failure; the choices stay.
-  if (failure.Error == LoginErrorCode::Cancelled) return;
+  if (failure.Error == LoginErrorCode::Cancelled) {
+    if (auto* screen = AccountSignIn::TryInstance()) screen->SetDimmed(true);
+    return;
+  }
   if (auto* screen = AccountSignIn::TryInstance()) {
+    if (!IsPasswordKind(kind)) screen->SetDimmed(true);
     screen->SetStatus(failure.Description && !failure.Description->empty()
                           ? *failure.Description
                           : "Signing in did not work. Please try again.");

@@ -73,6 +73,10 @@ void AccountSignIn::SetStatus(const std::string& text) {
   status.Owner().SetActive(!text.empty());
 }
 
+void AccountSignIn::SetDimmed(bool dimmed) {
+  if (auto* scrim = Owner().Find("Scrim")) scrim->SetActive(dimmed);
+}
+
 std::string AccountSignIn::ChoiceName(UniversalSdkType kind) {
   return qm::EnumName(kind);
 }

@@ -34,6 +34,9 @@ class AccountSignIn : public qm::engine::Component {
 
   // The line under the buttons.
   void SetStatus(const std::string& text);
+  // Whether the screen dims the menu behind it. The SDK's login window dims the game itself, so
+  // the screen stops dimming while that window is up; two dims would darken the game twice.
+  void SetDimmed(bool dimmed);
 
   // The button's object name for a kind: its enumeration name.
   static std::string ChoiceName(UniversalSdkType kind);

@@ -29,7 +29,7 @@ std::string OverlayXml(std::string_view name, std::string_view card, std::string
     <node name="Card">
       <RectTransform anchorMin="0,0.5" anchorMax="1,0.5" sizeDelta="-120,0"/>
       <Image color="$color.surface" radius="$radius.card"/>
-      <VerticalLayoutGroup padding="56,56,64,56" spacing="28" childControlWidth="true" childControlHeight="true" childForceExpandWidth="true" childForceExpandHeight="false"/>
+      <VerticalLayoutGroup padding="56,56,48,56" spacing="28" childControlWidth="true" childControlHeight="true" childForceExpandWidth="true" childForceExpandHeight="false"/>
       <ContentSizeFitter verticalFit="PreferredSize"/>
 )xml";
   xml += card;
