@@ -10,6 +10,7 @@
 #include "launcher/states/quillmarsh_service.h"
 #include "platform/base/console.h"
 #include "platform/base/runtime.h"
+#include "platform/engine/device_port.h"
 #include "platform/text/enum_names.h"
 #include "sample_menu.h"
 #include "sdk_foundation/agent/agent_hub.h"
@@ -68,6 +69,9 @@ AccountSession* AccountSession::Start() {
   const auto service = Generated::QuillmarshSdkClient::QuillmarshService::GetSdk();
   auto& session = runtime.Get<AccountSession>();
   session.sdk_ = AccountSdk::Bootstrap({.Core = service->core, .Config = service->config});
+  // The launcher starts the SDK in Chinese or English; its windows speak the player's language,
+  // which is the phone's (the phone-code picker, say, starts on the player's country).
+  session.sdk_->SwitchLanguage(qm::engine::DevicePort::Current().Language());
 
   // Whoever signs the player in or out (this game, the SDK's own pages, a channel's own UI), the
   // menu follows.
