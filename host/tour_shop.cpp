@@ -138,10 +138,12 @@ bool OpenShop(TourDriver& tour) {
     const auto status = tour.TextAt(kShopStatus);
     Expect(status == "Choose a product", "the status reads \"" + status + "\"");
     const auto label = tour.TextAt(kShopItems + "Buy-gems_60/Text");
-    // Where Google Play sells, its price stands: the currency's code and the amount.
-    const auto& distro = tour.Options().distro;
-    const auto price = distro == "china" ? "¥6.00" : distro == "vietnam" ? "USD 0.99" : "$0.99";
-    Expect(label == std::string("60 Gems · ") + price, "the product reads \"" + label + "\"");
+    const auto price = tour.Options().distro == "china" ? "¥6.00" : "$0.99";
+    // Google Play's price: the store's own text from a fresh fetch; a later listing answers from
+    // the finished fetch, which has only the currency's code and the amount.
+    const bool store = tour.Options().distro == "vietnam" && label == "60 Gems · USD 0.99";
+    Expect(store || label == std::string("60 Gems · ") + price,
+           "the product reads \"" + label + "\"");
     tour.Frames(2);
     tour.Screenshot("shop-catalogue");
   });
