@@ -67,7 +67,8 @@ void GrantStateWriter::Save(std::filesystem::path hostPath, bool isAgree) {
 
 std::optional<bool> GrantStateWriter::Unwritten(const std::filesystem::path& hostPath) const {
   std::lock_guard lock(core_->mutex);
-  if (core_->latest && core_->latest->path == hostPath) return core_->latest->isAgree;
+  const auto& latest = core_->latest;
+  if (latest && latest->path == hostPath) return latest->isAgree;
   return std::nullopt;
 }
 
