@@ -275,21 +275,6 @@ void DesktopDevicePort::SetIsMobilePlatform(bool mobile) {
   mobile_ = mobile;
 }
 
-void DesktopDevicePort::SetDeviceName(std::string name) {
-  std::lock_guard lock(mutex_);
-  deviceName_ = std::move(name);
-}
-
-void DesktopDevicePort::SetDeviceModel(std::string model) {
-  std::lock_guard lock(mutex_);
-  deviceModel_ = std::move(model);
-}
-
-void DesktopDevicePort::SetOperatingSystem(std::string description) {
-  std::lock_guard lock(mutex_);
-  operatingSystem_ = std::move(description);
-}
-
 void DesktopDevicePort::SetDeviceUniqueId(std::string id) {
   std::lock_guard lock(mutex_);
   uniqueId_ = std::move(id);

@@ -164,9 +164,6 @@ class DesktopDevicePort : public DevicePort {
   void SetPlatform(PlatformKind kind);
   void SetIsEditor(bool editor);
   void SetIsMobilePlatform(bool mobile);
-  void SetDeviceName(std::string name);
-  void SetDeviceModel(std::string model);
-  void SetOperatingSystem(std::string description);
   void SetDeviceUniqueId(std::string id);
   void SetAppVersion(std::string version);
   std::vector<std::string> OpenedUrls() const;
