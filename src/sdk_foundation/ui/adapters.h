@@ -24,7 +24,7 @@ using qm::engine::Vector2;
 using qm::engine::Vector3;
 
 // A template-bound event with one text argument. Copies keep the template's bound calls; code
-// listeners stay with the original.
+// listeners stay with the object copied from.
 class NuvraEventString : public qm::ui::UiEvent<std::string> {
  public:
   NuvraEventString() = default;

@@ -60,7 +60,7 @@ TEST_F(EasyLanguageTest, AMissingTableFailsTheLookupAndIsReadOnceItExists) {
   EXPECT_EQ(EasyLanguage::EasyTranslate("k"), "here");
 }
 
-// A table that fails half-way is not kept half-loaded: every lookup fails until it is mended.
+// A table that fails half-way is not kept half-loaded: every lookup fails until it is repaired.
 TEST_F(EasyLanguageTest, ATableThatFailsHalfWayIsNotKept) {
   PutTable(R"({"English": {"k": "here"}, "Chinese": {"k": 5}})");
   UseLanguage("English");
