@@ -378,8 +378,8 @@ void AccountSdkUIFacade::ShowCommonPhoneVerifyView(std::function<void()> callbac
   view->SetTitleText(Term("cloudsave/bind_phone", "绑定手机号"));
   const auto manager = Manager();
   std::string email;
-  if (manager && manager->State && manager->State->User && manager->State->User->Email) {
-    email = *manager->State->User->Email;
+  if (manager && manager->State && manager->State->User) {
+    email = manager->State->User->Email.value_or("");
   }
   if (email.empty()) {
     view->HideGuideText();

@@ -24,8 +24,8 @@ struct ToastTemplate {
   qm::engine::Handle<qm::engine::GameObject> root;
 };
 
-// The toasts on screen and the lower edge of each one's pill at rest, so that a newer one rests
-// below the others instead of over them.
+// The toasts on screen and the lower edge of each one's pill at rest, in screen pixels, so that a
+// newer one rests below the others instead of over them.
 struct ShownToasts {
   std::vector<std::pair<qm::engine::Handle<UITempMsg>, float>> bottoms;
 };
@@ -75,19 +75,24 @@ float UITempMsg::BelowShownToasts(float targetY) {
     auto* toast = entry.first.TryGet();
     return !toast || toast == this || toast->Owner().IsDoomed();
   });
-  // The pill's height follows the text, so this frame's layout is resolved first.
+  // The pill's height follows the text, so this frame's layout is resolved first. Toasts may sit
+  // on canvases of different scales, so their places are compared in screen pixels.
   qm::ui::UiSystem::Current().UpdateLayout();
-  float top = 0;
-  float height = 0;
-  if (auto* panel = Owner().FindChild("Bg")) {
-    if (auto* rect = qm::ui::RectOf(*panel)) {
-      top = rect->AnchoredPosition().y;
-      height = rect->SizeDelta().y;
+  auto* root = qm::ui::RectOf(Owner());
+  auto* panel = Owner().FindChild("Bg");
+  auto* pill = panel ? qm::ui::RectOf(*panel) : nullptr;
+  if (!root || !pill || pill->SizeDelta().y <= 0) return targetY;
+  const auto screen = pill->ScreenRect();
+  const float pixels = screen.height / pill->SizeDelta().y;  // screen pixels per unit
+  const float startY = root->AnchoredPosition().y;
+  // The pill's top on the screen (y down) when the toast rests at `y`.
+  const auto topAt = [&](float y) { return screen.y - (y - startY) * pixels; };
+  for (const auto& [toast, bottom] : shown) {
+    if (topAt(targetY) < bottom + kToastGap * pixels) {
+      targetY = startY + (screen.y - bottom) / pixels - kToastGap;
     }
   }
-  for (const auto& [toast, bottom] : shown)
-    targetY = std::min(targetY, bottom - kToastGap - top);
-  shown.emplace_back(qm::engine::Handle<UITempMsg>(this), targetY + top - height);
+  shown.emplace_back(qm::engine::Handle<UITempMsg>(this), topAt(targetY) + screen.height);
   return targetY;
 }
 

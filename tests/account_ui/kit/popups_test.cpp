@@ -184,7 +184,8 @@ TEST_F(PopupsTest, ToastsRestOneBelowTheOtherAboveEveryWindow) {
   auto& sdkCanvas = qm::engine::Templates::Current().Instantiate("Prefabs/SDKCanvas");
   UiUtil::ShowDialogWindow(&sdkCanvas.GetTransform(), "t", "c", {}, {}, Option::Both);
   auto& first = UITempMsg::ShowTmpMsg(&Canvas(), "验证码已发送", 2);
-  auto& second = UITempMsg::ShowTmpMsg(&Canvas(),
+  // The second on the SDK's canvas, whose scale differs, as another subsystem's toast is.
+  auto& second = UITempMsg::ShowTmpMsg(&sdkCanvas.GetTransform(),
                                        "A much longer second notice that wraps onto a "
                                        "second line of the pill, as translations do",
                                        6);
