@@ -111,6 +111,7 @@ TEST_F(PhoneVerifyViewTest, EveryHideResetsTheFormForTheNextCaller) {
   view.PhoneNumber()->SetText("13800138000");
   view.HideView({});
   EXPECT_EQ(afterHides, 1);
+  EXPECT_TRUE(runtime.Logged("CommonPhoneVerifyView AfterHideView Err caller failed"));
   EXPECT_EQ(view.PhoneNumber()->GetText(), "");
   EXPECT_FALSE(view.Owner().ActiveSelf());
 }
