@@ -76,6 +76,12 @@ void TestServer::Route(const std::string& method, const std::string& path, Handl
   routes_[{method, path}] = std::move(handler);
 }
 
+void TestServer::RouteOnly(const std::string& path, Handler handler) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(routes_, [&](const auto& route) { return route.first.second == path; });
+  routes_[{"*", path}] = std::move(handler);
+}
+
 void TestServer::Fallback(Handler handler) {
   std::lock_guard lock(mutex_);
   fallback_ = std::move(handler);
@@ -151,7 +157,7 @@ bool TestServer::WaitForRelease() {
 }
 
 void TestServer::Hold(const std::string& path, int status, std::string body) {
-  Route("*", path, [=, this](const httplib::Request&, httplib::Response& response) {
+  RouteOnly(path, [=, this](const httplib::Request&, httplib::Response& response) {
     WaitForRelease();
     response.status = status;
     SendBytes(response, body, "text/plain");
@@ -159,7 +165,7 @@ void TestServer::Hold(const std::string& path, int status, std::string body) {
 }
 
 void TestServer::StallBody(const std::string& path, std::string firstPart, std::string rest) {
-  Route("*", path, [=, this](const httplib::Request&, httplib::Response& response) {
+  RouteOnly(path, [=, this](const httplib::Request&, httplib::Response& response) {
     response.set_content_provider(firstPart.size() + rest.size(), "text/plain",
                                   [=, this](size_t offset, size_t, httplib::DataSink& sink) {
                                     if (offset == 0)

@@ -96,9 +96,11 @@ class TestServer {
   void Redirect(const std::string& path, const std::string& location, int status = 302);
   // `size` bytes of `PatternByte`, generated as sent, with a Content-Length.
   void Large(const std::string& path, std::uint64_t size);
-  // The answer waits until `Release()` (or the end of the server).
+  // The answer waits until `Release()` (or the end of the server). Replaces every route of
+  // `path`, whatever its method, so no reply set earlier can answer in its place.
   void Hold(const std::string& path, int status = 200, std::string body = "held");
-  // Headers and `firstPart` of the body go out, the rest waits until `Release()`.
+  // Headers and `firstPart` of the body go out, the rest waits until `Release()`. Replaces every
+  // route of `path`, as `Hold` does.
   void StallBody(const std::string& path, std::string firstPart, std::string rest);
   // Promises `declaredSize` bytes, sends `firstPart`, then closes the connection: a cut transfer.
   void CutBody(const std::string& path, std::string firstPart, std::size_t declaredSize);
@@ -121,6 +123,8 @@ class TestServer {
 
  private:
   void Dispatch(const httplib::Request& request, httplib::Response& response);
+  // `handler` becomes the only route of `path`, for any method.
+  void RouteOnly(const std::string& path, Handler handler);
   // Waits for `Release()`; false when the server is stopping.
   bool WaitForRelease();
 
