@@ -66,6 +66,17 @@ TEST_F(HttpTest, DefaultHeadersAreCopiedWhenARequestStarts) {
   EXPECT_EQ(requests[1].Header("Host"), "gw.other.test");
 }
 
+// The test server's own guarantee, which every test that holds a reply relies on.
+TEST_F(HttpTest, AHoldReplacesAReplySetEarlierForItsPath) {
+  server.Reply("GET", "/p", 200, "at once");
+  server.Hold("/p", 200, "late");
+  auto client = TrustingClient();
+  auto held = client->GetAsync("/p");
+  ASSERT_TRUE(server.WaitForRequests(1));
+  server.Release();
+  EXPECT_EQ(held.Get().body, "late");
+}
+
 TEST_F(HttpTest, RefusesHeaderValuesWithCrLfOrNulBeforeSending) {
   auto client = TrustingClient();
   EXPECT_THROW(client->SetDefaultHeader("X-Id", "a\r\nX-Evil: 1"), ArgumentError);

@@ -151,8 +151,7 @@ TEST_F(RpcClientTest, ATimedCallEndsWhenItsTimeRunsOut) {
 }
 
 TEST_F(RpcClientTest, JsonCallsPostTheRecordAndReadTheReply) {
-  // Any method: a route for one method would win over the hold below.
-  server.Reply("*", "/functions/echo", 200, R"({"value":5})", "application/json");
+  server.Reply("POST", "/functions/echo", 200, R"({"value":5})", "application/json");
   auto client = Client();
   const auto reply = client->CallRpc<EchoRequest, EchoReply>("functions/echo", {"n"},
                                                              qm::TimeSpan::FromSeconds(5));
