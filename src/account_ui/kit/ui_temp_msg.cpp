@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 #include <vector>
 
 #include "platform/base/errors.h"
@@ -24,10 +23,15 @@ struct ToastTemplate {
   qm::engine::Handle<qm::engine::GameObject> root;
 };
 
-// The toasts on screen and the lower edge of each one's pill at rest, in screen pixels, so that a
-// newer one rests below the others instead of over them.
+// The toasts on screen and where each one's pill rests, in screen pixels (y down), so that a
+// newer toast takes the highest free place instead of covering an older one.
+struct ShownPill {
+  qm::engine::Handle<UITempMsg> toast;
+  float top = 0;
+  float bottom = 0;
+};
 struct ShownToasts {
-  std::vector<std::pair<qm::engine::Handle<UITempMsg>, float>> bottoms;
+  std::vector<ShownPill> pills;
 };
 
 constexpr float kToastGap = 8;
@@ -70,13 +74,13 @@ qm::engine::Routine UITempMsg::Slide(float targetY, float movingTime) {
 }
 
 float UITempMsg::BelowShownToasts(float targetY) {
-  auto& shown = qm::Slot<ShownToasts>().bottoms;
+  auto& shown = qm::Slot<ShownToasts>().pills;
   std::erase_if(shown, [this](const auto& entry) {
-    auto* toast = entry.first.TryGet();
+    auto* toast = entry.toast.TryGet();
     return !toast || toast == this || toast->Owner().IsDoomed();
   });
   // The pill's height follows the text, so this frame's layout is resolved first. Toasts may sit
-  // on canvases of different scales, so their places are compared in screen pixels.
+  // on canvases of different scales, so their places are compared in screen pixels (y down).
   qm::ui::UiSystem::Current().UpdateLayout();
   auto* root = qm::ui::RectOf(Owner());
   auto* panel = Owner().FindChild("Bg");
@@ -84,16 +88,29 @@ float UITempMsg::BelowShownToasts(float targetY) {
   if (!root || !pill || pill->SizeDelta().y <= 0) return targetY;
   const auto screen = pill->ScreenRect();
   const float pixels = screen.height / pill->SizeDelta().y;  // screen pixels per unit
+  const float gap = kToastGap * pixels;
   const float startY = root->AnchoredPosition().y;
-  // The pill's top on the screen (y down) when the toast rests at `y`.
-  const auto topAt = [&](float y) { return screen.y - (y - startY) * pixels; };
-  for (const auto& [toast, bottom] : shown) {
-    if (topAt(targetY) < bottom + kToastGap * pixels) {
-      targetY = startY + (screen.y - bottom) / pixels - kToastGap;
+  // The highest free place at or below the usual one: that place itself, or just below a pill.
+  const float usual = screen.y - (targetY - startY) * pixels;
+  std::vector<float> tops{usual};
+  for (const auto& other : shown) {
+    if (other.bottom + gap > usual) tops.push_back(other.bottom + gap);
+  }
+  std::sort(tops.begin(), tops.end());
+  float top = tops.back();
+  for (const float candidate : tops) {
+    const bool free = std::none_of(shown.begin(), shown.end(), [&](const ShownPill& other) {
+      // Pills may not overlap; the gap is this toast's own, so it is asked only of the places
+      // below the others, which other canvases' toasts chose with theirs.
+      return candidate + 0.5f < other.bottom && candidate + screen.height > other.top + 0.5f;
+    });
+    if (free) {
+      top = candidate;
+      break;
     }
   }
-  shown.emplace_back(qm::engine::Handle<UITempMsg>(this), topAt(targetY) + screen.height);
-  return targetY;
+  shown.push_back({qm::engine::Handle<UITempMsg>(this), top, top + screen.height});
+  return startY + (screen.y - top) / pixels;
 }
 
 qm::engine::Routine UITempMsg::ShowUI(float stayTime, float movingTime) {

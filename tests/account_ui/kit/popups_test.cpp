@@ -205,13 +205,18 @@ TEST_F(PopupsTest, ToastsRestOneBelowTheOtherAboveEveryWindow) {
   EXPECT_EQ(&order[order.size() - 2]->Owner(), &first.Owner());
   EXPECT_EQ(&order.back()->Owner(), &second.Owner());
 
-  // Once the first has gone, a third rests below the second, not over it.
+  // Once the first has gone, a third takes the free place at the top, above the second.
   const Handle<GameObject> gone(first.Owner());
   RunFor(2);
   ASSERT_FALSE(gone);
   auto& third = UITempMsg::ShowTmpMsg(&Canvas(), "第三条", 4);
   RunFor(0.5);
-  EXPECT_GE(pill(third).y, pill(second).y + pill(second).height);
+  EXPECT_NEAR(pill(third).y, upper.y, 1);
+  EXPECT_LE(pill(third).y + pill(third).height, pill(second).y);
+  // A fourth finds no room above the second any more and rests below it.
+  auto& fourth = UITempMsg::ShowTmpMsg(&Canvas(), "第四条", 4);
+  RunFor(0.5);
+  EXPECT_GE(pill(fourth).y, pill(second).y + pill(second).height);
 }
 
 TEST_F(PopupsTest, InputFieldHelpersCutAndMask) {
