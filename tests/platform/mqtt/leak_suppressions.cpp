@@ -1,0 +1,1 @@
+#include "host/leak_suppressions.inc"
