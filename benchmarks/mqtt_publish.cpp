@@ -92,11 +92,32 @@ class BarePublisher {
   bool ok_ = false;
 };
 
-// Waits on the main thread running its queue; the runtime's clock is stepped, so the client's
-// own time-outs never fire here, and a publish that gets no answer ends the measurement.
+// Connecting and disconnecting: waits on the main thread running its queue; the runtime's clock
+// is stepped, so the client's own time-outs never fire here, and no answer ends the measurement.
 template <class T>
 T Await(Task<T> task) {
   if (!testing::PumpUntilDone(task, std::chrono::seconds(20))) {
+    std::fprintf(stderr, "QoS 1 publishing: no answer in 20 s\n");
+    std::exit(1);
+  }
+  return task.Get();
+}
+
+// Waits for a publish as the bare publisher does, asleep until the completing thread signals:
+// a main thread that spins on its queue would save our client a wake-up that the bare one pays,
+// and hide the cost of our hand-over when processors are free.
+template <class T>
+T AwaitBlocking(Task<T> task) {
+  auto mutex = std::make_shared<std::mutex>();
+  auto changed = std::make_shared<std::condition_variable>();
+  auto done = std::make_shared<bool>(false);
+  task.OnCompleted([mutex, changed, done] {
+    std::lock_guard lock(*mutex);
+    *done = true;
+    changed->notify_one();
+  });
+  std::unique_lock lock(*mutex);
+  if (!changed->wait_for(lock, std::chrono::seconds(20), [&] { return *done; })) {
     std::fprintf(stderr, "QoS 1 publishing: no answer in 20 s\n");
     std::exit(1);
   }
@@ -128,7 +149,7 @@ int Run() {
     message.topic = "bench/ours";
     message.payload = kPayload;
     message.qos = 1;
-    Await(ours.PublishAsync(std::move(message)));
+    AwaitBlocking(ours.PublishAsync(std::move(message)));
   };
   for (int i = 0; i < 500; ++i) {
     publishOurs();
