@@ -11,6 +11,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/templates.h"
 #include "platform/engine/transform.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_system.h"
 
@@ -108,6 +109,15 @@ float UITempMsg::BelowShownToasts(float targetY) {
       top = candidate;
       break;
     }
+  }
+  // Older toasts draw above newer ones, so that a toast sliding to or from its place passes
+  // beneath the ones above it: each older one's canvas sorts again, the oldest last.
+  for (auto older = shown.rbegin(); older != shown.rend(); ++older) {
+    auto* toast = older->toast.TryGet();
+    auto* canvas = toast ? toast->Owner().GetComponent<qm::ui::Canvas>() : nullptr;
+    if (!canvas || !canvas->Enabled()) continue;
+    canvas->SetEnabled(false);
+    canvas->SetEnabled(true);
   }
   shown.push_back({qm::engine::Handle<UITempMsg>(this), top, top + screen.height});
   return startY + (screen.y - top) / pixels;

@@ -2,9 +2,9 @@
 
 // The toast of the account UI, from the "AccountSdkPrefabs/temp_message" template: a message that
 // slides in from its template place, stays for the given real-time seconds, slides back and
-// removes itself. On a portrait phone it rests below the notch; while other toasts show, it rests
-// below them. It sorts above every window and dim, whatever canvas it is put on. The template is
-// loaded once per runtime. Main thread only.
+// removes itself. On a portrait phone it rests below the notch; while other toasts show, it takes
+// the highest free place below that and draws beneath the older ones. It sorts above every window
+// and dim, whatever canvas it is put on. The template is loaded once per runtime. Main thread only.
 
 #include <string>
 
@@ -37,7 +37,7 @@ class UITempMsg : public qm::engine::Component {
 
  private:
   qm::engine::Routine Slide(float targetY, float movingTime);
-  // Where to rest instead of `targetY`, below the toasts already shown; records this one.
+  // Where to rest instead of `targetY`, clear of the toasts already shown; records this one.
   float BelowShownToasts(float targetY);
 };
 

@@ -202,8 +202,9 @@ TEST_F(PopupsTest, ToastsRestOneBelowTheOtherAboveEveryWindow) {
   EXPECT_GE(lower.y, upper.y + upper.height);
   const auto order = ui.DrawOrder();
   ASSERT_GE(order.size(), 3u);
-  EXPECT_EQ(&order[order.size() - 2]->Owner(), &first.Owner());
-  EXPECT_EQ(&order.back()->Owner(), &second.Owner());
+  // Both above the SDK canvas's window; the older above the newer, which slides in beneath it.
+  EXPECT_EQ(&order[order.size() - 2]->Owner(), &second.Owner());
+  EXPECT_EQ(&order.back()->Owner(), &first.Owner());
 
   // Once the first has gone, a third takes the free place at the top, above the second.
   const Handle<GameObject> gone(first.Owner());
