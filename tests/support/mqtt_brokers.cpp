@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <tuple>
+#include <utility>
 
 #include "support/test_runtime.h"
 
@@ -31,20 +33,31 @@ std::string BrokerProgram() {
   return {};
 }
 
-int FreeLoopbackPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+// A loopback address of the broker's own, 127.200-249.x.y, starting from one that depends on
+// the process, and a free port on it. Client sockets take their ports on 127.0.0.1 and other
+// test servers listen there or on 127.100-199 (the scripted brokers), so nothing else can take
+// the port while the broker is down for a restart.
+std::pair<std::string, int> FreeOwnLoopbackAddress() {
+  const auto pid = static_cast<unsigned>(::getpid());
+  const unsigned second = 200 + pid % 50;
+  const unsigned third = (pid / 50) % 250 + 1;
+  for (unsigned fourth = 2; fourth < 255; ++fourth) {
+    const std::string host = "127." + std::to_string(second) + "." + std::to_string(third) + "." +
+                             std::to_string(fourth);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = 0;
+    ::inet_pton(AF_INET, host.c_str(), &address.sin_addr);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+      socklen_t length = sizeof address;
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+      ::close(fd);
+      return {host, ntohs(address.sin_port)};
+    }
     ::close(fd);
-    throw std::runtime_error("no free loopback port");
   }
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
+  throw std::runtime_error("no free loopback address for the broker");
 }
 
 // Reads whole lines from `fd` until one holds `marker` or `limit` passes; false then.
@@ -226,8 +239,8 @@ bool ReadProperties(Reader& reader, Properties& into, std::size_t* length = null
 
 // --- MosquittoBroker ---
 
-MosquittoBroker::MosquittoBroker()
-    : port_(FreeLoopbackPort()), folder_(std::make_unique<TempFolder>()) {
+MosquittoBroker::MosquittoBroker() : folder_(std::make_unique<TempFolder>()) {
+  std::tie(host_, port_) = FreeOwnLoopbackAddress();
   Start();
 }
 
@@ -252,15 +265,30 @@ void MosquittoBroker::Start() {
         << "log_dest stderr\n"
         << "log_type all\n";
   }
+  // A restart right after a kill may find the port still held by the old connections for a
+  // moment; the broker then ends at once, and is started again for a bounded time.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    std::string seen;
+    if (Spawn(program, config.string(), seen)) return;
+    if (seen.find("Address already in use") == std::string::npos ||
+        std::chrono::steady_clock::now() > giveUp) {
+      throw std::runtime_error("mosquitto did not start: " + seen);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+bool MosquittoBroker::Spawn(const std::string& program, const std::string& config,
+                            std::string& seen) {
   int output[2];
   if (::pipe2(output, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, output[1], STDERR_FILENO);
-  const std::string configText = config.string();
   char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("-c"),
-                  const_cast<char*>(configText.c_str()), nullptr};
+                  const_cast<char*>(config.c_str()), nullptr};
   pid_t pid = -1;
   const int rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -270,7 +298,6 @@ void MosquittoBroker::Start() {
     throw std::runtime_error("could not start mosquitto");
   }
   pid_ = pid;
-  std::string seen;
   const bool ready = ReadUntil(output[0], " running", std::chrono::seconds(20), seen);
   // Keep reading its log so that it never blocks on a full pipe.
   drain_ = std::thread([fd = output[0]] {
@@ -279,10 +306,8 @@ void MosquittoBroker::Start() {
     }
     ::close(fd);
   });
-  if (!ready) {
-    Stop(true);
-    throw std::runtime_error("mosquitto did not start: " + seen);
-  }
+  if (!ready) Stop(true);
+  return ready;
 }
 
 void MosquittoBroker::Stop(bool kill) {
@@ -352,6 +377,11 @@ void ScriptedBroker::SetAckCodes(int pubAckCode, int subAckCode) {
 void ScriptedBroker::WithholdConnack(bool withhold) {
   std::lock_guard lock(mutex_);
   withholdConnack_ = withhold;
+}
+
+bool ScriptedBroker::WithholdsConnack() const {
+  std::lock_guard lock(mutex_);
+  return withholdConnack_;
 }
 
 ScriptedBroker::Record ScriptedBroker::Snapshot() const {

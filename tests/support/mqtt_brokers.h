@@ -2,9 +2,10 @@
 
 // MQTT brokers for tests, on loopback only.
 //
-// `MosquittoBroker` runs the real broker as a child process on a free port of 127.0.0.1 with a
-// generated configuration (anonymous, no persistence). `Stop` ends it (abruptly with `kill`),
-// `Start` runs it again on the same port; the destructor ends it.
+// `MosquittoBroker` runs the real broker as a child process on a free port of a loopback address
+// of its own (127.x.y.z, not 127.0.0.1) with a generated configuration (anonymous, no
+// persistence). `Stop` ends it (abruptly with `kill`), `Start` runs it again on the same address
+// and port; the destructor ends it.
 //
 // `ScriptedBroker` speaks just enough MQTT 5 for what a real broker cannot be made to do: it
 // answers CONNECT with a chosen CONNACK code, acknowledges SUBSCRIBE, UNSUBSCRIBE, PINGREQ and
@@ -13,7 +14,8 @@
 // 1883 of a loopback address of its own (127.x.y.z), so clients need no port setting. One client
 // at a time; its own thread reads and answers.
 //
-// Waits give up after a generous real-time limit; none sleeps.
+// Waits give up after a generous real-time limit; none sleeps, but for the pause between the
+// attempts of a restart that finds its port still in use.
 
 #include <sys/types.h>
 
@@ -52,7 +54,10 @@ class MosquittoBroker {
   void Stop(bool kill = false);
 
  private:
-  std::string host_ = "127.0.0.1";
+  // One run of the program; false (and the run ended) when it did not come to listen.
+  bool Spawn(const std::string& program, const std::string& config, std::string& seen);
+
+  std::string host_;
   int port_ = 0;
   std::unique_ptr<TempFolder> folder_;
   pid_t pid_ = -1;
@@ -115,6 +120,7 @@ class ScriptedBroker {
   void SetAckCodes(int pubAckCode, int subAckCode);
   // While set, CONNECT gets no CONNACK.
   void WithholdConnack(bool withhold);
+  bool WithholdsConnack() const;
 
   // To the current client. False when none is connected.
   bool SendPublish(const std::string& topic, const std::string& payload,
