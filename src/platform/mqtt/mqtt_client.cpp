@@ -97,6 +97,8 @@ class MqttCore : public std::enable_shared_from_this<MqttCore> {
   Task<ConnectResult> Connect(ConnectOptions options, CancellationToken cancel);
   Task<void> Disconnect(CancellationToken cancel);
   bool IsConnected() const;
+  bool IsConnecting() const;
+  std::size_t PendingOperations() const;
   Task<PublishResult> Publish(ApplicationMessage message);
   Task<SubscribeResult> Subscribe(SubscribeRequest request);
   Task<UnsubscribeResult> Unsubscribe(std::vector<std::string> topics);
@@ -506,6 +508,16 @@ bool MqttCore::IsConnected() const {
   return session_ && session_->phase == Phase::Connected;
 }
 
+bool MqttCore::IsConnecting() const {
+  std::lock_guard lock(mutex_);
+  return session_ && session_->phase == Phase::Connecting;
+}
+
+std::size_t MqttCore::PendingOperations() const {
+  std::lock_guard lock(mutex_);
+  return ops_.size();
+}
+
 Task<PublishResult> MqttCore::Publish(ApplicationMessage message) {
   using Result = Task<PublishResult>;
   try {
@@ -913,6 +925,14 @@ Task<void> MqttClient::DisconnectAsync(CancellationToken cancel) {
 
 bool MqttClient::IsConnected() const {
   return core_->IsConnected();
+}
+
+bool MqttClient::IsConnecting() const {
+  return core_->IsConnecting();
+}
+
+std::size_t MqttClient::PendingOperations() const {
+  return core_->PendingOperations();
 }
 
 void MqttClient::Close() {

@@ -64,6 +64,10 @@ class MqttClient {
   // in progress is abandoned. On `cancel` or time-out the connection is closed without waiting.
   Task<void> DisconnectAsync(CancellationToken cancel = CancellationToken::None());
   bool IsConnected() const;
+  // True from a connect's start until its CONNACK or its failure.
+  bool IsConnecting() const;
+  // Operations (connect, publish, subscribe, ...) still waiting for the broker's answer.
+  std::size_t PendingOperations() const;
   // Not from the client's own thread while it is needed there: it ends that thread.
   void Close();
   bool IsClosed() const;
