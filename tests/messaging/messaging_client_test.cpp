@@ -68,7 +68,12 @@ class MessagingClientTest : public ::testing::Test {
   }
 
   bool BrokerSees(const std::function<bool(const Record&)>& done) {
-    return StepUntil(runtime.Clock(), [&] { return done(broker.Snapshot()); });
+    return StepUntil(
+        runtime.Clock(), [&] { return done(broker.Snapshot()); }, [&] { return Busy(); });
+  }
+
+  bool Busy() const {
+    return client && testing::ConnectUnderWay(client->ManagedClient().InternalClient(), broker);
   }
 
   qm::testing::TestRuntime runtime;
@@ -197,7 +202,9 @@ TEST_F(MessagingClientTest, NotAuthorizedStopsTheClientWithoutFurtherAttempts) {
   ASSERT_EQ(FailureText(client->ConnectAsUser(42, "bad")), "");
   ASSERT_TRUE(events.WaitFor("failed 135"));
   EXPECT_TRUE(runtime.Logged("failed connecting to messageing broker: "));
-  ASSERT_TRUE(StepUntil(runtime.Clock(), [&] { return !client->ManagedClient().IsStarted(); }));
+  ASSERT_TRUE(StepUntil(
+      runtime.Clock(), [&] { return !client->ManagedClient().IsStarted(); },
+      [&] { return Busy(); }));
   // Well past the reconnect delay: no second attempt.
   runtime.Clock().Advance(std::chrono::seconds(30));
   EXPECT_EQ(events.Count("failed 135"), 1u);
@@ -206,10 +213,13 @@ TEST_F(MessagingClientTest, NotAuthorizedStopsTheClientWithoutFurtherAttempts) {
   // Until the loop has ended, the client still counts as started.
   broker.SetConnack(0);
   std::string failure;
-  ASSERT_TRUE(StepUntil(runtime.Clock(), [&] {
-    failure = FailureText(client->ConnectAsUser(42, "good"));
-    return failure != "The managed client is already started.";
-  }));
+  ASSERT_TRUE(StepUntil(
+      runtime.Clock(),
+      [&] {
+        failure = FailureText(client->ConnectAsUser(42, "good"));
+        return failure != "The managed client is already started.";
+      },
+      [&] { return Busy(); }));
   EXPECT_EQ(failure, "");
   EXPECT_TRUE(events.WaitFor("connected"));
 }
@@ -217,7 +227,8 @@ TEST_F(MessagingClientTest, NotAuthorizedStopsTheClientWithoutFurtherAttempts) {
 TEST_F(MessagingClientTest, OtherRefusalsKeepTryingAndAnUnreachableBrokerGives136) {
   broker.SetConnack(134);
   ASSERT_EQ(FailureText(client->ConnectAsUser(42, "bad")), "");
-  ASSERT_TRUE(StepUntil(runtime.Clock(), [&] { return events.Count("failed 134") >= 2; }));
+  ASSERT_TRUE(StepUntil(
+      runtime.Clock(), [&] { return events.Count("failed 134") >= 2; }, [&] { return Busy(); }));
   EXPECT_TRUE(client->ManagedClient().IsStarted());
 
   MessagingClient nowhere(7, "unreachable.invalid");

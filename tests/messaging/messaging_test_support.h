@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "platform/async/task.h"
+#include "platform/mqtt/mqtt_client.h"
 #include "platform/time/clock.h"
+#include "support/mqtt_brokers.h"
 
 namespace Quillmarsh::Infra::Messaging::testing {
 
@@ -59,8 +61,11 @@ class Lines {
 };
 
 // Steps `clock` by `step` until `done()` holds, giving the other threads a moment of real time
-// between steps; false after `limit` of real time.
+// between steps; false after `limit` of real time. While `busy()` holds (real work under way on
+// another thread, such as a connect the broker will answer) the clock is not stepped, so that no
+// time-out on it overtakes that work however loaded the machine is.
 inline bool StepUntil(qm::SteppedClock& clock, const std::function<bool()>& done,
+                      const std::function<bool()>& busy = {},
                       std::chrono::milliseconds step = std::chrono::milliseconds(250),
                       std::chrono::milliseconds limit = kLimit) {
   const auto end = std::chrono::steady_clock::now() + limit;
@@ -68,11 +73,17 @@ inline bool StepUntil(qm::SteppedClock& clock, const std::function<bool()>& done
   std::condition_variable never;
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
-    clock.Advance(step);
+    if (!busy || !busy()) clock.Advance(step);
     std::unique_lock lock(mutex);
     never.wait_for(lock, std::chrono::milliseconds(2));
   }
   return true;
+}
+
+// A connect under way that the broker is going to answer.
+inline bool ConnectUnderWay(const qm::mqtt::MqttClient& client,
+                            const qm::testing::ScriptedBroker& broker) {
+  return client.IsConnecting() && !broker.WithholdsConnack();
 }
 
 template <class T>

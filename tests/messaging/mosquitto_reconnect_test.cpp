@@ -74,21 +74,31 @@ TEST(MosquittoReconnectTest, ThousandQos1MessagesGoOutInOrderAcrossBrokerRestart
     ASSERT_EQ(FailureText(client.EnqueueAsync(message)), "");
   }
 
+  // The broker answers everything while it runs: no stepping while it has an answer to give.
+  const auto busy = [&] {
+    const auto& inner = client.InternalClient();
+    return inner.IsConnecting() || inner.PendingOperations() > 0;
+  };
   for (int restart = 1; restart <= 4; ++restart) {
-    ASSERT_TRUE(StepUntil(runtime.Clock(), [&] { return count(acknowledged) >= 200u * restart; }))
+    ASSERT_TRUE(StepUntil(
+        runtime.Clock(), [&] { return count(acknowledged) >= 200u * restart; }, busy))
         << restart;
     const auto receivedBefore = count(received);
     broker.Stop(/*kill=*/true);
-    ASSERT_TRUE(StepUntil(runtime.Clock(), [&] {
-      std::lock_guard lock(mutex);
-      return failedAttempts >= restart;
-    }));
+    ASSERT_TRUE(StepUntil(
+        runtime.Clock(),
+        [&] {
+          std::lock_guard lock(mutex);
+          return failedAttempts >= restart;
+        },
+        busy));
     broker.Start();
     // The subscription comes back with its identifier.
-    ASSERT_TRUE(StepUntil(runtime.Clock(), [&] { return count(received) > receivedBefore + 10; }))
+    ASSERT_TRUE(StepUntil(
+        runtime.Clock(), [&] { return count(received) > receivedBefore + 10; }, busy))
         << restart;
   }
-  ASSERT_TRUE(StepUntil(runtime.Clock(), [&] { return count(acknowledged) == 1000u; }));
+  ASSERT_TRUE(StepUntil(runtime.Clock(), [&] { return count(acknowledged) == 1000u; }, busy));
 
   std::lock_guard lock(mutex);
   for (int n = 0; n < 1000; ++n)

@@ -93,8 +93,10 @@ class ReconnectingMqttClientTest : public ::testing::Test {
   void Start() { ASSERT_EQ(FailureText(client->StartAsync(Options())), ""); }
 
   bool BrokerSees(const std::function<bool(const Record&)>& done) {
-    return StepUntil(runtime.Clock(), [&] { return done(broker.Snapshot()); });
+    return StepUntil(
+        runtime.Clock(), [&] { return done(broker.Snapshot()); }, [&] { return Busy(); });
   }
+  bool Busy() const { return client && testing::ConnectUnderWay(client->InternalClient(), broker); }
 
   qm::testing::TestRuntime runtime;
   ScriptedBroker broker;
@@ -184,7 +186,8 @@ TEST_F(ReconnectingMqttClientTest, AFailedQos1PublishStaysFirstAndGoesOutAgainAf
 
   broker.WithholdPubAck(false);
   ASSERT_TRUE(broker.SendDisconnect(128, ""));
-  ASSERT_TRUE(StepUntil(runtime.Clock(), [&] { return processed.Count("m2 ok") == 1; }));
+  ASSERT_TRUE(StepUntil(
+      runtime.Clock(), [&] { return processed.Count("m2 ok") == 1; }, [&] { return Busy(); }));
   EXPECT_EQ(processed.Get(), (std::vector<std::string>{"m1 failed", "m1 ok", "m2 ok"}));
   std::vector<std::string> payloads;
   for (const auto& packet : broker.Snapshot().publishes)
@@ -357,7 +360,9 @@ TEST(ReconnectingMqttClientLifetimeTest, TheRuntimesEndClosesTheConnectionOfACli
     options.ClientOptions.emplace();
     options.ClientOptions->host = broker.Host();
     ASSERT_EQ(FailureText(client->StartAsync(options)), "");
-    ASSERT_TRUE(StepUntil(runtime.Clock(), [&] { return client->IsConnected(); }));
+    ASSERT_TRUE(StepUntil(
+        runtime.Clock(), [&] { return client->IsConnected(); },
+        [&] { return testing::ConnectUnderWay(client->InternalClient(), broker); }));
   }
   EXPECT_TRUE(broker.WaitFor([](const Record& r) { return r.closed == 1; }));
   EXPECT_FALSE(client->IsConnected());
