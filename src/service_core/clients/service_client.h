@@ -312,6 +312,7 @@ class ServiceClient : public std::enable_shared_from_this<ServiceClient> {
     Exchanged exchanged =
         co_await Exchange(self, operation, std::move(request), cancel).ResumeAnywhere();
     if (exchanged.response.statusCode != operation.successStatus) {
+      // It always throws, so nothing below reads what was moved into it.
       co_await FailForStatus(self, std::move(operation), std::move(exchanged)).ResumeAnywhere();
     }
     if constexpr (!std::is_void_v<Reply>) {
