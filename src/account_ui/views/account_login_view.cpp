@@ -9,7 +9,6 @@
 #include "accounts/common_ui_util.h"
 #include "accounts/event_system.h"
 #include "accounts/regex_util.h"
-#include "platform/text/random.h"
 #include "platform/text/strings.h"
 #include "platform/ui/rect_transform.h"
 #include "sdk_foundation/config/grant_types.h"
@@ -413,23 +412,7 @@ qm::engine::Routine AccountLoginView::TwinkleRedStroke() {
   bShake = true;
   auto* rect = content ? qm::ui::RectOf(*content) : nullptr;
   auto* red = content ? content->Find("PrivacyTog/Background_Red") : nullptr;
-  if (rect) {
-    const auto home = rect->AnchoredPosition();
-    auto& random = qm::Random::Current();
-    for (int i = 0; i < 6; ++i) {
-      rect->SetAnchoredPosition({home.x + static_cast<float>(random.NextDouble(-5, 5)),
-                                 home.y + static_cast<float>(random.NextDouble(-5, 5))});
-      co_await qm::engine::WaitSeconds{0.03};
-    }
-    rect->SetAnchoredPosition(home);
-  }
-  for (int i = 0; i < 3 && red; ++i) {
-    red->SetActive(false);
-    co_await qm::engine::WaitSeconds{0.2};
-    red->SetActive(true);
-    co_await qm::engine::WaitSeconds{0.2};
-  }
-  if (red) red->SetActive(!PrivacyPolicyToggle->IsOn());
+  co_await ShakeAndBlink(rect, red, PrivacyPolicyToggle);
   bShake = false;
 }
 

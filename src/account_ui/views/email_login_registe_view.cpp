@@ -12,7 +12,6 @@
 #include "accounts/event_system.h"
 #include "accounts/localization.h"
 #include "accounts/regex_util.h"
-#include "platform/text/random.h"
 #include "platform/ui/rect_transform.h"
 #include "sdk_foundation/config/grant_types.h"
 #include "service_core/core/log_helper.h"
@@ -467,23 +466,7 @@ qm::engine::Routine EmailLoginRegisteView::TwinkleRedStroke(bool isLoginView) {
   auto* rect = Content ? qm::ui::RectOf(*Content) : nullptr;
   const auto& toggle = isLoginView ? LoginPrivacyPolicyToggle : RegistePrivacyPolicyToggle;
   auto* red = toggle->Owner().FindChild("Background_Red");
-  if (rect) {
-    const auto home = rect->AnchoredPosition();
-    auto& random = qm::Random::Current();
-    for (int i = 0; i < 6; ++i) {
-      rect->SetAnchoredPosition({home.x + static_cast<float>(random.NextDouble(-5, 5)),
-                                 home.y + static_cast<float>(random.NextDouble(-5, 5))});
-      co_await qm::engine::WaitSeconds{0.03};
-    }
-    rect->SetAnchoredPosition(home);
-  }
-  for (int i = 0; i < 3 && red; ++i) {
-    red->SetActive(false);
-    co_await qm::engine::WaitSeconds{0.2};
-    red->SetActive(true);
-    co_await qm::engine::WaitSeconds{0.2};
-  }
-  if (red) red->SetActive(!toggle->IsOn());
+  co_await ShakeAndBlink(rect, red, toggle);
   bShake = false;
 }
 

@@ -14,7 +14,6 @@
 #include "accounts/localization.h"
 #include "accounts/regex_util.h"
 #include "accounts/sdk_events.h"
-#include "platform/text/random.h"
 #include "platform/text/strings.h"
 #include "platform/time/date_time.h"
 #include "platform/ui/rect_transform.h"
@@ -369,23 +368,7 @@ qm::engine::Routine PhoneRegisteView::TwinkleRedStroke() {
   auto* panel = TwoStep1Tran->Parent();
   auto* rect = panel ? qm::ui::RectOf(*panel) : nullptr;
   auto* red = PrivacyPolicyToggle->Owner().FindChild("Background_Red");
-  if (rect) {
-    const auto home = rect->AnchoredPosition();
-    auto& random = qm::Random::Current();
-    for (int i = 0; i < 6; ++i) {
-      rect->SetAnchoredPosition({home.x + static_cast<float>(random.NextDouble(-5, 5)),
-                                 home.y + static_cast<float>(random.NextDouble(-5, 5))});
-      co_await qm::engine::WaitSeconds{0.03};
-    }
-    rect->SetAnchoredPosition(home);
-  }
-  for (int i = 0; i < 3 && red; ++i) {
-    red->SetActive(false);
-    co_await qm::engine::WaitSeconds{0.2};
-    red->SetActive(true);
-    co_await qm::engine::WaitSeconds{0.2};
-  }
-  if (red) red->SetActive(!PrivacyPolicyToggle->IsOn());
+  co_await ShakeAndBlink(rect, red, PrivacyPolicyToggle);
   bShake = false;
 }
 

@@ -1,6 +1,7 @@
 #include "account_ui/views/view_parts.h"
 
 #include "accounts/cloud_save_ui_util.h"
+#include "platform/text/random.h"
 
 namespace Quillmarsh::Services::Accounts::Sdk::UI {
 
@@ -32,6 +33,27 @@ void RedrawField(qm::ui::InputField* field) {
   const auto text = field->GetText();
   field->SetTextWithoutNotify("");
   field->SetTextWithoutNotify(text);
+}
+
+qm::engine::Routine ShakeAndBlink(qm::ui::RectTransform* panel, qm::engine::GameObject* red,
+                                  qm::engine::Handle<qm::ui::Toggle> consent) {
+  if (panel) {
+    const auto home = panel->AnchoredPosition();
+    auto& random = qm::Random::Current();
+    for (int i = 0; i < 6; ++i) {
+      panel->SetAnchoredPosition({home.x + static_cast<float>(random.NextDouble(-5, 5)),
+                                  home.y + static_cast<float>(random.NextDouble(-5, 5))});
+      co_await qm::engine::WaitSeconds{0.03};
+    }
+    panel->SetAnchoredPosition(home);
+  }
+  for (int i = 0; i < 3 && red; ++i) {
+    red->SetActive(false);
+    co_await qm::engine::WaitSeconds{0.2};
+    red->SetActive(true);
+    co_await qm::engine::WaitSeconds{0.2};
+  }
+  if (red) red->SetActive(!consent->IsOn());
 }
 
 }  // namespace Quillmarsh::Services::Accounts::Sdk::UI

@@ -9,9 +9,12 @@
 #include "platform/base/errors.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/handle.h"
+#include "platform/engine/routine.h"
 #include "platform/ui/button.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "platform/ui/toggle.h"
 
 namespace Quillmarsh::Services::Accounts::Sdk::UI {
 
@@ -34,5 +37,11 @@ void LocalizePlaceholder(qm::ui::InputField* field, const std::string& term);
 void LocalizeText(qm::engine::GameObject& root, std::string_view path, const std::string& term);
 // Sets the field's text again so that it draws anew (after a language or mask change).
 void RedrawField(qm::ui::InputField* field);
+
+// What a form does when it is sent without consent: `panel` shakes for six short steps, then the
+// consent box's red frame `red` blinks three times and stays as `consent` says (shown while it is
+// off). Either node may be absent. A view runs it as a child of its own routine.
+qm::engine::Routine ShakeAndBlink(qm::ui::RectTransform* panel, qm::engine::GameObject* red,
+                                  qm::engine::Handle<qm::ui::Toggle> consent);
 
 }  // namespace Quillmarsh::Services::Accounts::Sdk::UI
