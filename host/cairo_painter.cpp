@@ -9,6 +9,28 @@
 
 namespace qm::host {
 
+std::optional<qr::Image> ReadPngPixels(const std::filesystem::path& file) {
+  cairo_surface_t* surface = cairo_image_surface_create_from_png(file.c_str());
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return std::nullopt;
+  }
+  qr::Image image;
+  image.width = cairo_image_surface_get_width(surface);
+  image.height = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const auto* data = cairo_image_surface_get_data(surface);
+  image.pixels.reserve(static_cast<std::size_t>(image.width) * image.height);
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const auto* p = data + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * 4;
+      image.pixels.push_back({p[2], p[1], p[0], p[3]});  // B, G, R, A on little-endian machines
+    }
+  }
+  cairo_surface_destroy(surface);
+  return image;
+}
+
 struct CairoPainter::Sprite {
   RsvgHandle* svg = nullptr;
   cairo_surface_t* bitmap = nullptr;

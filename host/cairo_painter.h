@@ -8,15 +8,21 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "host/pango_text_shaper.h"
+#include "platform/qr/qr_code.h"
 #include "platform/ui/draw_list.h"
 
 namespace qm::host {
 
 // What the screen shows behind the app, in the window and in the tour's pictures.
 inline const ui::Color kBackdrop = ui::Color::Rgba(0xEE, 0xF1, 0xF6);
+
+// The pixels of the PNG picture in `file`, as a QR code scanner takes them; none when the file
+// cannot be read as PNG.
+std::optional<qr::Image> ReadPngPixels(const std::filesystem::path& file);
 
 class CairoPainter {
  public:

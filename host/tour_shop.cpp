@@ -4,8 +4,6 @@
 // reads back from the picture of the panel and pays as the sandbox's pay page does; vietnam
 // through the aggregator's chooser, by PayerMax's web page and by Google Play.
 
-#include <cairo.h>
-
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -14,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/cairo_painter.h"
 #include "host/sandbox_phone.h"
 #include "host/tour_driver.h"
 #include "host/tour_steps.h"
@@ -99,24 +98,9 @@ void PayOnThePage(TourDriver& tour, SandboxPhone& phone, const std::string& orde
 
 // The text of the QR code that the picture in `file` shows.
 std::optional<std::string> ReadQrCode(const std::filesystem::path& file) {
-  cairo_surface_t* surface = cairo_image_surface_create_from_png(file.c_str());
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return std::nullopt;
-  }
-  qr::Image image;
-  image.width = cairo_image_surface_get_width(surface);
-  image.height = cairo_image_surface_get_height(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  const auto* data = cairo_image_surface_get_data(surface);
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      const auto* p = data + y * stride + x * 4;  // B, G, R, A on little-endian machines
-      image.pixels.push_back({p[2], p[1], p[0], p[3]});
-    }
-  }
-  cairo_surface_destroy(surface);
-  return qr::Decode(image);
+  const auto image = ReadPngPixels(file);
+  if (!image) return std::nullopt;
+  return qr::Decode(*image);
 }
 
 std::vector<std::string> OpenedUrls() {

@@ -1,5 +1,3 @@
-#include <cairo.h>
-
 #include <filesystem>
 
 #include "host/cairo_painter.h"
@@ -52,20 +50,9 @@ class PanelScreensTest : public AgentsTest {
     const auto file = folder_ / (name + ".png");
     painter_->WritePng(list, 720, 1280, file, {1, 1, 1, 1});
     EXPECT_TRUE(painter_->MissingSprites().empty());
-    cairo_surface_t* surface = cairo_image_surface_create_from_png(file.c_str());
-    qm::qr::Image image;
-    image.width = cairo_image_surface_get_width(surface);
-    image.height = cairo_image_surface_get_height(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    const auto* data = cairo_image_surface_get_data(surface);
-    for (int y = 0; y < image.height; ++y) {
-      for (int x = 0; x < image.width; ++x) {
-        const auto* p = data + y * stride + x * 4;  // B, G, R, A on little-endian machines
-        image.pixels.push_back({p[2], p[1], p[0], p[3]});
-      }
-    }
-    cairo_surface_destroy(surface);
-    return image;
+    auto image = qm::host::ReadPngPixels(file);
+    EXPECT_TRUE(image.has_value()) << file;
+    return image.value_or(qm::qr::Image{});
   }
 
   qm::host::PangoTextShaper* shaper_ = nullptr;
