@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <future>
-
 #include "accounts/sdk_events.h"
 #include "realname/clients/anti_addiction_client.h"
 #include "realname/clients/anti_addiction_poller.h"
@@ -364,16 +362,7 @@ TEST_F(ChinaPolicyTest, ACalendarThatComesAfterTheLoginCheckStoppedWaitingServes
   Born(2011, 1, 1);
   ServerTimePoller::Instance().SetServerTime(At(2024, 10, 7, 20, 30, 0));  // an adjusted rest day
   // The content host answers only when the test lets it.
-  struct Gate {
-    std::promise<void> open;
-    std::shared_future<void> opened = open.get_future().share();
-    ~Gate() { Release(); }
-    void Release() {
-      if (!released) open.set_value();
-      released = true;
-    }
-    bool released = false;
-  } gate;
+  ReplyGate gate;
   gateway->Override("GET", "/game/RealNameVacation/VacationAndWorkdayConfig.data",
                     [opened = gate.opened](const GatewayRequest&) {
                       opened.wait();

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,19 @@ inline std::string ChinaDistro(bool realName, bool antiAddiction,
          R"(, "relationConfig": [{"loginSdkType": "AccountName", "antiAddictionPolicy": ")" +
          antiAddictionPolicy + R"("}]}}})";
 }
+
+// Holds a gateway route's answer until the test releases it (at the latest when it goes), so a
+// test can act while a request is on its way. Routes wait on `opened`.
+struct ReplyGate {
+  std::promise<void> open;
+  std::shared_future<void> opened = open.get_future().share();
+  ~ReplyGate() { Release(); }
+  void Release() {
+    if (!released) open.set_value();
+    released = true;
+  }
+  bool released = false;
+};
 
 class RealNameGatewayTest : public ::testing::Test {
  protected:

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <future>
 #include <nlohmann/json.hpp>
 
 #include "payments/real_name_state_manager.h"
@@ -184,16 +183,7 @@ TEST_F(VietnamPolicyTest, AReportThatSucceedsAfterItsPolicyWasReplacedIsStillMar
   const auto start = At(2026, 3, 10, 11, 0);
   Record(start, 900, 0);
   // The service answers only when the test lets it.
-  struct Gate {
-    std::promise<void> open;
-    std::shared_future<void> opened = open.get_future().share();
-    ~Gate() { Release(); }
-    void Release() {
-      if (!released) open.set_value();
-      released = true;
-    }
-    bool released = false;
-  } gate;
+  ReplyGate gate;
   gateway->Override("*", "/Idcheck/GameTimeReport", [opened = gate.opened](const GatewayRequest&) {
     opened.wait();
     return GatewayReply::Json("{}");

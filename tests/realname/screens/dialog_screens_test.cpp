@@ -21,6 +21,7 @@
 #include "platform/ui/text_shaper.h"
 #include "platform/ui/ui_system.h"
 #include "realname/ui/anti_addiction_view.h"
+#include "realname/ui/real_name_ui_fixture.h"
 #include "realname/ui/real_name_ui_setup.h"
 #include "realname/ui/verify_real_name_view_vietnam.h"
 #include "sdk_foundation/ui/sdk_ui_types.h"
@@ -48,22 +49,9 @@ class DialogScreensTest : public ::testing::Test {
     shaper_ = shaper.get();
     runtime.Get().Set<qm::ui::TextShaperPort>(
         std::make_unique<qm::ui::TextShaperPort>(std::move(shaper)));
-    qm::Settings settings;
-    settings.cipherIv = "12345678";
-    settings.configKey = "qmtest";
-    qm::Settings::Install(runtime.Get(), settings);
-    qm::ui::InstallUi(qm::testing::SourceFolder() / "resources");
-    ZaraDuz::RegisterSdkUiTypes(qm::engine::TypeRegistry::Current());
-    RegisterRealNameUiTypes(qm::engine::TypeRegistry::Current());
-    runtime.Engine().RegisterScene("first", [](qm::engine::Scene&) {});
-    runtime.Engine().Start("first");
-    qm::ui::UiSystem::Current().SetScreenSize(720, 1280);
-    const auto folder = qm::files::DeviceFiles::Current().StreamingAssetsFolder();
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "distroConfig.bytes", std::ios::binary)
-        << ZaraDuz::Util::EncryptHandler::Encrypt(
-               R"({"id": "2", "distro": {"name": "cn", "realNameConfig": {"isAllowSkip": true}}})",
-               "qmtest");
+    SetUpRealNameUi(
+        runtime,
+        R"({"id": "2", "distro": {"name": "cn", "realNameConfig": {"isAllowSkip": true}}})");
     auto& localization = qm::engine::Localization::Current();
     localization.AddLanguage("Chinese", "zh");
     localization.AddLanguage("English", "en");

@@ -19,6 +19,7 @@
 #include "realname/core/real_name_config_manager.h"
 #include "realname/core/real_name_failure.h"
 #include "realname/ui/anti_addiction_view.h"
+#include "realname/ui/real_name_ui_fixture.h"
 #include "realname/ui/real_name_ui_setup.h"
 #include "realname/ui/verify_real_name_view.h"
 #include "realname/ui/verify_real_name_view_vietnam.h"
@@ -36,21 +37,7 @@ namespace Model = Quillmarsh::RealName::Model;
 class RealNameViewsTest : public ::testing::Test {
  protected:
   RealNameViewsTest() {
-    qm::Settings settings;
-    settings.cipherIv = "12345678";
-    settings.configKey = "qmtest";
-    qm::Settings::Install(runtime.Get(), settings);
-    qm::ui::InstallUi(qm::testing::SourceFolder() / "resources");
-    ZaraDuz::RegisterSdkUiTypes(qm::engine::TypeRegistry::Current());
-    RegisterRealNameUiTypes(qm::engine::TypeRegistry::Current());
-    runtime.Engine().RegisterScene("first", [](qm::engine::Scene&) {});
-    runtime.Engine().Start("first");
-    qm::ui::UiSystem::Current().SetScreenSize(720, 1280);
-    const auto folder = qm::files::DeviceFiles::Current().StreamingAssetsFolder();
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "distroConfig.bytes", std::ios::binary)
-        << ZaraDuz::Util::EncryptHandler::Encrypt(R"({"id": "2", "distro": {"name": "cn"}})",
-                                                  "qmtest");
+    realname_test::SetUpRealNameUi(runtime, R"({"id": "2", "distro": {"name": "cn"}})");
     auto& events = SdkEvents::All();
     tokens.push_back(events.ShouldShowRealNameView.Add(
         [this](const std::string& extra) { told.push_back("show form " + extra); }));
