@@ -77,11 +77,7 @@ void ExpectBought(TourDriver& tour, int gemsBefore, int gems) {
 void PayOnThePage(TourDriver& tour, SandboxPhone& phone, const std::string& orderId) {
   const auto* gateway = phone.LocalGateway();
   Expect(gateway != nullptr, "no local gateway to pay on");
-  http::HttpClientOptions options;
-  options.baseAddress = gateway->BaseUrl() + "/";
-  options.addressMap = gateway->AddressMap();
-  options.caFile = gateway->CaFile();
-  options.pins = {gateway->CaSha1()};
+  auto options = gateway->ClientOptions();
   const auto client = http::HttpClient::Create(std::move(options));
   http::HttpRequest page;
   page.method = "POST";

@@ -111,6 +111,16 @@ void Gateway::ShowMessage(const std::string& line) const {
   if (options_.showMessage) options_.showMessage(line);
 }
 
+http::HttpClientOptions Gateway::ClientOptions() const {
+  http::HttpClientOptions options;
+  options.baseAddress = BaseUrl() + "/";
+  options.addressMap = AddressMap();
+  options.caFile = caFile_;
+  options.pins = {CaSha1()};
+  options.timeout = std::chrono::seconds(10);
+  return options;
+}
+
 std::map<std::string, std::string> Gateway::AddressMap() const {
   std::map<std::string, std::string> map;
   const std::string to = "127.0.0.1:" + std::to_string(Port());

@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/http/http_client.h"
 #include "sandbox/http_server/loopback_server.h"
 #include "sandbox/pki/certificates.h"
 
@@ -120,6 +121,9 @@ class Gateway {
   std::map<std::string, std::string> AddressMap() const;
   // Adds what a client needs to reach the gateway with its checks intact.
   void FillSettings(Settings& settings) const;
+  // The options of an HTTP client that reaches the gateway with its checks intact: the base URL
+  // with a trailing "/", the address map, the CA file and its pin, and a 10 s time-out.
+  http::HttpClientOptions ClientOptions() const;
 
   // A service's route; `method` "*" matches any method.
   void Handle(const std::string& method, const std::string& path, GatewayHandler handler);

@@ -19,12 +19,7 @@ namespace {
 namespace V1 = MailService::V1;
 
 std::shared_ptr<qm::http::HttpClient> ClientOf(qm::sandbox::Gateway& gateway) {
-  qm::http::HttpClientOptions options;
-  options.baseAddress = gateway.BaseUrl() + "/";
-  options.addressMap = gateway.AddressMap();
-  options.caFile = gateway.CaFile();
-  options.pins = {gateway.CaSha1()};
-  options.timeout = std::chrono::seconds(10);
+  auto options = gateway.ClientOptions();
   return qm::http::HttpClient::Create(std::move(options));
 }
 

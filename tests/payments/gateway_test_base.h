@@ -43,12 +43,7 @@ class GatewayTestBase : public ::testing::Test {
   GatewayTestBase() { http->SetDefaultHeader("Authorization", "Bearer tok1"); }
 
   std::shared_ptr<qm::http::HttpClient> SharedClient() {
-    qm::http::HttpClientOptions options;
-    options.baseAddress = gateway->BaseUrl() + "/";
-    options.addressMap = gateway->AddressMap();
-    options.caFile = gateway->CaFile();
-    options.pins = {gateway->CaSha1()};
-    options.timeout = std::chrono::seconds(10);
+    auto options = gateway->ClientOptions();
     return qm::http::HttpClient::Create(std::move(options));
   }
 

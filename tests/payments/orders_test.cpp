@@ -258,11 +258,7 @@ TEST(SandboxPaymentServiceTest, APlayerIsTheAccountBehindTheSession) {
       << AccountStore::Sha256Hex("renewed") << R"(": {"uid": 42},
                           ")"
       << AccountStore::Sha256Hex("other") << R"(": {"uid": 43}}})";
-  qm::http::HttpClientOptions options;
-  options.baseAddress = gateway->BaseUrl() + "/";
-  options.addressMap = gateway->AddressMap();
-  options.caFile = gateway->CaFile();
-  options.pins = {gateway->CaSha1()};
+  auto options = gateway->ClientOptions();
   const auto http = qm::http::HttpClient::Create(std::move(options));
   const auto post = [&](const std::string& token, const std::string& path, std::string body) {
     qm::http::HttpRequest request;

@@ -41,12 +41,7 @@ constexpr const char* kKey = "qmtest";
 constexpr const char* kStoreFile = "/data/data/com.android.vending/files/purchases.json";
 
 std::shared_ptr<qm::http::HttpClient> ClientOf(const qm::sandbox::Gateway& gateway) {
-  qm::http::HttpClientOptions options;
-  options.baseAddress = gateway.BaseUrl() + "/";
-  options.addressMap = gateway.AddressMap();
-  options.caFile = gateway.CaFile();
-  options.pins = {gateway.CaSha1()};
-  options.timeout = std::chrono::seconds(10);
+  auto options = gateway.ClientOptions();
   auto client = qm::http::HttpClient::Create(std::move(options));
   client->SetDefaultHeader("Authorization", "Bearer player-1");
   client->SetDefaultHeader("x-distro-id", "sample-global");

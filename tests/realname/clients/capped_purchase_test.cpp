@@ -71,11 +71,7 @@ class CappedPurchaseTest : public RealNameGatewayTest {
     phone_.AnnounceAgents();
     runtime.Frames(2);
 
-    qm::http::HttpClientOptions options;
-    options.baseAddress = gateway->BaseUrl() + "/";
-    options.addressMap = gateway->AddressMap();
-    options.caFile = gateway->CaFile();
-    options.pins = {gateway->CaSha1()};
+    auto options = gateway->ClientOptions();
     options.timeout = 10s;
     payHttp = qm::http::HttpClient::Create(std::move(options));
     payHttp->SetDefaultHeader("Authorization", "Bearer player-42");

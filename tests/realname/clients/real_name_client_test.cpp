@@ -243,10 +243,7 @@ TEST_F(RealNameClientTest, ASilentLookupTimesOutAfterTenSecondsIntoTheRetryPopUp
   gateway->Delay("/Idcheck/GetIdentity", std::chrono::seconds(60));
   // The lookup's own 10 s must end it: a shared client that gives up at the same instant would
   // race it with a transport failure.
-  qm::http::HttpClientOptions options;
-  options.addressMap = gateway->AddressMap();
-  options.caFile = gateway->CaFile();
-  options.pins = {gateway->CaSha1()};
+  auto options = gateway->ClientOptions();
   options.timeout = std::chrono::seconds(30);
   auto patient = qm::http::HttpClient::Create(std::move(options));
   auto client = RealNameClient::Create(patient, gateway->BaseUrl());

@@ -81,11 +81,7 @@ class RealNameGatewayTest : public ::testing::Test {
     runtime.Engine().Start("first");
     qm::ui::UiSystem::Current().SetScreenSize(720, 1280);
 
-    qm::http::HttpClientOptions options;
-    options.addressMap = gateway->AddressMap();
-    options.caFile = gateway->CaFile();
-    options.pins = {gateway->CaSha1()};
-    options.timeout = std::chrono::seconds(10);
+    auto options = gateway->ClientOptions();
     http = qm::http::HttpClient::Create(std::move(options));
     http->SetDefaultHeader("Authorization", "Bearer player-42");
 

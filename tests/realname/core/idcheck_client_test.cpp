@@ -21,11 +21,7 @@ using qm::sandbox::GatewayRequest;
 class IdcheckClientTest : public ::testing::Test {
  protected:
   IdcheckClientTest() {
-    qm::http::HttpClientOptions options;
-    options.addressMap = gateway->AddressMap();
-    options.caFile = gateway->CaFile();
-    options.pins = {gateway->CaSha1()};
-    options.timeout = std::chrono::seconds(10);
+    auto options = gateway->ClientOptions();
     http = qm::http::HttpClient::Create(std::move(options));
     http->SetDefaultHeader("Authorization", "Bearer player-1");
     client = std::make_shared<IdcheckClient>(gateway->BaseUrl() + "//", http);

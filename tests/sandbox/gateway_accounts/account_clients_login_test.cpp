@@ -49,12 +49,7 @@ TEST(AccountClientsLoginTest, GuestAndPhoneAccountsSignInRenewAndLogOutThroughTh
   auto gateway = qm::sandbox::Gateway::Start(std::move(options));
   {
     qm::testing::TestRuntime runtime;
-    qm::http::HttpClientOptions client;
-    client.baseAddress = gateway->BaseUrl() + "/";
-    client.addressMap = gateway->AddressMap();
-    client.caFile = gateway->CaFile();
-    client.pins = {gateway->CaSha1()};
-    client.timeout = std::chrono::seconds(10);
+    auto client = gateway->ClientOptions();
     auto http = qm::http::HttpClient::Create(std::move(client));
     auto auth = std::make_shared<UserAuthClient>("", http);
     auto profile = std::make_shared<UserProfileClient>("", http);

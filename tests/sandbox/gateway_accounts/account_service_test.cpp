@@ -56,12 +56,7 @@ class AccountServiceTest : public ::testing::Test {
       lines->lines.push_back(line);
     };
     gateway = Gateway::Start(std::move(options));
-    http::HttpClientOptions client;
-    client.baseAddress = gateway->BaseUrl() + "/";
-    client.addressMap = gateway->AddressMap();
-    client.caFile = gateway->CaFile();
-    client.pins = {gateway->CaSha1()};
-    client.timeout = std::chrono::seconds(10);
+    auto client = gateway->ClientOptions();
     this->http = http::HttpClient::Create(std::move(client));
   }
 

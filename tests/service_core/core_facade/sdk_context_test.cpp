@@ -20,11 +20,7 @@ class SdkContextTest : public FacadeTest {
   }
 
   std::shared_ptr<qm::http::HttpClient> GatewayClient() {
-    qm::http::HttpClientOptions options;
-    options.baseAddress = gateway->BaseUrl() + "/";
-    options.addressMap = gateway->AddressMap();
-    options.caFile = gateway->CaFile();
-    options.pins = {gateway->CaSha1()};
+    auto options = gateway->ClientOptions();
     return qm::http::HttpClient::Create(std::move(options));
   }
 

@@ -44,12 +44,8 @@ class GatewayTest : public ::testing::Test {
   GatewayTest() { http->SetDefaultHeader("Authorization", "Bearer tok1"); }
 
   std::shared_ptr<qm::http::HttpClient> SharedClient(std::string baseAddress = "") {
-    qm::http::HttpClientOptions options;
-    options.baseAddress = baseAddress.empty() ? gateway->BaseUrl() + "/" : baseAddress;
-    options.addressMap = gateway->AddressMap();
-    options.caFile = gateway->CaFile();
-    options.pins = {gateway->CaSha1()};
-    options.timeout = std::chrono::seconds(10);
+    auto options = gateway->ClientOptions();
+    if (!baseAddress.empty()) options.baseAddress = std::move(baseAddress);
     return qm::http::HttpClient::Create(std::move(options));
   }
 
