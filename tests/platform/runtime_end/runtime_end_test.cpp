@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <thread>
 
 #include "platform/async/delay.h"
 #include "platform/async/main_thread.h"
@@ -67,11 +68,12 @@ TEST(RuntimeEnd, EndsEverythingInFlightWithoutHangingOrLeaking) {
     engine::GameObject::Create("waiter").AddComponent<Waiter>();
     engine.Frame();
 
-    // Awaited on the main thread: its continuation waits in the main-thread queue, which no
-    // frame drains any more.
-    auto ready = Delay(1ms);
-    queued = [](Task<void> awaited) -> Task<void> { co_await awaited; }(ready);
-    ready.Wait();
+    // Awaited on the main thread and completed from another: its continuation waits in the
+    // main-thread queue, which no frame drains any more.
+    TaskCompletionSource<> ready;
+    queued = [](Task<void> awaited) -> Task<void> { co_await awaited; }(ready.Task());
+    std::thread([&ready] { ready.SetResult(); }).join();
+    ASSERT_FALSE(queued.IsDone());
 
     ASSERT_TRUE(server.WaitForRequests(1));
   }
