@@ -195,19 +195,22 @@ void ServiceClient::RethrowBodyFailure(const ServiceClient& self, const Exchange
   std::rethrow_exception(failure);
 }
 
-qm::Task<std::optional<qm::json::Value>> ServiceClient::ReadJsonResponseAsync(
-    http::HttpResponse response, HeaderMap headers) {
+qm::Task<ServiceClient::JsonReply> ServiceClient::ReadJsonResponseAsync(http::HttpResponse response,
+                                                                        HeaderMap headers) {
   auto text = co_await ReadTextAsync(std::move(response)).ResumeAnywhere();
-  if (!text) co_return std::nullopt;
+  if (!text) co_return JsonReply{};
   const bool gzip = ContentIsGzipEncoded(headers);
   // Inflating, whose output the input does not bound, and parsing much are work for the pool,
   // not for the I/O thread, which holds every other transfer meanwhile.
-  if (!gzip && text->size() <= kInlineParseLimit) co_return qm::json::ParseOrAbsent(*text);
-  co_return co_await qm::RunOnPool([text = std::move(*text), gzip] {
-    if (!gzip) return qm::json::ParseOrAbsent(text);
-    const auto inflated = qm::archive::GzipDecompress(qm::crypto::AsBytes(text));
-    return qm::json::ParseOrAbsent(qm::crypto::AsText(inflated));
-  }).ResumeAnywhere();
+  if (!gzip && text->size() <= kInlineParseLimit) {
+    co_return JsonReply{.value = qm::json::ParseOrAbsent(*text)};
+  }
+  auto value = co_await qm::RunOnPool([text = std::move(*text), gzip] {
+                 if (!gzip) return qm::json::ParseOrAbsent(text);
+                 const auto inflated = qm::archive::GzipDecompress(qm::crypto::AsBytes(text));
+                 return qm::json::ParseOrAbsent(qm::crypto::AsText(inflated));
+               }).ResumeAnywhere();
+  co_return JsonReply{.value = std::move(value), .parsedOnPool = true};
 }
 
 qm::Task<std::optional<std::string>> ServiceClient::ReadTextAsync(http::HttpResponse response) {

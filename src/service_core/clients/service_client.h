@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "platform/async/cancellation.h"
+#include "platform/async/delay.h"
 #include "platform/async/task.h"
 #include "platform/async/thread_pool.h"
 #include "platform/base/errors.h"
@@ -217,12 +218,18 @@ class ServiceClient : public std::enable_shared_from_this<ServiceClient> {
     }
   }
 
-  // The untyped reply reader: the body (gunzipped when `ContentIsGzipEncoded`) parsed as JSON;
-  // absent for no content or no value. A plain body of at most `kInlineParseLimit` bytes is
-  // parsed where it ended, on the HTTP I/O thread; a larger or compressed one on the pool. A
-  // subclass may read differently.
-  virtual qm::Task<std::optional<qm::json::Value>> ReadJsonResponseAsync(
-      qm::http::HttpResponse response, HeaderMap headers);
+  // What the untyped reader gives: the parsed body, absent for no content or no value, and
+  // whether it was parsed on the pool, where its record is then bound as well.
+  struct JsonReply {
+    std::optional<qm::json::Value> value{};
+    bool parsedOnPool = false;
+  };
+
+  // The untyped reply reader: the body (gunzipped when `ContentIsGzipEncoded`) parsed as JSON. A
+  // plain body of at most `kInlineParseLimit` bytes is parsed where it ended, on the HTTP I/O
+  // thread; a larger or compressed one on the pool. A subclass may read differently.
+  virtual qm::Task<JsonReply> ReadJsonResponseAsync(qm::http::HttpResponse response,
+                                                    HeaderMap headers);
 
   // The reply as T, through the untyped reader and the client's settings. A JSON failure throws
   // "Could not deserialize the response body stream as <full name of T>." with the reply's status.
@@ -232,7 +239,11 @@ class ServiceClient : public std::enable_shared_from_this<ServiceClient> {
     const int status = response.statusCode;
     std::exception_ptr jsonFailure;
     try {
-      auto parsed = co_await ReadJsonResponseAsync(std::move(response), headers).ResumeAnywhere();
+      auto reply = co_await ReadJsonResponseAsync(std::move(response), headers).ResumeAnywhere();
+      // The parse may have ended before the await, which then went on where it is: on the I/O
+      // thread.
+      if (reply.parsedOnPool) co_await qm::StayOnPool();
+      const auto& parsed = reply.value;
       if (!parsed || parsed->IsNull()) co_return ObjectResponseResult<std::optional<T>>{};
       T object{};
       qm::json::FromValueInto(*parsed, object, JsonSerializerSettings());
