@@ -74,12 +74,12 @@ class OutsideWorkHold {
     for (int i = 0; i < pool.WorkerCount(); ++i)
       pool.Post([gate = gate_, limit] { gate->Hold(limit); });
 
-    // The I/O thread waits in the connect hook of an exchange of its own, which then fails
-    // without ever connecting.
+    // The I/O thread waits in the connect hook of an exchange of its own (the hook is called
+    // there), which then fails without ever connecting.
     auto transport = std::make_shared<http::TransportSettings>();
-    transport->connectHook = [gate = gate_, limit](
-                                 const std::string&, std::uint16_t,
-                                 const CancellationToken& cancel) -> std::optional<int> {
+    transport->connectHook =
+        [gate = gate_, limit](const std::string&, std::uint16_t,
+                              const CancellationToken& cancel) -> Task<std::optional<std::string>> {
       const auto stopping = cancel.Register([gate] { gate->Open(); });
       gate->Hold(limit);
       throw std::runtime_error("held for a frame");

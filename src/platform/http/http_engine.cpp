@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/async/thread_pool.h"
 #include "platform/base/console.h"
 #include "platform/base/errors.h"
 #include "platform/base/runtime.h"
@@ -153,7 +154,6 @@ class Transfer : public std::enable_shared_from_this<Transfer> {
   static size_t OnWrite(char* data, size_t size, size_t count, void* self);
   static int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
   static curl_socket_t OnOpenSocket(void* self, curlsocktype purpose, curl_sockaddr* address);
-  static int OnSocketOptions(void* self, curl_socket_t, curlsocktype);
   static CURLcode OnSslContext(CURL*, void* context, void* self);
 
   Url CurrentUrl() const;
@@ -191,6 +191,19 @@ class Transfer : public std::enable_shared_from_this<Transfer> {
   std::exception_ptr connectFailure;
   std::vector<std::unique_ptr<ConnectionCheck>> checks;
 
+  // With a connect hook, a new connection opens only once the hook has answered for its host and
+  // port: until then the attempt ends at once, the transfer leaves curl while the hook and the
+  // resolver work (it stays among the engine's active ones), and then starts again.
+  struct Route {
+    std::string host;
+    std::uint16_t port = 0;
+    std::vector<SocketAddress> addresses;  // tried in turn, one attempt each
+    std::size_t next = 0;
+  };
+  std::optional<Route> route;
+  std::optional<std::pair<std::string, std::uint16_t>> routeWanted;
+  int routings = 0;
+
   std::atomic<Abort> abort{Abort::None};
   CancellationSource abortSource;
   std::mutex armMutex;  // the three below are set on the starting thread, cleared on the I/O thread
@@ -203,8 +216,9 @@ class Transfer : public std::enable_shared_from_this<Transfer> {
 
 class HttpEngine::Core : public std::enable_shared_from_this<HttpEngine::Core> {
  public:
-  explicit Core(Clock& clock)
+  Core(Clock& clock, ThreadPool& workers)
       : clock_(clock),
+        workers_(workers),
         multi_(curl_multi_init()),
         wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
         systemAnchorFolder_(HasSystemAnchorFolder()) {
@@ -230,6 +244,14 @@ class HttpEngine::Core : public std::enable_shared_from_this<HttpEngine::Core> {
   void Resume(const std::shared_ptr<Transfer>& transfer);
 
  private:
+  // A transfer whose attempt ended for want of a route: true when it starts again, now or once
+  // the hook has answered.
+  bool Reroute(const std::shared_ptr<Transfer>& transfer);
+  void AskForRoute(const std::shared_ptr<Transfer>& transfer, std::string host, std::uint16_t port);
+  void Answered(const std::shared_ptr<Transfer>& transfer, std::string host, std::uint16_t port,
+                const Task<std::optional<std::string>>& answer);
+  void Routed(const std::shared_ptr<Transfer>& transfer, Transfer::Route route,
+              std::exception_ptr failure);
   void Run();
   // Ends the I/O thread's wait for its sockets.
   void Wake();
@@ -238,6 +260,8 @@ class HttpEngine::Core : public std::enable_shared_from_this<HttpEngine::Core> {
   void Disarm(const std::shared_ptr<Transfer>& transfer);
 
   Clock& clock_;
+  // Where names are resolved for the connect hook: the system's resolver blocks.
+  ThreadPool& workers_;
   std::shared_ptr<EasyPool> pool_ = std::make_shared<EasyPool>();
   CURLM* multi_;
   // Polled beside curl's sockets: lighter to signal than curl's own wake-up, which writes to a
@@ -313,12 +337,12 @@ void Transfer::Configure(bool systemAnchorFolder) {
     curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
   }
   if (transport.connectHook && transport.proxy.empty()) {
-    // The hook finds the address itself: curl must not resolve the name first.
+    // The hook finds the address: curl must not resolve the name first. Every such connection
+    // has this one stand-in address, so that a kept one serves the host's next request wherever
+    // it really goes.
     connectTo = curl_slist_append(connectTo, "::127.0.0.1:");
     curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Transfer::OnOpenSocket);
     curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, this);
-    curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &Transfer::OnSocketOptions);
-    curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, this);
   } else {
     for (const auto& line : transport.addressMap.ConnectToLines()) {
       connectTo = curl_slist_append(connectTo, line.c_str());
@@ -520,19 +544,18 @@ curl_socket_t Transfer::OnOpenSocket(void* self, curlsocktype purpose, curl_sock
     return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
   }
   const Url url = t.CurrentUrl();
-  const auto token = t.abortSource.Token();
-  try {
-    auto fd = t.ex.transport->connectHook(url.Host(), url.Port(), token);
-    if (!fd) fd = ConnectSocket(url.Host(), url.Port(), token, t.ex.transport->addressMap);
-    return *fd;
-  } catch (...) {
-    t.connectFailure = std::current_exception();
+  auto& route = t.route;
+  if (!route || route->host != url.Host() || route->port != url.Port() ||
+      route->next >= route->addresses.size()) {
+    t.routeWanted.emplace(url.Host(), url.Port());
     return CURL_SOCKET_BAD;
   }
-}
-
-int Transfer::OnSocketOptions(void*, curl_socket_t, curlsocktype) {
-  return CURL_SOCKOPT_ALREADY_CONNECTED;
+  // curl's address is the whole of its own socket address storage: any family fits.
+  const auto& target = route->addresses[route->next++];
+  std::memcpy(reinterpret_cast<unsigned char*>(&address->addr), &target.storage, target.length);
+  address->addrlen = target.length;
+  address->family = target.storage.ss_family;
+  return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
 CURLcode Transfer::OnSslContext(CURL*, void* context, void* self) {
@@ -727,7 +750,7 @@ void HttpEngine::Core::Start(Exchange exchange) {
         if (auto t = weak.lock()) t->RequestAbort(Abort::Canceled);
       });
     }
-    // A connect hook that waits holds the I/O thread: ending the engine must wake it.
+    // Ending the engine ends the transfer, and tells a connect hook that waits for its token.
     transfer->stopSubscription = stopSource_.Token().Register([weak] {
       if (auto t = weak.lock()) t->RequestAbort(Abort::Stopping);
     });
@@ -769,16 +792,18 @@ void HttpEngine::Core::Resume(const std::shared_ptr<Transfer>& transfer) {
 
 void HttpEngine::Core::Finish(const std::shared_ptr<Transfer>& t, CURLcode code) {
   if (t->finished) return;
+  if (code == CURLE_COULDNT_CONNECT && t->AbortReason() == Abort::None && !t->connectFailure &&
+      Reroute(t)) {
+    return;
+  }
   t->finished = true;
   // Counted on every way out, after the callbacks below have run.
   struct Ended {
     std::atomic<std::uint64_t>& count;
     ~Ended() { ++count; }
   } ended{finished_};
-  if (t->added) {
-    curl_multi_remove_handle(multi_, t->easy);
-    active_.erase(t->easy);
-  }
+  if (t->added) curl_multi_remove_handle(multi_, t->easy);
+  active_.erase(t->easy);
   Disarm(t);
 
   std::exception_ptr failure;
@@ -812,6 +837,101 @@ void HttpEngine::Core::Finish(const std::shared_ptr<Transfer>& t, CURLcode code)
   if (t->ex.sink == Sink::Whole && t->HasContent()) response.body = std::move(t->body);
   auto onResponse = std::move(t->ex.onResponse);
   if (onResponse) Guarded([&] { onResponse(std::move(response)); }, "HTTP reply handler");
+}
+
+bool HttpEngine::Core::Reroute(const std::shared_ptr<Transfer>& t) {
+  // Enough for a redirect or two to new hosts and a few addresses each; never a loop.
+  constexpr int kMostRoutings = 16;
+  auto wanted = std::exchange(t->routeWanted, std::nullopt);
+  const bool nextAddress = !wanted && t->route && t->route->next < t->route->addresses.size();
+  if ((!wanted && !nextAddress) || ++t->routings > kMostRoutings) return false;
+  curl_multi_remove_handle(multi_, t->easy);
+  t->added = false;
+  if (nextAddress) {
+    Add(t);
+  } else {
+    AskForRoute(t, std::move(wanted->first), wanted->second);
+  }
+  return true;
+}
+
+void HttpEngine::Core::AskForRoute(const std::shared_ptr<Transfer>& t, std::string host,
+                                   std::uint16_t port) {
+  Task<std::optional<std::string>> answer;
+  try {
+    answer = t->ex.transport->connectHook(host, port, t->abortSource.Token());
+  } catch (...) {
+    answer = Task<std::optional<std::string>>::FromException(std::current_exception());
+  }
+  // Weak: a hook that never answers holds neither the transfer nor the engine.
+  std::weak_ptr<Core> weakCore = weak_from_this();
+  std::weak_ptr<Transfer> weakTransfer = t;
+  std::weak_ptr<detail::TaskState<std::optional<std::string>>> weakAnswer = answer.Shared();
+  answer.OnCompleted([weakCore, weakTransfer, weakAnswer, host = std::move(host), port] {
+    auto core = weakCore.lock();
+    auto state = weakAnswer.lock();
+    if (!core || !state) return;
+    core->Post([core, weakTransfer, host, port,
+                answer = Task<std::optional<std::string>>(std::move(state))] {
+      if (auto transfer = weakTransfer.lock()) core->Answered(transfer, host, port, answer);
+    });
+  });
+}
+
+void HttpEngine::Core::Answered(const std::shared_ptr<Transfer>& t, std::string host,
+                                std::uint16_t port,
+                                const Task<std::optional<std::string>>& answer) {
+  if (t->finished) return;
+  std::string target;
+  try {
+    target = answer.Get().value_or(host);
+  } catch (...) {
+    Routed(t, {}, std::current_exception());
+    return;
+  }
+  Transfer::Route route;
+  route.host = std::move(host);
+  route.port = port;
+  const auto& addressMap = t->ex.transport->addressMap;
+  const auto mapped = addressMap.Find(target, port);
+  if (IsNumericHost(mapped ? mapped->first : target)) {
+    std::exception_ptr failure;
+    try {
+      route.addresses = ResolveConnectAddresses(target, port, addressMap);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    Routed(t, std::move(route), failure);
+    return;
+  }
+  std::weak_ptr<Core> weakCore = weak_from_this();
+  std::weak_ptr<Transfer> weakTransfer = t;
+  workers_.Post([weakCore, weakTransfer, route = std::move(route), target = std::move(target), port,
+                 addressMap]() mutable {
+    std::exception_ptr failure;
+    try {
+      route.addresses = ResolveConnectAddresses(target, port, addressMap);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    auto core = weakCore.lock();
+    if (!core) return;
+    core->Post([core, weakTransfer, route = std::move(route), failure]() mutable {
+      if (auto transfer = weakTransfer.lock()) core->Routed(transfer, std::move(route), failure);
+    });
+  });
+}
+
+void HttpEngine::Core::Routed(const std::shared_ptr<Transfer>& t, Transfer::Route route,
+                              std::exception_ptr failure) {
+  if (t->finished) return;
+  if (failure) {
+    t->connectFailure = std::move(failure);
+    Finish(t, CURLE_COULDNT_CONNECT);
+    return;
+  }
+  t->route = std::move(route);
+  Add(t);
 }
 
 void HttpEngine::Core::DrainMessages() {
@@ -876,7 +996,9 @@ void HttpEngine::Core::Stop() {
 
 // --- HttpEngine ---
 
-HttpEngine::HttpEngine(Runtime& runtime) : core_(std::make_shared<Core>(runtime.Get<Clock>())) {}
+// The pool is made first, so that it is stopped after the engine.
+HttpEngine::HttpEngine(Runtime& runtime)
+    : core_(std::make_shared<Core>(runtime.Get<Clock>(), runtime.Get<ThreadPool>())) {}
 
 HttpEngine::~HttpEngine() {
   Stop();

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "platform/async/cancellation.h"
+#include "platform/async/task.h"
 #include "platform/http/address_map.h"
 #include "platform/http/cookie_jar.h"
 #include "platform/http/curl_share.h"
@@ -30,13 +31,16 @@ class Runtime;
 
 namespace qm::http {
 
-// Called once for each NEW connection (never for a kept one) with the URL's host and port.
-// Returns a connected TCP socket, which the client then owns, or nothing for the usual
-// connection. It runs on the I/O thread, which waits for it: it should be quick, and must give up
-// when `cancel` fires (the request's time-out or cancellation). What it throws fails the request
-// as a connection failure with that cause. Not used through a proxy.
-using ConnectHook = std::function<std::optional<int>(const std::string& host, std::uint16_t port,
-                                                     const CancellationToken& cancel)>;
+// Where a NEW connection (never a kept one) goes, asked with the URL's host and port: a host to
+// connect to in its place (an address or a name), or nothing for the URL's host itself. Either
+// then goes through the address map, and a name through the system's resolver, off the I/O
+// thread. The hook is called on the I/O thread and must only start its work: the I/O thread
+// serves the other transfers while the task runs, and curl then connects without blocking. A
+// failed task fails the request as a connection failure with that cause. The request's time-out
+// or cancellation fires `cancel` and ends the request without waiting for the task. Not used
+// through a proxy.
+using ConnectHook = std::function<Task<std::optional<std::string>>(
+    const std::string& host, std::uint16_t port, const CancellationToken& cancel)>;
 
 // How a client reaches servers; shared by its exchanges and never changed once made.
 struct TransportSettings {

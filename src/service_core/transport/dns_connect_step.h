@@ -6,14 +6,14 @@
 // up; with no answer the client connects as usual, through the system's resolver. The server
 // name, "Host", the name check and pins stay the host's.
 //
-// Runs on the HTTP I/O thread, which waits for it; the request's time-out or cancellation ends
-// the wait for the lookup, which has no time-out of its own.
+// The lookup runs on the HTTP-DNS runner's thread while the HTTP I/O thread goes on; the
+// request's time-out or cancellation ends the request without waiting for it, since the lookup
+// has no time-out of its own.
 
-#include "platform/http/address_map.h"
 #include "platform/http/http_engine.h"
 
 namespace Quillmarsh::RPC {
 
-qm::http::ConnectHook MakeDnsConnectStep(qm::http::AddressMap addressMap);
+qm::http::ConnectHook MakeDnsConnectStep();
 
 }  // namespace Quillmarsh::RPC

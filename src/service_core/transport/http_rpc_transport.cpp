@@ -2,9 +2,7 @@
 
 #include "platform/async/delay.h"
 #include "platform/base/console.h"
-#include "platform/base/runtime.h"
 #include "platform/crypto/bytes.h"
-#include "platform/http/http_environment.h"
 #include "platform/http/http_errors.h"
 #include "platform/text/strings.h"
 #include "service_core/transport/dns_connect_step.h"
@@ -31,11 +29,8 @@ std::shared_ptr<HttpClient> HttpRPCTransport::MakeClient(const std::string& url,
     } else {
       options.useProcessCertificateCheck = false;
     }
-    if (useCustomDNS) {
-      // The looked-up address goes through the address map too, so a local gateway serves it.
-      auto addressMap = qm::Runtime::Current().Get<qm::http::HttpEnvironment>().GetAddressMap();
-      options.connectHook = MakeDnsConnectStep(std::move(addressMap));
-    }
+    // The looked-up address goes through the address map too, so a local gateway serves it.
+    if (useCustomDNS) options.connectHook = MakeDnsConnectStep();
   } else {
     qm::Log::Info("Turning off custom resolver due to compatibility issues");
   }

@@ -1,12 +1,12 @@
 #include <openssl/x509_vfy.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <future>
 #include <mutex>
 
 #include "http_test_support.h"
 #include "platform/http/http_environment.h"
-#include "platform/http/socket_connect.h"
 
 namespace qm::http {
 namespace {
@@ -212,78 +212,146 @@ TEST_F(AddressMapTlsTest, ReachesARealNameWithItsChecksIntact) {
   EXPECT_TRUE(probe.seen[0].standardAccepts);
 }
 
-TEST_F(AddressMapTlsTest, TheConnectHookOpensEachNewConnection) {
-  server.Reply("GET", "/api", 200, "hooked");
+// A connect hook whose answers the test gives: it records each question and hands out a task
+// that the test completes.
+struct ConnectProbe {
+  struct Question {
+    std::string host;
+    std::uint16_t port = 0;
+    CancellationToken cancel;
+    TaskCompletionSource<std::optional<std::string>> answer;
+  };
   std::mutex mutex;
-  std::vector<std::pair<std::string, std::uint16_t>> calls;
-  const AddressMap map({{"gw.corp.test:443", Mapped()}});
-  HttpClientOptions options;
-  options.caFile = server.CaFile();
-  options.connectHook = [&](const std::string& host, std::uint16_t port,
-                            const CancellationToken& cancel) -> std::optional<int> {
-    {
-      std::lock_guard lock(mutex);
-      calls.emplace_back(host, port);
+  std::condition_variable asked;
+  std::vector<std::shared_ptr<Question>> questions;
+
+  ConnectHook Hook() {
+    return [this](const std::string& host, std::uint16_t port, const CancellationToken& cancel) {
+      auto question = std::make_shared<Question>(Question{host, port, cancel, {}});
+      {
+        std::lock_guard lock(mutex);
+        questions.push_back(question);
+      }
+      asked.notify_all();
+      return question->answer.Task();
+    };
+  }
+  // The `count`th question, once asked.
+  std::shared_ptr<Question> Await(std::size_t count) {
+    std::unique_lock lock(mutex);
+    if (!asked.wait_for(lock, std::chrono::seconds(20),
+                        [&] { return questions.size() >= count; })) {
+      return nullptr;
     }
-    return ConnectSocket(host, port, cancel, map);
-  };
-  auto client = HttpClient::Create(options);
-  EXPECT_EQ(client->GetAsync("https://gw.corp.test/api").Get().body, "hooked");
-  EXPECT_EQ(client->GetAsync("https://gw.corp.test/api").Get().newConnections, 0);
-  std::lock_guard lock(mutex);
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0], std::make_pair(std::string("gw.corp.test"), std::uint16_t{443}));
+    return questions[count - 1];
+  }
+  std::size_t Count() {
+    std::lock_guard lock(mutex);
+    return questions.size();
+  }
+};
+
+TEST_F(AddressMapTlsTest, TheConnectHooksAnswerTakesTheHostsPlaceForEachNewConnection) {
+  server.Reply("GET", "/api", 200, "hooked");
+  // Each answer goes through the address map like a host: an address, a name that the system
+  // resolves ("localhost", whose IPv6 address, if it comes first, finds no server, so the next
+  // is tried), and none, which leaves the host itself.
+  const std::string port = std::to_string(server.Port());
+  const std::map<std::string, std::string> map = {{"10.9.8.7:443", Mapped()},
+                                                  {"relay.corp.test:443", "localhost:" + port},
+                                                  {"gw.corp.test:443", Mapped()}};
+  const std::optional<std::string> answers[] = {"10.9.8.7", "relay.corp.test", std::nullopt};
+  for (const auto& answer : answers) {
+    SCOPED_TRACE(answer.value_or("none"));
+    ConnectProbe probe;
+    HttpClientOptions options;
+    options.caFile = server.CaFile();
+    options.addressMap = map;
+    options.connectHook = probe.Hook();
+    auto client = HttpClient::Create(options);
+    const auto first = client->GetAsync("https://gw.corp.test/api");
+    const auto question = probe.Await(1);
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->host, "gw.corp.test");
+    EXPECT_EQ(question->port, 443);
+    question->answer.SetResult(answer);
+    EXPECT_EQ(first.Get().body, "hooked");
+    // A kept connection asks nothing.
+    EXPECT_EQ(client->GetAsync("https://gw.corp.test/api").Get().newConnections, 0);
+    EXPECT_EQ(probe.Count(), 1u);
+  }
+  EXPECT_EQ(server.Requests().back().Header("Host"), "gw.corp.test");
 }
 
-TEST_F(AddressMapTlsTest, AConnectHookThatFailsIsTheCauseOfAConnectFailure) {
-  HttpClientOptions options;
-  options.connectHook = [](const std::string&, std::uint16_t,
-                           const CancellationToken&) -> std::optional<int> {
-    throw std::runtime_error("no address from the lookup service");
-  };
-  const auto task = HttpClient::Create(options)->GetAsync("https://gw.corp.test/");
-  const auto error = FailureOf(task);
-  ASSERT_TRUE(Is<HttpRequestError>(error));
-  EXPECT_EQ(KindOf(error), FailureKind::Connect);
-  EXPECT_EQ(DescribeException(InnerOf(error)), "no address from the lookup service");
+TEST_F(AddressMapTlsTest, WhileTheConnectHookWorksOtherRequestsGoOn) {
+  server.Reply("GET", "/api", 200, "gateway");
+  ConnectProbe probe;
+  HttpClientOptions hooked;
+  hooked.caFile = server.CaFile();
+  hooked.addressMap = {{"10.9.8.7:443", Mapped()}};
+  hooked.connectHook = probe.Hook();
+  const auto waiting = HttpClient::Create(hooked)->GetAsync("https://gw.corp.test/api");
+  const auto question = probe.Await(1);
+  ASSERT_TRUE(question);
+
+  HttpClientOptions plain;
+  plain.caFile = server.CaFile();
+  plain.addressMap = {{"gw.corp.test:443", Mapped()}};
+  EXPECT_EQ(HttpClient::Create(plain)->GetAsync("https://gw.corp.test/api").Get().body, "gateway");
+  EXPECT_FALSE(waiting.IsDone());
+
+  question->answer.SetResult(std::string("10.9.8.7"));
+  EXPECT_EQ(waiting.Get().body, "gateway");
 }
 
-TEST_F(AddressMapTlsTest, TheTimeOutAlsoEndsAConnectHookThatWaits) {
-  std::promise<void> entered;
+TEST_F(AddressMapTlsTest, AFailedConnectHookIsTheCauseOfAConnectFailure) {
+  // A hook whose task fails, and one that throws before it has a task.
+  const ConnectHook hooks[] = {
+      [](const std::string&, std::uint16_t, const CancellationToken&) {
+        return Task<std::optional<std::string>>::FromException(
+            std::make_exception_ptr(std::runtime_error("no address from the lookup service")));
+      },
+      [](const std::string&, std::uint16_t,
+         const CancellationToken&) -> Task<std::optional<std::string>> {
+        throw std::runtime_error("no address from the lookup service");
+      },
+  };
+  for (const auto& hook : hooks) {
+    HttpClientOptions options;
+    options.connectHook = hook;
+    const auto error = FailureOf(HttpClient::Create(options)->GetAsync("https://gw.corp.test/"));
+    ASSERT_TRUE(Is<HttpRequestError>(error)) << DescribeException(error);
+    EXPECT_EQ(KindOf(error), FailureKind::Connect);
+    EXPECT_EQ(DescribeException(InnerOf(error)), "no address from the lookup service");
+  }
+  EXPECT_EQ(server.RequestCount(), 0u);
+}
+
+TEST_F(AddressMapTlsTest, TheTimeOutEndsTheRequestWithoutWaitingForTheConnectHook) {
+  ConnectProbe probe;
   HttpClientOptions options;
   options.timeout = std::chrono::seconds(10);
-  // A lookup service that never answers: the hook waits for its token.
-  options.connectHook = [&](const std::string&, std::uint16_t,
-                            const CancellationToken& cancel) -> std::optional<int> {
-    auto canceled = std::make_shared<std::promise<void>>();
-    auto subscription = cancel.Register([canceled] { canceled->set_value(); });
-    entered.set_value();
-    canceled->get_future().wait();
-    throw RequestCanceledError("the lookup was canceled");
-  };
+  options.connectHook = probe.Hook();
   auto task = HttpClient::Create(options)->GetAsync("https://gw.corp.test/");
-  entered.get_future().wait();
+  const auto question = probe.Await(1);
+  ASSERT_TRUE(question);
   runtime.Clock().Advance(std::chrono::seconds(10));
   const auto error = FailureOf(task);
   EXPECT_TRUE(Is<HttpTimeoutError>(error)) << DescribeException(error);
+  EXPECT_TRUE(question->cancel.IsCancellationRequested());
+  // A late answer finds the request over.
+  question->answer.SetResult(std::string("10.9.8.7"));
 }
 
-TEST(HttpRuntimeEndTest, EndingTheRuntimeWakesAConnectHookThatWaits) {
+TEST(HttpRuntimeEndTest, EndingTheRuntimeEndsARequestWhoseConnectHookNeverAnswers) {
   Task<HttpResponse> task;
+  ConnectProbe probe;
   {
     testing::TestRuntime runtime;
-    std::promise<void> entered;
     HttpClientOptions options;
-    options.connectHook = [&](const std::string&, std::uint16_t,
-                              const CancellationToken& cancel) -> std::optional<int> {
-      auto canceled = std::make_shared<std::promise<void>>();
-      auto subscription = cancel.Register([canceled] { canceled->set_value(); });
-      entered.set_value();
-      canceled->get_future().wait();
-      throw RequestCanceledError("the lookup was canceled");
-    };
+    options.connectHook = probe.Hook();
     task = HttpClient::Create(options)->GetAsync("https://gw.corp.test/");
-    entered.get_future().wait();
+    ASSERT_TRUE(probe.Await(1));
   }
   EXPECT_TRUE(task.IsCanceled());
 }
