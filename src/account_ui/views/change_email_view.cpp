@@ -131,7 +131,9 @@ void ChangeEmailView::ClickExitBtn() {
 
 void ChangeEmailView::ClickSendVerificationCodeBtn() {
   const auto email = TextOf(NewEmailInputField);
-  if (email == CurrentEmail()) {
+  // An account without an address has nothing to repeat: an empty entry is the controller's
+  // format error, not "the same address".
+  if (!email.empty() && email == CurrentEmail()) {
     Utils::CommonUiUtil::ShowMsg(Utils::AccountUiParents::Current().ShowLoadingCloudSaveParent,
                                  Localize::Localization::Instance().GetNetLocalization(
                                      "cloudsave/email_already_in_use", "请修改不同的邮箱"),

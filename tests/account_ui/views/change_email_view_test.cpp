@@ -1,5 +1,6 @@
 // The change e-mail view over the sandbox gateway: the current address shown only when there is
-// one, the refusal to mail a code to it, the shared resend wait, and the fields cleared on hide.
+// one, the refusal to mail a code to it or to no address, the shared resend wait, and the fields
+// cleared on hide.
 
 #include "account_ui/views/change_email_view.h"
 
@@ -55,6 +56,19 @@ TEST_F(ChangeEmailViewTest, NoCodeIsMailedToTheCurrentAddress) {
   view.NewEmail()->SetText("Player@example.com");
   Tap(view.SendButton()->Owner());
   EXPECT_TRUE(SettleUntil([&] { return gateway->Requests().size() > before; }));
+}
+
+TEST_F(ChangeEmailViewTest, AnEmptyEntryIsAFormatErrorAlsoWithoutACurrentAddress) {
+  SignIn();
+  manager->State->User->Email.reset();
+  auto& view = MakeView();
+  view.ShowView({});
+  runtime.Frame();
+  const auto before = gateway->Requests().size();
+  Tap(view.SendButton()->Owner());
+  runtime.Frames(3);
+  EXPECT_EQ(toasts, std::vector<std::string>{"邮箱格式错误，请输入正确的邮箱格式"});
+  EXPECT_EQ(gateway->Requests().size(), before);
 }
 
 TEST_F(ChangeEmailViewTest, TheSendButtonSharesTheResendWait) {
