@@ -11,6 +11,7 @@
 #include "ad_agents/ump_wrapper.h"
 #include "ad_fixture.h"
 #include "platform/async/thread_pool.h"
+#include "support/outside_work.h"
 
 namespace ZaraDuz::testing {
 namespace {
@@ -146,7 +147,12 @@ TEST_F(FailingConsentTest, ErrorsAreLoggedAndTheStepStillAnswers) {
 TEST_F(ConsentTest, InitAsyncUpdatesOnItsOwnThreadAndAnswersOnThePool) {
   PutBuild(R"({"nuvraSdks": [{"sdkType": "UMP"}]})");
   Answers answers;
-  UMPWrapper::InitAsync(answers.Callback());
+  {
+    // The form step, on the pool, must not give consent before `InitAsync` has looked whether
+    // consent is kept: that look would answer too, on this thread.
+    qm::testing::OutsideWorkHold hold(runtime_.Get());
+    UMPWrapper::InitAsync(answers.Callback());
+  }
   EXPECT_TRUE(UMPWrapper::UseAsync());
   ASSERT_TRUE(answers.WaitForOne());
   ASSERT_EQ(answers.Get(), std::vector<std::string>{"true"});
