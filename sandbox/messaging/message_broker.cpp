@@ -69,24 +69,24 @@ bool WaitUntilRunning(int fd, std::chrono::seconds limit) {
   return true;
 }
 
-// Where `Start` keeps the broker's process id, for `EndLeftOver`.
-std::filesystem::path PidFile(const std::filesystem::path& folder) {
-  return folder / "broker.pid";
-}
-
 }  // namespace
 
 void MessageBroker::EndLeftOver(const std::filesystem::path& folder) {
-  std::ifstream in(PidFile(folder));
-  long pid = 0;
-  if (!(in >> pid) || pid <= 1) return;
-  // Only while that process is still this folder's broker: the id may have been reused.
-  std::ifstream command("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-  std::string line((std::istreambuf_iterator<char>(command)), std::istreambuf_iterator<char>());
-  if (line.find((folder / "mosquitto.conf").string()) == std::string::npos) return;
-  ::kill(static_cast<pid_t>(pid), SIGKILL);
-  std::error_code ignored;
-  std::filesystem::remove(PidFile(folder), ignored);
+  // Found by its command line, which names this folder's configuration: a host killed at any
+  // moment of the start leaves nothing else that would tell.
+  const std::string config = (folder / "mosquitto.conf").string();
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const auto name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream command(entry.path() / "cmdline", std::ios::binary);
+    const std::string line((std::istreambuf_iterator<char>(command)),
+                           std::istreambuf_iterator<char>());
+    // The arguments are separated by NUL bytes: the config path is one whole argument.
+    if (line.find('\0' + config + '\0') == std::string::npos) continue;
+    const long pid = std::stol(name);
+    if (pid > 1 && pid != ::getpid()) ::kill(static_cast<pid_t>(pid), SIGKILL);
+  }
 }
 
 std::unique_ptr<MessageBroker> MessageBroker::Start(const std::filesystem::path& folder,
@@ -165,8 +165,6 @@ std::unique_ptr<MessageBroker> MessageBroker::Start(const std::filesystem::path&
     return nullptr;
   }
   std::unique_ptr<MessageBroker> broker(new MessageBroker(host, pid));
-  broker->pidFile_ = PidFile(folder);
-  std::ofstream(broker->pidFile_) << pid << "\n";
   if (!WaitUntilRunning(output[0], std::chrono::seconds(10))) {
     ::close(output[0]);
     why = "Mosquitto did not come up on " + host + ":1883";
@@ -200,8 +198,6 @@ MessageBroker::~MessageBroker() {
     }
   }
   if (drain_.joinable()) drain_.join();
-  std::error_code ignored;
-  if (!pidFile_.empty()) std::filesystem::remove(pidFile_, ignored);
 }
 
 }  // namespace qm::sandbox

@@ -28,8 +28,8 @@ class MessageBroker {
   MessageBroker(const MessageBroker&) = delete;
   MessageBroker& operator=(const MessageBroker&) = delete;
 
-  // Ends the broker that a host killed before it could end its own left running for `folder`
-  // (its process id is kept there); nothing when there is none.
+  // Ends the broker that a host killed before it could end its own left running for `folder`;
+  // nothing when there is none.
   static void EndLeftOver(const std::filesystem::path& folder);
 
   // The broker's host: its loopback address.
@@ -40,7 +40,6 @@ class MessageBroker {
 
   std::string host_;
   pid_t pid_ = -1;
-  std::filesystem::path pidFile_;
   std::thread drain_;
 };
 
