@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #include "platform/base/console.h"
 
@@ -67,15 +68,24 @@ int ButtonOf(Uint8 button) {
 }  // namespace
 
 // The video subsystem stays up once started, until the process ends: SDL loads the X libraries
-// itself and unloading them mid-run gains nothing.
+// itself and unloading them mid-run gains nothing. Where no X or Wayland server answers, SDL
+// settles on a driver whose windows show nowhere ("offscreen", or "dummy" when asked for): a
+// window there would wait for a player who cannot see it, so these drivers count as no display.
 bool SdlWindow::DisplayAvailable() {
-  if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return false;
+  const std::string_view name = driver;
+  return name != "offscreen" && name != "dummy";
 }
 
 SdlWindow::SdlWindow(const std::string& title, int width, int height) {
-  if (!DisplayAvailable())
-    throw std::runtime_error(std::string("Cannot open a window: ") + SDL_GetError());
+  if (!DisplayAvailable()) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    throw std::runtime_error(driver ? std::string("Cannot open a window: SDL's video driver \"") +
+                                          driver + "\" shows no window"
+                                    : std::string("Cannot open a window: ") + SDL_GetError());
+  }
   window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                              height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {

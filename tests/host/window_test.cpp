@@ -146,5 +146,44 @@ TEST_F(WindowTest, ClicksAndKeysThroughTheXServerReachTheWidgets) {
     window_->SaveScreenshot(std::string(folder) + "/window-landscape.png");
 }
 
+// SDL picks its video driver once, as the video subsystem starts: each case is judged in a
+// fresh process with its own environment. Without X or Wayland, SDL settles on "offscreen" by
+// itself, and a window there shows nowhere.
+TEST(DisplayAvailableTest, OnlyADriverThatShowsWindowsCountsAsADisplay) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* name;
+    const char* driver;  // SDL_VIDEODRIVER, or null for SDL's own choice
+    bool keepDisplay;    // DISPLAY and WAYLAND_DISPLAY as the test found them
+    bool display;
+  };
+  const Case cases[] = {
+      {"no server", nullptr, false, false},
+      {"offscreen driver", "offscreen", false, false},
+      {"dummy driver", "dummy", false, false},
+      {"offscreen driver beside a server", "offscreen", true, false},
+      {"the test's X server", nullptr, true, true},
+  };
+  constexpr int kDisplay = 10;
+  constexpr int kNoDisplay = 20;
+  for (const auto& row : cases) {
+    if (row.keepDisplay && !std::getenv("DISPLAY")) continue;
+    const auto judge = [&row] {
+      if (row.driver) {
+        setenv("SDL_VIDEODRIVER", row.driver, 1);
+      } else {
+        unsetenv("SDL_VIDEODRIVER");
+      }
+      if (!row.keepDisplay) {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+      }
+      std::_Exit(SdlWindow::DisplayAvailable() ? kDisplay : kNoDisplay);
+    };
+    EXPECT_EXIT(judge(), ::testing::ExitedWithCode(row.display ? kDisplay : kNoDisplay), "")
+        << row.name;
+  }
+}
+
 }  // namespace
 }  // namespace qm::host
