@@ -92,6 +92,13 @@ ByteBuffer::ByteBuffer(std::span<const std::uint8_t> buf, std::uint32_t offset,
   m_wpos = size;
 }
 
+void ByteBuffer::CheckCountLeft(std::uint32_t count, const char* what) const {
+  if (std::uint64_t{m_rpos} + count <= DataEnd()) return;
+  throw qm::InvalidOperationError(
+      std::string(what) + ": a count of " + std::to_string(count) + " bytes exceeds the " +
+      std::to_string(DataEnd() - std::min<std::uint64_t>(m_rpos, DataEnd())) + " bytes left");
+}
+
 std::uint64_t ByteBuffer::DataEnd() const {
   return std::min<std::uint64_t>(m_wpos, m_buff.size());
 }
@@ -216,6 +223,7 @@ std::uint8_t ByteBuffer::ReadUInt8() {
 }
 
 ByteBuffer::Bytes ByteBuffer::ReadBytes(std::uint32_t n) {
+  CheckCountLeft(n, "ByteBuffer::ReadBytes");
   Bytes out(n);
   Read_(out);
   return out;
@@ -257,12 +265,7 @@ std::string ByteBuffer::ReadString() {
 
 std::string ByteBuffer::ReadStringZipped() {
   const std::uint32_t count = ReadUInt32();
-  if (std::uint64_t{m_rpos} + count > DataEnd()) {
-    throw qm::InvalidOperationError(
-        "ByteBuffer::ReadStringZipped: a count of " + std::to_string(count) +
-        " bytes exceeds the " +
-        std::to_string(DataEnd() - std::min<std::uint64_t>(m_rpos, DataEnd())) + " bytes left");
-  }
+  CheckCountLeft(count, "ByteBuffer::ReadStringZipped");
   Bytes packed(count);
   Read_(packed);
   const auto text = qm::archive::GzipDecompress(packed);

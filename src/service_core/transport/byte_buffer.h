@@ -3,6 +3,8 @@
 // A growable read/write byte buffer for the packed frames of binary calls. Every multi-byte
 // value is little-endian, whatever the host's order. A read past the end gives zeros (0, false,
 // zero bytes) and leaves the read position where it was; it never reads outside the storage.
+// Reads whose count comes from the data (`ReadBytes`, `ReadStringZipped`) throw instead, before
+// allocating, when the count exceeds what is left.
 // Positions and sizes are compared in 64 bits, so no count a peer sends can wrap a bound.
 //
 // Plain data without a lock: one thread at a time.
@@ -99,7 +101,8 @@ class ByteBuffer {
   std::int8_t ReadInt8();
   std::uint8_t ReadUInt8();
   std::uint8_t ReadByte() { return ReadUInt8(); }
-  // `n` bytes, zeros when they are not all there.
+  // `n` bytes. A count beyond the bytes left throws `qm::InvalidOperationError` before anything
+  // is allocated, so a count read from a frame cannot ask for gigabytes.
   Bytes ReadBytes(std::uint32_t n);
   std::int16_t ReadInt16();
   std::uint16_t ReadUInt16();
@@ -156,6 +159,8 @@ class ByteBuffer {
  protected:
   // The end of the bytes that may be read: the size, but never past the storage.
   std::uint64_t DataEnd() const;
+  // Throws `qm::InvalidOperationError`, naming `what`, unless `count` bytes are left to read.
+  void CheckCountLeft(std::uint32_t count, const char* what) const;
 
   std::array<std::uint8_t, 128> InOut_buf_{};
   std::uint32_t m_rpos = 0;

@@ -70,7 +70,6 @@ TEST(ByteBufferTest, AReadPastTheEndGivesZerosAndDoesNotMove) {
   EXPECT_EQ(buffer.ReadInt32(), 0);
   EXPECT_EQ(buffer.PosRead(), 0u);
   EXPECT_EQ(buffer.ReadInt16(), 0x1234);
-  EXPECT_EQ(buffer.ReadBytes(3), (Bytes{0, 0, 0}));
   EXPECT_FALSE(buffer.ReadBool());
 
   // A string whose count promises more than is there: the count is read, the text is zeros.
@@ -93,11 +92,21 @@ TEST(ByteBufferTest, AReadPastTheEndGivesZerosAndDoesNotMove) {
   EXPECT_EQ(small.GetPos(0), 7u);
 }
 
-TEST(ByteBufferTest, AZippedCountBeyondTheDataFailsBeforeAllocating) {
+TEST(ByteBufferTest, ACountBeyondTheDataFailsBeforeAllocating) {
   ByteBuffer hostile(0);
   hostile.WriteUInt32(0xFFFFFFF0);
   hostile.WriteUInt8(1);
   EXPECT_THROW(hostile.ReadStringZipped(), qm::InvalidOperationError);
+
+  // A count taken from a frame: 4 GiB is refused without being allocated, a short read leaves
+  // the position, and what is there still reads.
+  ByteBuffer frame(Bytes{0xFF, 0xFF, 0xFF, 0xFF, 7, 8});
+  const std::uint32_t count = frame.ReadUInt32();
+  EXPECT_THROW(frame.ReadBytes(count), qm::InvalidOperationError);
+  EXPECT_THROW(frame.ReadBytes(3), qm::InvalidOperationError);
+  EXPECT_EQ(frame.PosRead(), 4u);
+  EXPECT_EQ(frame.ReadBytes(2), (Bytes{7, 8}));
+  EXPECT_EQ(frame.ReadBytes(0), Bytes{});
 
   const auto packed = qm::archive::GzipCompress(qm::crypto::AsBytes("zipped text"));
   ByteBuffer good(0);
