@@ -173,10 +173,12 @@ class Reader {
  public:
   explicit Reader(std::string_view text) : text_(text) {}
 
-  bool AtEnd() const { return at_ == text_.size(); }
+  // The position never passes the end: a NUL in a pattern matches a NUL of the text, never the
+  // end of it.
+  bool AtEnd() const { return at_ >= text_.size(); }
   char Peek() const { return AtEnd() ? '\0' : text_[at_]; }
   bool Take(char c) {
-    if (Peek() != c) return false;
+    if (AtEnd() || text_[at_] != c) return false;
     ++at_;
     return true;
   }
@@ -190,6 +192,8 @@ class Reader {
     int digits = 0;
     int result = 0;
     while (digits < max && !AtEnd() && IsDigit(Peek())) {
+      // No field takes nine digits: more would overflow.
+      if (digits == 9) return false;
       result = result * 10 + (text_[at_++] - '0');
       ++digits;
     }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "platform/base/errors.h"
 #include "platform/text/format.h"
 #include "support/test_runtime.h"
@@ -237,6 +240,40 @@ TEST(DateTime, CustomPatternsBothWays) {
   EXPECT_EQ(text::Format("{0:yyyy-MM-dd} {0} {1}", value, *offset),
             "2026-03-07 03/07/2026 14:05:09 03/07/2026 14:05:00 +07:00");
   EXPECT_EQ(text::Format("{0}", TimeSpan::FromMinutes(90)), "01:30:00");
+}
+
+TEST(DateTime, ParseExactNeverReadsPastTheText) {
+  // Each text lies in a heap block of exactly its size, so a read past it is an ASan error.
+  struct Case {
+    std::string_view text;
+    std::string_view pattern;
+    bool parses;
+  };
+  using namespace std::string_view_literals;
+  const Case cases[] = {
+      {"1"sv, "f\0\0"sv, false},
+      {"1"sv, "f\\\0\\\0"sv, false},
+      {""sv, "\0"sv, false},
+      {""sv, "\\\0"sv, false},
+      {"1"sv, "f'\0'"sv, false},
+      {"1"sv, "f'"sv, true},
+      {"1"sv, "f\\"sv, false},
+      {"1"sv, "f%"sv, true},
+      {"+"sv, "zzz"sv, false},
+      {"+1:"sv, "zzz"sv, false},
+      {"Sa"sv, "ddd"sv, false},
+      {"1"sv, "fffffffff"sv, false},
+      {"9999999999"sv, "yyyyyyyyyy"sv, false},
+      {"1\0"sv, "f\0"sv, true},
+      {"1\0"sv, "f\\\0"sv, true},
+  };
+  for (const auto& c : cases) {
+    auto block = std::make_unique<char[]>(c.text.size());
+    std::copy(c.text.begin(), c.text.end(), block.get());
+    const std::string_view text(block.get(), c.text.size());
+    EXPECT_EQ(DateTime::ParseExact(text, c.pattern).has_value(), c.parses)
+        << "case " << (&c - cases);
+  }
 }
 
 TEST(DateTime, NowComesFromTheRuntimeClock) {
