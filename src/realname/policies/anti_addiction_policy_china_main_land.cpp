@@ -76,8 +76,10 @@ CanPurchaseOutcome PurchaseRefusal(RealNameErrorCode code, const char* raw, std:
   return CanPurchaseOutcome::Err({Model::Code(code), raw, std::move(text)});
 }
 
-std::string Number(double value) {
-  return qm::text::FormatDouble(value);
+// The caps are 32-bit floats: their own shortest digits, so 49.9 reads "49.9", not the digits of
+// the double it widens to.
+std::string Number(float value) {
+  return qm::text::FormatFloat(value);
 }
 
 std::string CapText(const char* term, const Config::PaymentLimit_China_2024& band) {

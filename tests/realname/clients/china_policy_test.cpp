@@ -415,5 +415,23 @@ TEST_F(ChinaPolicyTest, APurchaseThatExactlyReachesTheMonthsCapPassesToTheLastFe
   EXPECT_EQ(gateway->RequestsTo("/Idcheck/GetPurchasedAmount").size(), 1u);
 }
 
+TEST_F(ChinaPolicyTest, ACapThatIsNotWholeReadsInItsShortestForm) {
+  Born(2014, 1, 1);
+  ServerTimePoller::Instance().SetServerTime(At(2026, 3, 10, 12, 0, 0));
+  for (auto& band : RealNameConfigManager::Instance().PaymentLimitChina2024) {
+    if (band.AgeStart == 8) {
+      band.OnceLimit = 49.9f;
+      band.MonthlyLimit = 199.99f;
+    }
+  }
+  const auto once = Await(policy->CanPurchase(5000, *realName));
+  ASSERT_TRUE(once && !once->IsOk());
+  EXPECT_EQ(once->Error().StatusCode, 1004);
+  EXPECT_NE(once->Error().LocalizationMessage.find(
+                "单次充值金额不得超过49.9元人民币，每月充值金额累计不得超过199.99元"),
+            std::string::npos)
+      << once->Error().LocalizationMessage;
+}
+
 }  // namespace
 }  // namespace realname_test
