@@ -16,14 +16,26 @@ namespace Builtin::Common {
 namespace fs = std::filesystem;
 using Builtin::Log::Debugger;
 
-class ZipHelper::ZipOutputStream {
- public:
-  ZipOutputStream(const fs::path& file, const std::string& password)
-      : writer(file, {.level = 6,
-                      .password = password.empty() ? std::nullopt
-                                                   : std::optional<std::string>(password)}) {}
-  qm::archive::ZipWriter writer;
-};
+ZipHelper::ZipOutputStream::ZipOutputStream(const fs::path& outputPathName,
+                                            const std::string& password)
+    : writer_(std::make_unique<qm::archive::ZipWriter>(
+          outputPathName,
+          qm::archive::ZipWriteOptions{.level = 6,
+                                       .password = password.empty()
+                                                       ? std::nullopt
+                                                       : std::optional<std::string>(password)})) {}
+
+ZipHelper::ZipOutputStream::~ZipOutputStream() = default;
+
+bool ZipHelper::ZipOutputStream::Finish() {
+  try {
+    writer_->Commit();
+  } catch (...) {
+    Debugger::Error("[ZipUtility.Zip]: " + qm::DescribeException(std::current_exception()), "E");
+    return false;
+  }
+  return true;
+}
 
 namespace {
 
@@ -144,7 +156,10 @@ bool ZipHelper::Zip(const std::vector<fs::path>& fileOrDirectoryArray,
         return false;
       }
     }
-    stream.writer.Commit();
+    if (!stream.Finish()) {
+      Finished(zipCallback, false);
+      return false;
+    }
   } catch (...) {
     Debugger::Error("[ZipUtility.Zip]: " + qm::DescribeException(std::current_exception()), "E");
     Finished(zipCallback, false);
@@ -165,7 +180,7 @@ bool ZipHelper::ZipFile(const fs::path& filePathName, const std::string& parentR
     entry.size = static_cast<std::int64_t>(fs::file_size(filePathName));
     if (zipCallback && !zipCallback->OnPreZip(entry)) return true;
     // The writer streams the file from disk when the archive is finished.
-    zipOutputStream.writer.AddFile(entry.name, filePathName, Now());
+    zipOutputStream.writer_->AddFile(entry.name, filePathName, Now());
   } catch (...) {
     Debugger::Error("[ZipUtility.ZipFile]: " + qm::DescribeException(std::current_exception()),
                     "E");
@@ -185,7 +200,7 @@ bool ZipHelper::ZipDirectory(const fs::path& path, const std::string& parentRelP
   std::vector<fs::path> folders;
   try {
     if (zipCallback && !zipCallback->OnPreZip(entry)) return true;
-    zipOutputStream.writer.AddFolder(entry.name, Now());
+    zipOutputStream.writer_->AddFolder(entry.name, Now());
     for (const auto& item : fs::directory_iterator(folder)) {
       if (item.is_directory()) {
         folders.push_back(item.path());

@@ -16,6 +16,10 @@
 
 #include "platform/archive/zip_reader.h"
 
+namespace qm::archive {
+class ZipWriter;
+}
+
 namespace Builtin::Common {
 
 class ZipHelper {
@@ -44,9 +48,27 @@ class ZipHelper {
     virtual void OnFinished(bool) {}
   };
 
-  // An archive being written; made by `Zip`, or by a caller that adds items itself with
-  // `ZipFile` and `ZipDirectory`.
-  class ZipOutputStream;
+  // An archive being written, for a caller that adds items itself with `ZipFile` and
+  // `ZipDirectory` (`Zip` makes one of its own): a new archive at `outputPathName`, a host path,
+  // deflated at level 6 and AES-encrypted with a non-empty `password`. The archive appears whole
+  // when `Finish` succeeds; one dropped unfinished leaves nothing behind.
+  class ZipOutputStream {
+   public:
+    // Throws `qm::archive::ArchiveError` when the archive cannot be created.
+    explicit ZipOutputStream(const std::filesystem::path& outputPathName,
+                             const std::string& password = {});
+    ~ZipOutputStream();
+    ZipOutputStream(const ZipOutputStream&) = delete;
+    ZipOutputStream& operator=(const ZipOutputStream&) = delete;
+
+    // Compresses and writes everything added; the files are read now. False, logged, when the
+    // archive cannot be written or was finished before.
+    bool Finish();
+
+   private:
+    friend class ZipHelper;
+    std::unique_ptr<qm::archive::ZipWriter> writer_;
+  };
 
   // Paths here are host paths. All return true on success; a failure is logged.
   static bool UnzipFile(const std::filesystem::path& filePathName,

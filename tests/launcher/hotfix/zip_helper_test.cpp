@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <span>
 #include <sstream>
 
 #include "platform/archive/zip_reader.h"
 #include "platform/archive/zip_writer.h"
 #include "platform/files/file_reader.h"
+#include "platform/loader/module_loader.h"
 #include "support/test_runtime.h"
 
 namespace Builtin::Common {
@@ -60,14 +62,61 @@ TEST(ZipHelper, PacksFilesAndFoldersWithTheirEntriesAndLeavesMetaFilesOut) {
   EXPECT_EQ(Names(folder / "code.zip"),
             (std::vector<std::string>{"Assembly-Orvane.dll.bytes", "yoo/", "yoo/DefaultPackage/",
                                       "yoo/DefaultPackage/a.bundle"}));
+  // A folder is reported after what it holds; what was skipped or left out, never.
+  EXPECT_EQ(recorder.seen,
+            (std::vector<std::string>{"Assembly-Orvane.dll.bytes", "yoo/DefaultPackage/a.bundle",
+                                      "yoo/DefaultPackage/", "yoo/"}));
   EXPECT_EQ(recorder.finished, std::vector<bool>{true});
   EXPECT_TRUE(runtime.Logged("a.bundle.meta not to zip"));
 
+  // Unpacking reports each file written, in the archive's order, and no folder.
+  recorder.seen.clear();
   recorder.finished.clear();
   ASSERT_TRUE(ZipHelper::UnzipFile(folder / "code.zip", folder / "out", {}, &recorder));
   EXPECT_EQ(Read(folder / "out/yoo/DefaultPackage/a.bundle"), "a");
   EXPECT_EQ(Read(folder / "out/Assembly-Orvane.dll.bytes"), "module");
+  EXPECT_EQ(recorder.seen,
+            (std::vector<std::string>{"Assembly-Orvane.dll.bytes", "yoo/DefaultPackage/a.bundle"}));
   EXPECT_EQ(recorder.finished, std::vector<bool>{true});
+
+  // An entry refused before it is written is neither written nor reported.
+  recorder.seen.clear();
+  recorder.skip = "yoo/DefaultPackage/a.bundle";
+  ASSERT_TRUE(ZipHelper::UnzipFile(folder / "code.zip", folder / "refused", {}, &recorder));
+  EXPECT_FALSE(fs::exists(folder / "refused/yoo/DefaultPackage/a.bundle"));
+  EXPECT_TRUE(fs::exists(folder / "refused/yoo/DefaultPackage"));
+  EXPECT_EQ(recorder.seen, std::vector<std::string>{"Assembly-Orvane.dll.bytes"});
+}
+
+TEST(ZipHelper, AGameModulePacksAnArchiveItemByItem) {
+  qm::testing::TestRuntime runtime;
+  qm::testing::TempFolder folder;
+  Write(folder / "saves/save.txt", "level 3");
+  Write(folder / "saves/shots/a.png", "png");
+  const auto image = qm::files::ReadFileBytes(QM_HOTFIX_PACKING_MODULE);
+  const auto module = qm::loader::ModuleLoader::Current().LoadFromBytes(
+      std::as_bytes(std::span(image.data(), image.size())), "Hotfix-Fixture-Packing");
+  const auto pack =
+      reinterpret_cast<bool (*)(const char*, const char*)>(module->FindSymbol("GamePackSaves"));
+  ASSERT_TRUE(pack);
+  const auto archive = folder / "saves.zip";
+  ASSERT_TRUE(pack((folder / "saves").c_str(), archive.c_str()));
+  EXPECT_EQ(Names(archive, "game key"),
+            (std::vector<std::string>{"save.txt", "backup/shots/", "backup/shots/a.png"}));
+  auto reader = ZipReader::Open(archive, std::string("game key"));
+  const auto shot = reader.ReadAll(*reader.Find("backup/shots/a.png"));
+  EXPECT_EQ(std::string(shot.begin(), shot.end()), "png");
+
+  // Nothing is left of an archive that was not finished; one is finished only once.
+  {
+    ZipHelper::ZipOutputStream unfinished(folder / "unfinished.zip");
+    EXPECT_TRUE(ZipHelper::ZipFile(folder / "saves/save.txt", "", unfinished));
+  }
+  EXPECT_FALSE(fs::exists(folder / "unfinished.zip"));
+  ZipHelper::ZipOutputStream twice(folder / "twice.zip");
+  EXPECT_TRUE(twice.Finish());
+  EXPECT_FALSE(twice.Finish());
+  EXPECT_TRUE(runtime.Logged("[ZipUtility.Zip]: "));
 }
 
 TEST(ZipHelper, AFileThatCannotBePackedFailsTheWholeArchive) {
