@@ -2,6 +2,8 @@
 
 #include <set>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "hotfix_fixture.h"
 #include "launcher/framework/singleton_creator.h"
@@ -98,6 +100,15 @@ class FsmDownloadTest : public HotfixTest {
     }));
   }
 
+  // The argument and the fraction of each "Builtin/UpdateProgress" line, in order.
+  std::vector<std::pair<float, float>> UpdateLines() const {
+    std::vector<std::pair<float, float>> lines;
+    for (const auto& p : progress) {
+      if (p.key == "Builtin/UpdateProgress") lines.emplace_back(p.argument, p.fraction);
+    }
+    return lines;
+  }
+
   std::string Package124() { return Package(124); }
   std::string Marker(const std::string& bytes) { return Package124() + "/" + Md5Of(bytes); }
 
@@ -139,12 +150,12 @@ TEST_F(FsmDownloadTest, DownloadsChecksAndUnpacksThenTheNextStartFindsItInPlace)
   ASSERT_FALSE(progress.empty());
   EXPECT_EQ(progress.front().key, "Builtin/StartUpdate");
   EXPECT_FLOAT_EQ(progress.front().fraction, 0.4f);
+  // Each frame of the transfer says how far it is; the frame that sends the request sees none of
+  // the answer yet.
+  EXPECT_EQ(UpdateLines(), (std::vector<std::pair<float, float>>{{0.0f, 0.4f}}));
   bool unzipSeen = false;
   for (const auto& p : progress) {
-    if (p.key == "Builtin/UpdateProgress") {
-      EXPECT_GE(p.fraction, 0.4f);
-      EXPECT_LE(p.fraction, 0.6f);
-    } else if (p.key == "Builtin/UnzipProgress") {
+    if (p.key == "Builtin/UnzipProgress") {
       unzipSeen = true;
       EXPECT_GE(p.fraction, 0.6f);
       EXPECT_LT(p.fraction, 0.8f);
@@ -158,6 +169,33 @@ TEST_F(FsmDownloadTest, DownloadsChecksAndUnpacksThenTheNextStartFindsItInPlace)
   Start();
   EXPECT_EQ(Server().RequestCount(), requests);
   EXPECT_TRUE(runtime.Logged("[FsmDownload] Download error: 已经下载过了"));
+}
+
+TEST_F(FsmDownloadTest, TheBarSharesItsStretchAmongThePackagesFiles) {
+  // Three files: the first already on disk, the others fetched. A file that is kept jumps to its
+  // end; a fetched one starts at its beginning. p = (index + progress) / 3, and the bar goes
+  // from 0.4 to 0.6 with it.
+  const std::string zip = MakePackage();
+  Write(Package124() + "/code.zip", zip);
+  std::string files;
+  for (const std::string name : {"code.zip", "b.bin", "c.bin"}) {
+    const std::string bytes = name == "code.zip" ? zip : "data of " + name;
+    Server().Reply("GET", "/cdn/" + name, 200, bytes, "application/octet-stream");
+    files += std::string(files.empty() ? "" : ", ") + R"({"cdn": ")" + Server().Url() + "/cdn/" +
+             name + R"(", "md5": ")" + Md5Of(bytes) + R"(", "size": )" +
+             std::to_string(bytes.size()) + R"(, "originName": ")" + name + R"("})";
+  }
+  Describe(R"({"configs": [{"type": "all", "versionCode": 124, "files": [)" + files + "]}]}");
+  Start();
+  EXPECT_TRUE(runtime.Logged("需要更新的数量:3, 已经存在的数量:1 下载完成的数量: 2"));
+  const auto lines = UpdateLines();
+  const std::vector<float> expected = {1.0f / 3, 1.0f / 3, 2.0f / 3};
+  ASSERT_EQ(lines.size(), expected.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FLOAT_EQ(lines[i].first, expected[i]);
+    EXPECT_FLOAT_EQ(lines[i].second, 0.4f + 0.2f * expected[i]);
+  }
 }
 
 TEST_F(FsmDownloadTest, BadPackagesEndInOfflinePlayWithNothingWrittenOutside) {
