@@ -151,6 +151,15 @@ void ScrollRect::SetContentAnchoredPosition(Vector2 position) {
   UpdateScrollbars();
 }
 
+void ScrollRect::ShiftContent(Vector2 shift) {
+  auto* content = content_.TryGet();
+  if (!content) return;
+  content->SetAnchoredPosition(content->AnchoredPosition() + shift);
+  contentStart_ = contentStart_ + shift;
+  previousPosition_ = previousPosition_ + shift;
+  UpdateScrollbars();
+}
+
 Vector2 ScrollRect::ViewLocal(Point screen) const {
   const auto* view = ViewRect();
   return view ? view->ScreenToLocal(screen) : Vector2{};
@@ -250,9 +259,11 @@ void ScrollRect::OnLateUpdate() {
   }
   if (!hasPrevious_ || position != previousPosition_) {
     UpdateScrollbars();
-    if (hasPrevious_) onValueChanged_.Invoke(&Owner(), NormalizedPosition());
+    const bool moved = hasPrevious_;
+    // Noted before the listeners run: one may shift the content without it counting as motion.
     previousPosition_ = position;
     hasPrevious_ = true;
+    if (moved) onValueChanged_.Invoke(&Owner(), NormalizedPosition());
   }
 }
 

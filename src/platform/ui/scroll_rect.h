@@ -76,6 +76,10 @@ class ScrollRect : public engine::Component,
   virtual void SetContentAnchoredPosition(Vector2 position);
   // `axis` 0 is horizontal, 1 vertical.
   virtual void SetNormalizedPosition(float value, int axis);
+  // Moves the content by `shift` without counting it as motion, for a view that lays its content
+  // out anew under the user's finger: a running drag goes on from the moved content, and neither
+  // the drag's velocity nor the glide sees a jump.
+  void ShiftContent(Vector2 shift);
 
   // The viewport's rectangle and the content's bounds, both in the viewport's local space.
   LocalRect ViewBounds() const;

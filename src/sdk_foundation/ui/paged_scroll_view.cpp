@@ -75,7 +75,6 @@ void PagedScrollView::OnScrolled(Vector2 position) {
   // d < 0 always means "towards the end".
   const float d = vertical ? position.y - lastPosition_.y : -(position.x - lastPosition_.x);
   lastPosition_ = position;
-  reloadFlag_ = false;
   const int half = pageSize_ / 2;
   int newOffset = startOffset_;
   int anchor = 0;
@@ -92,7 +91,6 @@ void PagedScrollView::OnScrolled(Vector2 position) {
   if (newOffset == startOffset_) return;
   const int oldOffset = startOffset_;
   const Vector2 velocity = Velocity();
-  reloadFlag_ = true;
   auto& content = ContentRect();
   const auto anchorRect = GetItemLocalRect(anchor);
   const auto anchorWorld = content.TransformPoint({anchorRect.x, anchorRect.y, 0});
@@ -107,21 +105,10 @@ void PagedScrollView::OnScrolled(Vector2 position) {
   const auto& space = parent ? parent->GetTransform() : content;
   const auto shift =
       space.InverseTransformPoint(movedWorld) - space.InverseTransformPoint(anchorWorld);
-  const Vector2 at = content.AnchoredPosition();
-  content.SetAnchoredPosition({at.x - shift.x, at.y - shift.y});
+  // Not the finger's motion: the drag goes on from here and keeps its velocity.
+  ShiftContent({-shift.x, -shift.y});
   UpdateData(true);
   SetVelocity(velocity);
-}
-
-void PagedScrollView::OnDrag(qm::ui::PointerEventData& data) {
-  if (reloadFlag_) {
-    reloadFlag_ = false;
-    // The content jumped under the pointer: start the drag again from where it is now.
-    OnEndDrag(data);
-    OnBeginDrag(data);
-    return;
-  }
-  ScrollView::OnDrag(data);
 }
 
 void PagedScrollView::InternalScrollTo(int index) {

@@ -26,7 +26,6 @@ class PagedScrollView : public ScrollView {
   int RealDataCount() const { return realDataCount_; }
 
   void OnCreated() override;
-  void OnDrag(qm::ui::PointerEventData& data) override;
   void CopyFrom(const qm::engine::Component& source, const qm::engine::CloneMap& map) override;
 
  protected:
@@ -41,7 +40,6 @@ class PagedScrollView : public ScrollView {
   int startOffset_ = 0;
   ItemCountFunc realItemCountFunc_;
   Vector2 lastPosition_{0, 1};
-  bool reloadFlag_ = false;
   int realDataCount_ = 0;
   qm::Subscription valueChanged_;
 };

@@ -370,10 +370,43 @@ TEST_F(PagedScrollViewTest, ADragGoesOnSmoothlyAcrossAPageTurn) {
   pointer(qm::ui::PointerPhase::Up, 540);
   runtime.Frame();
   // One turn, half a page (2500) back, and the drag carried on from the moved content. The drag
-  // threshold and the move that restarts the drag are not scrolled: two steps of 10.
+  // threshold is not scrolled: one step of 10.
   EXPECT_EQ(list.StartOffset(), 25);
-  EXPECT_NEAR(list.Content().TryGet()->AnchoredPosition().y, 4500 + 200 - 2500, 25);
+  EXPECT_NEAR(list.Content().TryGet()->AnchoredPosition().y, 4500 + 200 - 2500 - 10, 1);
   EXPECT_FALSE(list.IsDragging());
+}
+
+TEST_F(PagedScrollViewTest, LettingGoAfterAPageTurningDragGlidesOnWithTheFingersVelocity) {
+  auto& list = Paged();
+  list.SetInertia(true);
+  list.SetItemCountFunc([] { return 200; });
+  list.UpdateData(true);
+  runtime.Frame();
+  MoveContent(list, {0, 4450});  // the drag below reaches the page's end near its own end
+  runtime.Frame();
+  auto pointer = [](qm::ui::PointerPhase phase, float y) {
+    qm::ui::PointerInput input;
+    input.phase = phase;
+    input.position = {250, y};
+    qm::ui::UiSystem::Current().Dispatch(input);
+  };
+  // Up by 10 a frame: the content follows at 600 a second.
+  pointer(qm::ui::PointerPhase::Down, 740);
+  for (float y = 730; y >= 540; y -= 10) {
+    pointer(qm::ui::PointerPhase::Move, y);
+    runtime.Frame();
+  }
+  ASSERT_EQ(list.StartOffset(), 25);
+  pointer(qm::ui::PointerPhase::Up, 540);
+  runtime.Frame();
+  EXPECT_GT(list.Velocity().y, 0.8f * 600);
+  EXPECT_LT(list.Velocity().y, 600);
+  const float released = list.Content().TryGet()->AnchoredPosition().y;
+  runtime.Frames(300);
+  // It glided on towards the end and came to rest on the same page.
+  EXPECT_EQ(list.Velocity().y, 0);
+  EXPECT_GT(list.Content().TryGet()->AnchoredPosition().y, released + 100);
+  EXPECT_EQ(list.StartOffset(), 25);
 }
 
 TEST_F(PagedScrollViewTest, AddedAtRunTimeWithoutFunctionsOrWithPageSizeZeroItIsAnEmptyList) {
