@@ -604,7 +604,12 @@ qm::Task<Payment::PurchaseOutcome> PaymentCore::ClaimWithRetries(Self self, Orde
         case OrderStatus::Claimed: {
           self->UpsertOrderInCache(got);
           qm::Log::Info("Payment: order " + std::to_string(got.Id) + " claimed, purchase finished");
-          if (self->OnPurchaseResolved) self->OnPurchaseResolved(got);
+          try {
+            if (self->OnPurchaseResolved) self->OnPurchaseResolved(got);
+          } catch (...) {
+            // The server has claimed the order: what the game's handler met does not undo that.
+            qm::Log::Exception(std::current_exception(), "OnPurchaseResolved");
+          }
           co_return Payment::PurchaseOutcome::Ok(got);
         }
         case OrderStatus::Expired:

@@ -90,6 +90,18 @@ TEST_F(PurchaseTest, APlainPurchaseGoesFromCatalogueToClaimAndIsCachedWithItsNum
             std::string::npos);
 }
 
+TEST_F(PurchaseTest, AResolvedHandlerThatFailsLeavesTheClaimedResult) {
+  const auto sku = List().at(0);
+  payment->OnPurchaseResolved = [](const Order&) {
+    throw std::runtime_error("the game's own record could not be written");
+  };
+  const auto bought = Buy(sku);
+  ASSERT_EQ(bought->items.size(), 1u);
+  ASSERT_TRUE(bought->items[0].IsOk()) << bought->items[0].Error().ToString();
+  EXPECT_EQ(bought->items[0].Data().Status, OrderStatus::Claimed);
+  EXPECT_TRUE(runtime_.Logged("the game's own record could not be written"));
+}
+
 TEST_F(PurchaseTest, EarlyEndingsEachGiveTheirOneResult) {
   const auto sku = List().at(0);
   struct Case {

@@ -107,8 +107,15 @@ void LocalOrderModule::RestorePendingOrders() {
     if (each.isPending) pending.push_back(each.orderId);
     each.isPending = false;
   }
-  Util::FileUtil::WriteFile(CurrentPath(),
-                            qm::json::Write(orders, {.format = qm::json::Format::Indented}));
+  // The history is only the device's own record: a failed write costs that record, never the
+  // purchase that the game is finishing when it calls this.
+  const auto path = CurrentPath();
+  try {
+    Util::FileUtil::WriteFile(path,
+                              qm::json::Write(orders, {.format = qm::json::Format::Indented}));
+  } catch (const std::exception& e) {
+    qm::Log::Error("LocalOrderModule write " + path + ": " + e.what());
+  }
   for (const auto& id : pending)
     CheckOrder(id);
 }

@@ -128,6 +128,19 @@ TEST_F(HistoryTest, TheOldFileIsReadUntilTheFirstRestoreWritesTheCurrentOne) {
   EXPECT_EQ(reloaded[2].orderId, "3");
 }
 
+TEST_F(HistoryTest, AFailedWriteIsLoggedAndTheRestoreGoesOn) {
+  std::filesystem::create_directories(Host(kCurrent));  // a folder holds the file's place
+  auto& module = LocalOrderModule::Instance();
+  module.StartPay(Pay("5"));
+  module.ConfirmOrder(Pay("5"));
+  module.StartPay(Pay("6"));
+  EXPECT_NO_THROW(module.RestorePendingOrders());
+  EXPECT_TRUE(runtime_->Logged(std::string("LocalOrderModule write ") + kCurrent));
+  ASSERT_EQ(module.orders.size(), 2u);
+  EXPECT_TRUE(module.orders[0].isPayed);
+  EXPECT_FALSE(module.orders[1].isPending);
+}
+
 TEST_F(HistoryTest, EmptyOrDamagedHistoryFilesGiveAnEmptyList) {
   for (const char* text : {"", "null", "{not json"}) {
     Write(kCurrent, text);
