@@ -3,6 +3,7 @@
 #include "payments/agents/ping_xx_pay_way_panel.h"
 #include "platform/base/console.h"
 #include "platform/json/binder.h"
+#include "platform/json/errors.h"
 #include "platform/json/parser.h"
 #include "platform/ui/canvas.h"
 #include "sdk_foundation/agent/agent_hub.h"
@@ -38,6 +39,7 @@ void PingXXPayAgent::HandleQRCodePurchase(const std::string& orderId, int price,
   }
   try {
     const auto value = qm::json::Parse(extra);
+    if (!value.IsObject()) throw qm::json::Error("the pay extra is not a JSON object");
     const auto* url = value.FindPath("charge_essentials.credential.wx_pub_qr");
     const std::string address = url ? url->Text() : std::string();
     qm::Log::Info("wx_pub_qr: " + address);

@@ -111,6 +111,9 @@ qm::Task<PrePayResult> PingXXPayWayPanel::LaunchPanel(qm::engine::GameObject* pa
 void PingXXPayWayPanel::ShowQRCode(const std::string& orderId, int price,
                                    const std::string& qrCodeUrl, Agent::PingXXPayAgent& agent,
                                    qm::engine::GameObject* parentTransform) {
+  // Read before the panel exists: polling an order that is not the one shown would never end.
+  const auto id = qm::text::ParseInt64(orderId);
+  if (!id) throw qm::ArgumentError("the order id is not a decimal number: " + orderId);
   auto& panel = Create(parentTransform);
   panel.agent = qm::engine::Handle<Agent::PingXXPayAgent>(&agent);
   panel.m_ContentNode->SetActive(false);
@@ -118,7 +121,7 @@ void PingXXPayWayPanel::ShowQRCode(const std::string& orderId, int price,
   panel.m_ConfirmBtn->Owner().SetActive(false);
   panel.m_QRCodeRawImage->SetTexture(Util::QRCodeUtils::GenerateByMultiFormatWriter(
       qrCodeUrl, 256, 256, qm::ui::Color::Rgba(0, 0, 0)));
-  panel.orderId = qm::text::ParseInt64(orderId).value_or(0);
+  panel.orderId = *id;
   panel._isShouldQueryOrder = true;
   panel.m_OrderInfoText->SetText("订单号：" + orderId);
   panel.m_priceText->SetText(HandlePriceText(price));

@@ -165,17 +165,111 @@ TEST_F(PingXXTest, TheQrPanelStopsAskingAfter600Seconds) {
   for (int i = 0; i < 5; ++i)
     runtime_.Frame(std::chrono::milliseconds(3001));
   EXPECT_EQ(asked, before);
+}
 
+TEST_F(PingXXTest, AQrPayThatCannotBeReadFailsWithoutAPanel) {
+  Start("8");
+  auto& agent = dynamic_cast<Agents::PingXXPayAgent&>(*Hub().Pay());
   std::vector<std::string> failures;
   auto pays = Hub().Callback().onPay.Subscribe(
       [&](const std::optional<Agents::ParamPay>& pay, Agents::PayState state, Agents::SdkAgent*) {
         if (state == Agents::PayState::Fail) failures.push_back(pay->extra.value_or(""));
       });
-  agent.HandleQRCodePurchase("43", 600, "");
-  agent.HandleQRCodePurchase("43", 600, R"({"charge_essentials": {}})");
-  agent.HandleQRCodePurchase("43", 600, "{bad");
-  EXPECT_EQ(failures, (std::vector<std::string>{"Get redirectUrl error", "Get wx_pub_qr url error",
-                                                "Get redirectUrl error"}));
+  const std::string code = R"({"charge_essentials": {"credential": {"wx_pub_qr": "weixin://x"}}})";
+  struct Case {
+    const char* orderId;
+    std::string extra;
+    const char* failure;
+  };
+  for (const auto& [orderId, extra, failure] : std::vector<Case>{
+           {"43", "", "Get redirectUrl error"},
+           {"43", R"({"charge_essentials": {}})", "Get wx_pub_qr url error"},
+           {"43", "{bad", "Get redirectUrl error"},
+           {"43", R"([{"charge_essentials": {}}])", "Get redirectUrl error"},
+           {"43", R"("weixin://x")", "Get redirectUrl error"},
+           {"order-43", code, "Get redirectUrl error"},
+           {"", code, "Get redirectUrl error"},
+       }) {
+    failures.clear();
+    agent.HandleQRCodePurchase(orderId, 600, extra);
+    EXPECT_EQ(failures, std::vector<std::string>{failure}) << orderId << " " << extra;
+    Frame();
+    EXPECT_EQ(Panel(), nullptr) << orderId << " " << extra;
+  }
+}
+
+TEST_F(PingXXTest, TheQrPanelsButtonsReportThePayOnceAndCloseIt) {
+  Start("8");
+  auto& agent = dynamic_cast<Agents::PingXXPayAgent&>(*Hub().Pay());
+  std::vector<std::pair<Agents::PayState, std::optional<std::string>>> pays;
+  auto token = Hub().Callback().onPay.Subscribe(
+      [&](const std::optional<Agents::ParamPay>& pay, Agents::PayState state, Agents::SdkAgent*) {
+        pays.emplace_back(state, pay ? pay->orderId : std::nullopt);
+      });
+  for (const auto& [button, state] : std::vector<std::pair<const char*, Agents::PayState>>{
+           {"QRCodeNode/buttonConfirm", Agents::PayState::Success},
+           {"QRCodeNode/buttonCancel", Agents::PayState::Cancel}}) {
+    pays.clear();
+    agent.HandleQRCodePurchase(
+        "42", 600, R"({"charge_essentials": {"credential": {"wx_pub_qr": "weixin://x"}}})");
+    Frame();
+    runtime_.Frame(std::chrono::milliseconds(3100));  // the confirm button shows from 3 s on
+    ASSERT_TRUE(Panel()) << button;
+    ASSERT_TRUE(Panel()->Find(button)->ActiveInHierarchy()) << button;
+    Press(Panel()->Find(button));
+    EXPECT_EQ(pays, (std::vector<std::pair<Agents::PayState, std::optional<std::string>>>{
+                        {state, std::string()}}))
+        << button;
+    Frame();
+    EXPECT_EQ(Panel(), nullptr) << button;
+    EXPECT_EQ(pays.size(), 1u) << button;  // the closing reports nothing more
+  }
+}
+
+TEST_F(PingXXTest, AnAlipayPaymentGoesToTheJavaAgentAndItsCancelEndsThePurchaseAtOnce) {
+  Start("3");
+  phone_.Get().payOutcome = "silent";
+  auto& agent = dynamic_cast<Agents::PingXXPayAgent&>(*Hub().Pay());
+  const auto list = Await(payment->ListSku(false));
+  ASSERT_TRUE(list.IsOk());
+  for (const bool paid : {true, false}) {
+    const auto calls = bridge_.CountCalls("callPay");
+    auto bought = Collect(payment->Purchase(list.Data().at(0).Id, 1));
+    ASSERT_TRUE(Until([&] { return Panel() != nullptr; }));
+    EXPECT_EQ(PayWayButtons(), (std::vector<std::string>{"微信App支付", "支付宝App支付"}));
+    Press(Panel()->Find("ContentNode/Scroll View/Viewport/Content/Center/支付宝App支付"));
+    Frame();
+    ASSERT_TRUE(Until([&] { return bridge_.CountCalls("callPay") == calls + 1; }));
+    EXPECT_EQ(agent.CurrentPayWay(), "alipay");
+    EXPECT_NE(gateway->RequestsTo("/v1/Pay/Purchase")
+                  .back()
+                  .body.find(R"(\"Channel\":\"alipay\",\"ClientIp\":\"\")"),
+              std::string::npos);
+    EXPECT_EQ(Panel(), nullptr);  // no QR code for this way
+    const auto args = ArgsOf("callPay").back();
+    const std::string arg = args.at(0) + ";" + args.at(1) + ";" + args.at(4);
+    if (paid) {
+      qm::http::HttpRequest page;
+      page.method = "POST";
+      page.url = "/sandbox/Pay/Complete";
+      page.body = R"({"order_id": ")" + args.at(0) + R"("})";
+      ASSERT_EQ(http->Send(std::move(page)).statusCode, 200);
+      agent.recvPaySuccess(arg);
+    } else {
+      agent.recvPayCancel(arg);
+      EXPECT_FALSE(Quillmarsh::Common::UI::CommonUIUtils::GetSDKCanvas()
+                       .Owner()
+                       .GetComponentInChildren<Quillmarsh::Common::UI::QMPopWindowView>());
+    }
+    ASSERT_TRUE(Until([&] { return bought->Ended(); }));
+    ASSERT_EQ(bought->items.size(), 1u);
+    if (paid) {
+      ASSERT_TRUE(bought->items[0].IsOk()) << bought->items[0].Error().ToString();
+      EXPECT_EQ(bought->items[0].Data().Status, OrderStatus::Claimed);
+    } else {
+      EXPECT_EQ(bought->items[0].Error().Error, PurchaseErrorKind::Cancelled);
+    }
+  }
 }
 
 TEST_F(PingXXTest, AWeChatAppCancelWaitsForThePlayersAnswer) {
@@ -186,18 +280,43 @@ TEST_F(PingXXTest, AWeChatAppCancelWaitsForThePlayersAnswer) {
   Frame();
   ASSERT_TRUE(Until([&] { return answer.IsDone(); }));
   EXPECT_EQ(agent.CurrentPayWay(), "wx");
-  std::vector<Agents::PayState> states;
-  auto pays = Hub().Callback().onPay.Subscribe([&](const std::optional<Agents::ParamPay>&,
-                                                   Agents::PayState state,
-                                                   Agents::SdkAgent*) { states.push_back(state); });
-  agent.recvPayCancel("7;p;x");
-  EXPECT_TRUE(states.empty());
-  auto* dialog = Quillmarsh::Common::UI::CommonUIUtils::GetSDKCanvas()
-                     .Owner()
-                     .GetComponentInChildren<Quillmarsh::Common::UI::QMPopWindowView>();
-  ASSERT_TRUE(dialog);
-  dialog->Owner().Find("content/cancelButton")->GetComponent<qm::ui::Button>()->Press();
-  EXPECT_EQ(states, std::vector<Agents::PayState>{Agents::PayState::Cancel});
+  std::vector<std::pair<Agents::PayState, std::optional<std::string>>> states;
+  auto pays = Hub().Callback().onPay.Subscribe(
+      [&](const std::optional<Agents::ParamPay>& pay, Agents::PayState state, Agents::SdkAgent*) {
+        states.emplace_back(state, pay ? pay->orderId : std::nullopt);
+      });
+  const auto dialog = [] {
+    return Quillmarsh::Common::UI::CommonUIUtils::GetSDKCanvas()
+        .Owner()
+        .GetComponentInChildren<Quillmarsh::Common::UI::QMPopWindowView>();
+  };
+  struct Case {
+    const char* answer;  // the dialog's button, or null for a success the Java agent reports
+    const char* text;
+    Agents::PayState state;
+  };
+  for (const auto& [button, text, state] :
+       std::vector<Case>{{"content/confirmButton", "已完成", Agents::PayState::Success},
+                         {"content/cancelButton", "未完成", Agents::PayState::Cancel},
+                         {nullptr, "", Agents::PayState::Success}}) {
+    states.clear();
+    agent.recvPayCancel("7;p;x");
+    EXPECT_TRUE(states.empty());
+    ASSERT_TRUE(dialog());
+    EXPECT_EQ(dialog()->Owner().Find("title")->GetComponent<qm::ui::Text>()->GetText(), "确认支付");
+    if (button) {
+      auto* node = dialog()->Owner().Find(button);
+      EXPECT_EQ(node->Find("Text")->GetComponent<qm::ui::Text>()->GetText(), text);
+      node->GetComponent<qm::ui::Button>()->Press();
+    } else {
+      agent.recvPaySuccess("7;p;x");
+    }
+    EXPECT_EQ(states, (std::vector<std::pair<Agents::PayState, std::optional<std::string>>>{
+                          {state, std::string("7")}}))
+        << text;
+    Frame();
+    EXPECT_FALSE(dialog()) << text;
+  }
 }
 
 }  // namespace
