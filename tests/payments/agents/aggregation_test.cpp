@@ -1,3 +1,5 @@
+#include <set>
+
 #include "agents_fixture.h"
 #include "payments/agents/global_aggregation_agent.h"
 #include "payments/agents/global_aggregation_pay_way_panel.h"
@@ -73,10 +75,14 @@ TEST_F(AggregationTest, TheListShowsGooglePlaySkusAndEachWayGetsOnlyItsOwn) {
   EXPECT_EQ(Aggregator().FinalSupportTypes(),
             (std::vector<Agents::SkuPayType>{Agents::SkuPayType::GooglePlay,
                                              Agents::SkuPayType::PayerMax}));
-  // The Google Play agent asked the store for Google Play products only.
-  for (const auto& args : ArgsOf("callRequestProductInfo")) {
-    EXPECT_EQ(args.at(1).find("5a1e"), std::string::npos);
-  }
+  // The Google Play agent asked the store for the Google Play SKUs' products only, each once a
+  // request: each way's SKUs name the same store products, so another way's would repeat them.
+  const auto asked = ArgsOf("callRequestProductInfo");
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ((std::set<std::vector<std::string>>(asked.begin(), asked.end())),
+            (std::set<std::vector<std::string>>{
+                {"0", "com.quillmarsh.sample.gems60,com.quillmarsh.sample.gems300"},
+                {"1", "com.quillmarsh.sample.reedhat"}}));
 }
 
 TEST_F(AggregationTest, PayingWithPayerMaxOpensThePageAndTheReturnClaimsOnce) {
