@@ -208,6 +208,77 @@ TEST_F(IapTest, AnUnfinishedStorePurchaseMakesThePrePayClaimItsOrder) {
   EXPECT_EQ(store->confirmed, std::vector<std::string>{"gems"});
 }
 
+TEST_F(IapTest, TheKeychainOrderCacheIsMergedListedAndClearedByItsConfirmation) {
+  Offer();
+  std::map<std::string, std::string> keychain;
+  auto& helper = Iap::QuillmarshKeychainHelper::Current();
+  helper.Save = [&](const std::string& service, const std::string& data) {
+    keychain[service] = data;
+  };
+  helper.Load = [&](const std::string& service) { return keychain[service]; };
+  const auto order = [](const char* id, const char* transaction, const char* created) {
+    return Agents::CacheOrderInfo{.ProductId = "gems",
+                                  .ThirdPartyOrderId = transaction,
+                                  .PurchaseToken = std::string("token-") + transaction,
+                                  .OrderId = id,
+                                  .Created_at = *qm::DateTimeOffset::ParseIso(created),
+                                  .Extra = std::string("extra-") + transaction};
+  };
+  Agent().callSaveOrder2KeyChain({order("11", "tx-1", "2026-12-29T10:00:00+00:00"),
+                                  order("", "tx-0", "2026-12-29T10:00:00+00:00")});
+  Agent().callSaveOrder2KeyChain({order("12", "tx-2", "2026-12-29T11:00:00+08:00")});
+  const auto stored = [&] {
+    return qm::json::Read<std::map<std::string, std::string>>(keychain["QuillmarshOrderRecord"]);
+  };
+  ASSERT_EQ(stored().size(), 2u);  // merged; an order without an id is not kept
+  const auto first = qm::json::Parse(stored().at("11"));
+  EXPECT_EQ(first.Find("ThirdPartyOrderId")->Text(), "tx-1");
+  EXPECT_TRUE(first.Find("PurchaseToken")->IsNull());  // the store's token is not kept
+
+  // On an Apple platform the history lists the cache beside what the receipt holds (nothing).
+  runtime_.Device().SetPlatform(qm::engine::PlatformKind::IOS);
+  auto history = Agent().callGetHistoryOrders("");
+  ASSERT_TRUE(history.IsDone());
+  ASSERT_EQ(history.Get().size(), 2u);
+  const auto listed = history.Get().at(1);
+  EXPECT_EQ(listed.orderId, "12");
+  EXPECT_EQ(listed.productId, "gems");
+  EXPECT_EQ(listed.channelOrderId, "tx-2");
+  EXPECT_EQ(listed.extra, "extra-tx-2");
+  EXPECT_EQ(listed.purchaseToken, "extra-tx-2");
+  ASSERT_TRUE(listed.dateTimeOffset);
+  EXPECT_EQ(listed.dateTimeOffset->ToIsoString(), "2026-12-29T11:00:00+08:00");
+
+  // A confirmation takes the order of its transaction out of the cache.
+  Agent().callConfirmPaySuccess("tx-1");
+  ASSERT_EQ(stored().size(), 1u);
+  EXPECT_TRUE(stored().contains("12"));
+
+  // A cached order without its creation time spoils the whole cache for the history.
+  keychain["QuillmarshOrderRecord"] = R"({"13": "{\"OrderId\": \"13\"}"})";
+  EXPECT_FALSE(Agent().GetQuillmarshOrder());
+  auto spoiled = Agent().callGetHistoryOrders("");
+  ASSERT_TRUE(spoiled.IsDone());
+  EXPECT_TRUE(spoiled.Get().empty());
+}
+
+TEST_F(IapTest, AFailedRestoreLeavesTheHistoryRequestOpen) {
+  Offer();
+  runtime_.Device().SetPlatform(qm::engine::PlatformKind::IOS);
+  store->restoreSucceeds = false;  // and no app receipt, so the store is asked to restore
+  auto history = Agent().callGetHistoryOrders("");
+  Frame();
+  EXPECT_FALSE(history.IsDone());
+  EXPECT_TRUE(runtime_.Logged("[中台] 调用Apple恢复订单接口结束：False"));
+  EXPECT_TRUE(runtime_.Logged("[中台] 调用苹果IAP Restore 失败！无法返回历史订单，请稍后重试！"));
+
+  // The next request, whose restore succeeds, is answered.
+  store->restoreSucceeds = true;
+  auto again = Agent().callGetHistoryOrders("");
+  ASSERT_TRUE(again.IsDone());
+  EXPECT_TRUE(again.Get().empty());
+}
+
 TEST_F(IapTest, APurchaseGoesFromCatalogueToClaimThroughTheStore) {
   store->catalogue[0].id = "com.quillmarsh.sample.gems60";
   http->SetDefaultHeader("x-distro-id", "sample-ios");
