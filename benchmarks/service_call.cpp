@@ -44,13 +44,13 @@ class NoteClient : public ServiceClient {
   Time* read = nullptr;
 
  protected:
-  qm::Task<std::optional<qm::json::Value>> ReadJsonResponseAsync(qm::http::HttpResponse response,
-                                                                 HeaderMap headers) override {
-    auto value =
+  qm::Task<JsonReply> ReadJsonResponseAsync(qm::http::HttpResponse response,
+                                            HeaderMap headers) override {
+    auto reply =
         co_await ServiceClient::ReadJsonResponseAsync(std::move(response), std::move(headers))
             .ResumeAnywhere();
     if (read) *read = std::chrono::steady_clock::now();
-    co_return value;
+    co_return reply;
   }
 };
 
