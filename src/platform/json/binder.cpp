@@ -21,16 +21,14 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
+// Messages name the kind of what was found, never its text: a damaged file must not write a
+// token into the log.
 std::string Found(const Value& value) {
-  if (value.IsString()) return "\"" + value.AsString() + "\"";
-  if (value.IsNumber()) return value.NumberText();
   return std::string(KindName(value.GetKind()));
 }
 
-[[noreturn]] void FailRange(Context& context, std::string_view text, std::int64_t min,
-                            std::uint64_t max) {
-  context.Fail(std::string(text) + " is out of range [" + std::to_string(min) + ", " +
-               std::to_string(max) + "]");
+[[noreturn]] void FailRange(Context& context, std::int64_t min, std::uint64_t max) {
+  context.Fail("is out of range [" + std::to_string(min) + ", " + std::to_string(max) + "]");
 }
 
 // A whole number from JSON number text such as "12", "1.0" or "1e3", exactly, or none.
@@ -82,36 +80,36 @@ bool ReadBool(const Value& value, Context& context) {
 std::int64_t ReadSignedText(std::string_view text, Context& context, std::int64_t min,
                             std::int64_t max) {
   if (auto number = ParseIntegerText<std::int64_t>(text)) {
-    if (*number < min || *number > max) FailRange(context, Trim(text), min, max);
+    if (*number < min || *number > max) FailRange(context, min, max);
     return *number;
   }
-  if (LooksNumeric(text)) FailRange(context, Trim(text), min, static_cast<std::uint64_t>(max));
-  context.Fail("expected an integer, found \"" + std::string(text) + "\"");
+  if (LooksNumeric(text)) FailRange(context, min, static_cast<std::uint64_t>(max));
+  context.Fail("expected an integer, found a string that is not one");
 }
 
 std::uint64_t ReadUnsignedText(std::string_view text, Context& context, std::uint64_t max) {
   if (auto number = ParseIntegerText<std::uint64_t>(text)) {
-    if (*number > max) FailRange(context, Trim(text), 0, max);
+    if (*number > max) FailRange(context, 0, max);
     return *number;
   }
-  if (LooksNumeric(text)) FailRange(context, Trim(text), 0, max);
-  context.Fail("expected an integer, found \"" + std::string(text) + "\"");
+  if (LooksNumeric(text)) FailRange(context, 0, max);
+  context.Fail("expected an integer, found a string that is not one");
 }
 
 std::int64_t ReadSigned(const Value& value, Context& context, std::int64_t min, std::int64_t max) {
   switch (value.GetKind()) {
     case Kind::Int: {
       const std::int64_t number = value.AsInt64();
-      if (number < min || number > max) FailRange(context, value.NumberText(), min, max);
+      if (number < min || number > max) FailRange(context, min, max);
       return number;
     }
     case Kind::UInt:
-      FailRange(context, value.NumberText(), min, static_cast<std::uint64_t>(max));
+      FailRange(context, min, static_cast<std::uint64_t>(max));
     case Kind::Double: {
       const auto whole = WholeNumber(value);
-      if (!whole) context.Fail("expected an integer, found " + value.NumberText());
+      if (!whole) context.Fail("expected an integer, found a fraction");
       if (*whole < static_cast<long double>(min) || *whole > static_cast<long double>(max)) {
-        FailRange(context, value.NumberText(), min, static_cast<std::uint64_t>(max));
+        FailRange(context, min, static_cast<std::uint64_t>(max));
       }
       return static_cast<std::int64_t>(*whole);
     }
@@ -127,17 +125,17 @@ std::uint64_t ReadUnsigned(const Value& value, Context& context, std::uint64_t m
     case Kind::Int:
     case Kind::UInt: {
       if (value.GetKind() == Kind::Int && value.AsInt64() < 0) {
-        FailRange(context, value.NumberText(), 0, max);
+        FailRange(context, 0, max);
       }
       const std::uint64_t number = value.AsUInt64();
-      if (number > max) FailRange(context, value.NumberText(), 0, max);
+      if (number > max) FailRange(context, 0, max);
       return number;
     }
     case Kind::Double: {
       const auto whole = WholeNumber(value);
-      if (!whole) context.Fail("expected an integer, found " + value.NumberText());
+      if (!whole) context.Fail("expected an integer, found a fraction");
       if (*whole < 0 || *whole > static_cast<long double>(max)) {
-        FailRange(context, value.NumberText(), 0, max);
+        FailRange(context, 0, max);
       }
       return static_cast<std::uint64_t>(*whole);
     }
@@ -162,7 +160,7 @@ double ReadDouble(const Value& value, Context& context) {
 float ReadFloat(const Value& value, Context& context) {
   const double number = ReadDouble(value, context);
   if (std::isfinite(number) && std::fabs(number) > std::numeric_limits<float>::max()) {
-    context.Fail(Found(value) + " is out of range for a 32-bit float");
+    context.Fail("is out of range for a 32-bit float");
   }
   return static_cast<float>(number);
 }
@@ -196,10 +194,10 @@ std::int64_t ReadEnumText(std::string_view text, Context& context, std::span<con
     }
   }
   if (auto number = ParseIntegerText<std::int64_t>(trimmed)) {
-    if (*number < min || *number > max) FailRange(context, trimmed, min, max);
+    if (*number < min || *number > max) FailRange(context, min, max);
     return *number;
   }
-  context.Fail("\"" + std::string(text) + "\" is not a known name");
+  context.Fail("is not a known name");
 }
 
 std::int64_t ReadEnum(const Value& value, Context& context, std::span<const EnumName> names,
@@ -258,7 +256,7 @@ void FailUnknownType(Context& context, std::string_view name,
   if (name.empty()) {
     context.Fail("needs a \"$type\" member naming one of: " + allowed);
   }
-  context.Fail("\"$type\" \"" + std::string(name) + "\" is not one of: " + allowed);
+  context.Fail("\"$type\" names a type that is not one of: " + allowed);
 }
 
 }  // namespace qm::json::detail

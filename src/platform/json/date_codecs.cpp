@@ -20,7 +20,7 @@ const std::string& DateText(const Value& value, Context& context) {
 DateTimeOffset Codec<DateTimeOffset>::Read(const Value& value, Context& context) {
   const std::string& text = DateText(value, context);
   if (auto date = DateTimeOffset::ParseIso(text)) return *date;
-  context.Fail("\"" + text + "\" is not an ISO 8601 date");
+  context.Fail("is not an ISO 8601 date");
 }
 
 Value Codec<DateTimeOffset>::Write(const DateTimeOffset& in, Context&) {
@@ -30,7 +30,7 @@ Value Codec<DateTimeOffset>::Write(const DateTimeOffset& in, Context&) {
 DateTime Codec<DateTime>::Read(const Value& value, Context& context) {
   const std::string& text = DateText(value, context);
   if (auto date = DateTime::ParseIso(text)) return *date;
-  context.Fail("\"" + text + "\" is not an ISO 8601 date");
+  context.Fail("is not an ISO 8601 date");
 }
 
 Value Codec<DateTime>::Write(const DateTime& in, Context&) {

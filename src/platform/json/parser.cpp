@@ -71,6 +71,37 @@ std::optional<std::size_t> FindTooDeep(std::string_view text) {
   return std::nullopt;
 }
 
+// What kind of fault the library found, without its excerpt of the text: a file cut inside a
+// token must not write the token into the log. The library's text reads "[json.exception...]
+// parse error at line L, column C: syntax error while parsing value - invalid literal; last
+// read: '...'; expected ...", or "[json.exception.out_of_range.406] number overflow parsing
+// '...'".
+std::string Reason(const nlohmann::detail::exception& ex, const std::string& lastToken) {
+  if (ex.id == 406) return "number out of range";
+  std::string_view what = ex.what();
+  if (what.starts_with("[json.exception.")) {
+    const std::size_t close = what.find("] ");
+    if (close != std::string_view::npos) what.remove_prefix(close + 2);
+  }
+  if (what.starts_with("parse error")) {
+    const std::size_t colon = what.find(": ");
+    if (colon != std::string_view::npos) what.remove_prefix(colon + 2);
+  }
+  std::string reason(what);
+  constexpr std::string_view kExcerpt = "; last read: '";
+  const std::size_t excerpt = reason.find(kExcerpt);
+  if (excerpt != std::string::npos) {
+    const std::string quoted = std::string(kExcerpt) + lastToken + "'";
+    if (reason.compare(excerpt, quoted.size(), quoted) == 0) {
+      reason.erase(excerpt, quoted.size());
+    } else {
+      const std::size_t expected = reason.find("; expected ", excerpt);
+      reason.erase(excerpt, expected == std::string::npos ? std::string::npos : expected - excerpt);
+    }
+  }
+  return reason;
+}
+
 // Builds a `Value` from the parser's events; the parser itself keeps its own stack on the heap.
 class Builder : public nlohmann::json_sax<nlohmann::json> {
  public:
@@ -103,14 +134,9 @@ class Builder : public nlohmann::json_sax<nlohmann::json> {
   }
   bool start_array(std::size_t) override { return Open(Value(Array())); }
   bool end_array() override { return Close(); }
-  bool parse_error(std::size_t position, const std::string&,
+  bool parse_error(std::size_t position, const std::string& lastToken,
                    const nlohmann::detail::exception& ex) override {
-    // The library's text reads "[json.exception...] parse error at line L, column C: reason".
-    std::string_view what = ex.what();
-    const std::size_t column = what.find("column ");
-    const std::size_t colon = column == std::string_view::npos ? column : what.find(": ", column);
-    error =
-        colon == std::string_view::npos ? std::string(what) : std::string(what.substr(colon + 2));
+    error = Reason(ex, lastToken);
     errorOffset = position > 0 ? position - 1 : 0;
     return false;
   }
@@ -175,9 +201,18 @@ Value Parse(std::string_view text, std::string_view source) {
   const bool parsed = nlohmann::json::sax_parse(body.begin(), body.end(), &builder,
                                                 nlohmann::json::input_format_t::json,
                                                 /*strict=*/true, /*ignore_comments=*/false);
+  // The library takes a NUL byte for the end of the text. Outside a string (where it is refused
+  // as an unescaped control character) a NUL is a syntax error: where the library stopped at one,
+  // or after a value that it took for the whole text.
   if (!parsed) {
     if (builder.error.empty()) builder.error = "the text is not JSON";
+    if (builder.errorOffset < body.size() && body[builder.errorOffset] == '\0') {
+      builder.error = "unexpected NUL byte";
+    }
     ThrowSyntax(text, skipped + builder.errorOffset, source, builder.error);
+  }
+  if (const std::size_t nul = body.find('\0'); nul != std::string_view::npos) {
+    ThrowSyntax(text, skipped + nul, source, "a NUL byte after the value");
   }
   return std::move(builder.result);
 }

@@ -2,10 +2,11 @@
 
 // JSON text to a free value. Any thread.
 //
-// Strict JSON (RFC 8259): no comments, no trailing commas, UTF-8 only. A leading byte-order mark
-// is skipped. Nesting deeper than `kMaxDepth` is refused with a `SyntaxError`, whatever the
-// input's depth, so a hostile document cannot exhaust the stack. `source` names the file or
-// message in error texts.
+// Strict JSON (RFC 8259): no comments, no trailing commas, UTF-8 only, nothing but white space
+// after the value (a NUL byte included). A leading byte-order mark is skipped. Nesting deeper than
+// `kMaxDepth` is refused with a `SyntaxError`, whatever the input's depth, so a hostile document
+// cannot exhaust the stack. `source` names the file or message in error texts, which say where
+// (line, column, offset) and what kind of fault, and never quote the text.
 
 #include <optional>
 #include <string_view>

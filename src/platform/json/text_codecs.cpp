@@ -12,7 +12,7 @@ namespace qm::json {
 Guid Codec<Guid>::Read(const Value& value, Context& context) {
   if (value.IsString()) {
     if (auto guid = Guid::Parse(value.AsString())) return *guid;
-    context.Fail("\"" + value.AsString() + "\" is not a GUID");
+    context.Fail("is not a GUID");
   }
   context.Fail("expected a GUID string, found " + std::string(KindName(value.GetKind())));
 }
@@ -26,7 +26,7 @@ Decimal Codec<Decimal>::Read(const Value& value, Context& context) {
     // The number's own spelling: a binary float would turn 19.99 into 19.989999...
     const std::string text = value.IsString() ? value.AsString() : value.NumberText();
     if (auto number = Decimal::Parse(text)) return *number;
-    context.Fail("\"" + text + "\" is not a decimal number that fits");
+    context.Fail("is not a decimal number that fits");
   }
   context.Fail("expected a decimal number, found " + std::string(KindName(value.GetKind())));
 }

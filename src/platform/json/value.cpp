@@ -242,7 +242,7 @@ bool Value::AsBool() const {
 
 std::int64_t Value::AsInt64() const {
   if (const auto* value = std::get_if<std::int64_t>(&data_)) return *value;
-  if (GetKind() == Kind::UInt) throw ShapeError("integer " + NumberText() + " is out of range", "");
+  if (GetKind() == Kind::UInt) throw ShapeError("integer out of range", "");
   ThrowKind("an integer");
 }
 
@@ -250,7 +250,7 @@ std::uint64_t Value::AsUInt64() const {
   if (const auto* value = std::get_if<std::uint64_t>(&data_)) return *value;
   if (const auto* value = std::get_if<std::int64_t>(&data_)) {
     if (*value >= 0) return static_cast<std::uint64_t>(*value);
-    throw ShapeError("integer " + NumberText() + " is out of range", "");
+    throw ShapeError("integer out of range", "");
   }
   ThrowKind("an integer");
 }

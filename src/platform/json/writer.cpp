@@ -115,7 +115,7 @@ class Writer {
         break;
       case Kind::Double:
         if (!std::isfinite(value.AsDouble())) {
-          throw WriteError("JSON has no form for the number " + value.NumberText());
+          throw WriteError("JSON has no form for a number that is not finite");
         }
         out_ += value.NumberText();
         break;

@@ -52,16 +52,21 @@ TEST(Preferences, KeepsEveryKindAcrossARestart) {
 }
 
 TEST(Preferences, SetsADamagedFileAsideAndLosesNothing) {
-  const std::string damaged[] = {
-      "{\"runs\": {\"int\": 3}",                 // cut short
-      "[1, 2]",                                  // not an object
-      "{\"runs\": {\"int\": 3.5}}",              // wrong kind of value
-      "{\"runs\": {\"int\": 1, \"float\": 2}}",  // two kinds
-      "{\"runs\": {\"int\": 99999999999}}",      // beyond 32 bits
-      std::string(100000, '['),                  // nested beyond any sense
-      "{\"runs\": {\"string\": \"\xff\"}}",      // not UTF-8
+  struct Damaged {
+    std::string text;
+    std::string secret;  // what the log must not show of it
   };
-  for (const auto& text : damaged) {
+  const Damaged damaged[] = {
+      {"{\"runs\": {\"int\": 3}", "{\"runs"},                 // cut short
+      {"[1, 2]", "[1"},                                       // not an object
+      {"{\"runs\": {\"int\": 3.5}}", "3.5"},                  // wrong kind of value
+      {"{\"runs\": {\"int\": 1, \"float\": 2}}", "{\"int"},   // two kinds
+      {"{\"runs\": {\"int\": 99999999999}}", "99999999999"},  // beyond 32 bits
+      {std::string(100000, '['), "[["},                       // nested beyond any sense
+      {"{\"runs\": {\"string\": \"\xff\"}}", "\xff"},         // not UTF-8
+      {"{\"runs\": {\"string\": \"786a5f3e\"}, \"Token\": {\"string\": \"786a", "786a"},  // cut
+  };
+  for (const auto& [text, secret] : damaged) {
     testing::TempFolder device;
     const fs::path file = device / std::string(Preferences::kFileName);
     ReplaceFile(file, text);
@@ -71,6 +76,7 @@ TEST(Preferences, SetsADamagedFileAsideAndLosesNothing) {
     EXPECT_FALSE(prefs.HasKey("runs")) << text;
     EXPECT_TRUE(runtime.Logged("Warning: Preferences file " + file.string() + " is damaged"));
     EXPECT_TRUE(runtime.Logged("preferences.json.damaged-1")) << text;
+    EXPECT_FALSE(runtime.Logged(secret)) << text;
     EXPECT_EQ(ReadFileText(device / "preferences.json.damaged-1"), text);
     EXPECT_EQ(ReadFileText(device / "preferences.json.damaged"), "an older one");
     prefs.SetInt("runs", 1);

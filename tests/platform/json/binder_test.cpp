@@ -122,13 +122,13 @@ TEST(JsonBinder, ShapeErrorsNameRecordAndPath) {
       {R"({"name": "x"})", R"(member "order_id": is required but missing)"},
       {R"({"order_id": null})", R"(member "order_id": must not be null)"},
       {R"({"order_id": 1, "name": null})", R"(member "name": must not be null)"},
-      {R"({"order_id": "12x"})", R"(expected an integer, found "12x")"},
-      {R"({"order_id": 1.5})", "expected an integer, found 1.5"},
+      {R"({"order_id": "12x"})", "expected an integer, found a string that is not one"},
+      {R"({"order_id": 1.5})", "expected an integer, found a fraction"},
       {R"({"order_id": 99999999999999999999})", "out of range"},
       {R"({"order_id": 1, "items": [{"sku": "a"}, {"sku": "b", "count": 40000}]})",
-       R"(member "items[1].count": 40000 is out of range [-32768, 32767])"},
+       R"(member "items[1].count": is out of range [-32768, 32767])"},
       {R"({"order_id": 1, "items": [{"count": 1}]})", R"(member "items[0].sku": is required)"},
-      {R"({"order_id": 1, "pay": "Nope"})", R"(member "pay": "Nope" is not a known name)"},
+      {R"({"order_id": 1, "pay": "Nope"})", R"(member "pay": is not a known name)"},
       {R"({"order_id": 1, "labels": {"Nope": "x"}})", R"(member "labels.Nope")"},
       {R"({"order_id": 1, "size": -1})", "out of range"},
       {R"({"order_id": 1, "items": {}})", "expected an array, found object"},
@@ -146,6 +146,10 @@ TEST(JsonBinder, ShapeErrorsNameRecordAndPath) {
       const std::string message = error.what();
       EXPECT_NE(message.find(c.fragment), std::string::npos) << message;
       EXPECT_EQ(message.rfind("reply.json: Quillmarsh.Payment.V1.Reply: ", 0), 0u) << message;
+      // The kind of what was found, never its text.
+      for (const char* value : {"12x", "1.5", "40000", "\"Nope\"", "yes", "1e300", "-1 "}) {
+        EXPECT_EQ(message.find(value), std::string::npos) << message;
+      }
     } catch (const SyntaxError& error) {
       // 1e999 is too large for any double: the parser itself refuses it.
       EXPECT_NE(std::string(c.text).find("1e999"), std::string::npos) << error.what();

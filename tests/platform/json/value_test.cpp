@@ -70,6 +70,74 @@ TEST(JsonParse, BadInputGivesSyntaxErrorsWithPlace) {
   }
 }
 
+TEST(JsonParse, OnlyWhiteSpaceMayFollowTheValue) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string text;
+    std::size_t offset;  // of the first byte that is neither the value nor white space
+  };
+  const Case cases[] = {
+      {"123\0"s, 3},      {"{\"id\":\"a\"}\0{\"id\":\"b\"}"s, 10},
+      {"[1] \n\0"s, 5},   {"\"a\"\0\0"s, 3},
+      {"{\"a\":\0}"s, 5}, {"\xEF\xBB\xBFtrue\0"s, 7},
+      {"1 2"s, 2},        {"{} x"s, 3},
+  };
+  for (const auto& c : cases) {
+    try {
+      Parse(c.text);
+      ADD_FAILURE() << "parsed: " << c.offset;
+    } catch (const SyntaxError& error) {
+      EXPECT_EQ(error.Offset(), c.offset) << error.what();
+    }
+    EXPECT_FALSE(IsValidJson(c.text)) << c.offset;
+  }
+  EXPECT_EQ(Parse("123 \t\r\n").AsInt64(), 123);
+}
+
+// Error texts say where (source, line, column) and what kind of fault, and never quote the text:
+// a preferences file cut inside a token must not write the token into the log.
+TEST(JsonParse, ErrorTextsSayWhereAndWhatButQuoteNothing) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string text;
+    std::string secret;  // bytes of the text that the message must not hold
+    std::string kind;
+  };
+  const Case cases[] = {
+      {R"({"Token": "786a5f3e9b)", "786a", "missing closing quote"},
+      {R"({"Token": 786a5f3e})", "786a", "invalid literal"},
+      {R"({"Token": tru786a})", "tru7", "invalid literal"},
+      {R"({"Token": -x786a})", "-x", "invalid number"},
+      {R"({"Token": "ab\u12G4"})", "ab\\u", "hex"},
+      {R"({"Token": 1e99999})", "99999", "number out of range"},
+      {"{\"Token\": \"\xC3\x28"
+       "786a\"}",
+       "786a", "UTF-8"},
+      {"{\"Token\": \"78\x01"
+       "6a\"}",
+       "78", "control character"},
+      {"{\"Token\": \"786a\"}\0{\"Token\": \"b\"}"s, "786a", "NUL byte"},
+  };
+  for (const auto& c : cases) {
+    try {
+      Parse(c.text, "prefs.json");
+      ADD_FAILURE() << "parsed: " << c.secret;
+    } catch (const SyntaxError& error) {
+      const std::string message = error.what();
+      EXPECT_EQ(message.rfind("prefs.json: line 1, column ", 0), 0u) << message;
+      EXPECT_NE(message.find(c.kind), std::string::npos) << message;
+      EXPECT_EQ(message.find(c.secret), std::string::npos) << message;
+      EXPECT_EQ(message.find("last read"), std::string::npos) << message;
+      EXPECT_EQ(message.find("json.exception"), std::string::npos) << message;
+      for (const char byte : message) {
+        EXPECT_TRUE(static_cast<unsigned char>(byte) >= 0x20 &&
+                    static_cast<unsigned char>(byte) < 0x80)
+            << message;
+      }
+    }
+  }
+}
+
 TEST(JsonParse, DeepNestingIsRefusedNotOverflowed) {
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');
   try {

@@ -189,6 +189,22 @@ TEST_F(PipelineOptionsTest, ExtraErrorBodyStatusesAndLocalMessages) {
   EXPECT_EQ(std::string(failure->what()).rfind("服务器内部错误", 0), 0u);
 }
 
+TEST_F(PipelineOptionsTest, AReplyWithBytesAfterItsValueDoesNotRead) {
+  using namespace std::string_literals;
+  // Small replies are parsed where they end, large ones on the pool: neither stops at a NUL byte.
+  const std::string large = "{\"text\":\"" + std::string(200000, 'a') + "\"}";
+  for (const std::string& body :
+       {"{\"text\":\"a\"}\0{\"text\":\"b\"}"s, "{\"text\":\"a\"}\0"s, large + "\0"s}) {
+    Reply("/Probe/Post", 200, body);
+    const auto failure = ApiFailureOf(Client()->PostAsync({.text = "x"}));
+    ASSERT_TRUE(failure) << body.size();
+    EXPECT_EQ(std::string(failure->what()).rfind("Could not deserialize the response body", 0), 0u)
+        << failure->what();
+  }
+  Reply("/Probe/Post", 200, "{\"text\":\"a\"} \r\n");
+  EXPECT_EQ(Client()->PostAsync({.text = "x"}).Get().text, "a");
+}
+
 TEST_F(PipelineOptionsTest, OfflineTrySendsAndTurnsAFailedSendIntoNoNetwork) {
   SetOffline();
   Reply("/Probe/Try", 200, R"({"text":"sent anyway"})");
