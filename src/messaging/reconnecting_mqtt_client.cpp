@@ -65,7 +65,39 @@ class Forwarded final : public IForwardedEvent<Args...> {
   qm::AsyncEvent<Args...>& inner_;
 };
 
-enum class ReconnectionResult { StillConnected, Reconnected, Recovered, NotConnected };
+enum class ReconnectionResult { StillConnected, Reconnected, Recovered, NotConnected, Stopped };
+
+// The loop's connections whose end has not yet been through the handlers of the disconnect
+// event. The loop begins no connect while one is outstanding, since a handler may stop it for
+// good (a server's DISCONNECT that ends the messaging client), and the inner client reports the
+// end only after it has stopped counting as connected. An end may be heard before the loop
+// counts its connection as opened: the count then dips below zero for a moment.
+class ConnectionEnds {
+ public:
+  void Opened() {
+    std::lock_guard lock(lock_);
+    if (++open_ > 0) settled_.Reset();
+  }
+  void Heard() {
+    std::lock_guard lock(lock_);
+    if (--open_ <= 0) settled_.Set();
+  }
+  void WaitSettled(CancellationToken token) { settled_.Wait(std::move(token)); }
+
+ private:
+  std::mutex lock_;
+  int open_ = 0;
+  qm::ManualResetSignal settled_{true};
+};
+
+// Hands a disconnect of the inner client to this client's handlers, then counts the end as
+// heard.
+Task<void> RelayDisconnect(std::shared_ptr<qm::AsyncEvent<qm::mqtt::DisconnectInfo>> relay,
+                           std::shared_ptr<ConnectionEnds> ends, qm::mqtt::DisconnectInfo info) {
+  const bool wasConnected = info.wasConnected;
+  co_await relay->RaiseAsync(std::move(info)).ResumeAnywhere();
+  if (wasConnected) ends->Heard();
+}
 
 using SubscriptionList = std::vector<std::pair<std::string, MqttClientSubscribeOptions>>;
 
@@ -94,8 +126,13 @@ struct ManagedCore : std::enable_shared_from_this<ManagedCore> {
       : client(std::move(mqttClient)),
         log(std::move(logger), kObjectName),
         connected(client->ConnectedAsync()),
-        disconnected(client->DisconnectedAsync()),
-        received(client->ApplicationMessageReceivedAsync()) {}
+        disconnected(*disconnectRelay),
+        received(client->ApplicationMessageReceivedAsync()) {
+    relayToken = client->DisconnectedAsync().Subscribe(
+        [relay = disconnectRelay, ends = connectionEnds](qm::mqtt::DisconnectInfo info) {
+          return RelayDisconnect(relay, ends, std::move(info));
+        });
+  }
 
   ~ManagedCore() {
     // A client that still runs is not ended from one of its own handlers, which its thread is
@@ -114,6 +151,12 @@ struct ManagedCore : std::enable_shared_from_this<ManagedCore> {
   qm::AsyncEvent<ConnectingFailedEventArgs> connectingFailed;
   qm::AsyncEvent<> connectionStateChanged;
   qm::AsyncEvent<ManagedProcessFailedEventArgs> synchronizingFailed;
+  // The inner client's disconnects reach `disconnected`'s handlers through the relay, which
+  // tells the loop when they have all run.
+  std::shared_ptr<qm::AsyncEvent<qm::mqtt::DisconnectInfo>> disconnectRelay =
+      std::make_shared<qm::AsyncEvent<qm::mqtt::DisconnectInfo>>();
+  std::shared_ptr<ConnectionEnds> connectionEnds = std::make_shared<ConnectionEnds>();
+  qm::Subscription relayToken;
   Forwarded<> connected;
   Forwarded<qm::mqtt::DisconnectInfo> disconnected;
   Forwarded<qm::mqtt::ReceivedMessage> received;
@@ -209,7 +252,7 @@ struct ManagedCore : std::enable_shared_from_this<ManagedCore> {
   void TryMaintainConnection(CancellationToken token) {
     try {
       const bool wasConnected = client->IsConnected();
-      switch (ReconnectIfRequired()) {
+      switch (ReconnectIfRequired(token)) {
         case ReconnectionResult::StillConnected:
           PublishSubscriptions(CurrentOptions().ConnectionCheckInterval, token);
           break;
@@ -220,10 +263,13 @@ struct ManagedCore : std::enable_shared_from_this<ManagedCore> {
         case ReconnectionResult::Recovered:
           StartPublishing();
           break;
-        case ReconnectionResult::NotConnected:
+        case ReconnectionResult::NotConnected: {
           StopPublishing();
           qm::ManualResetSignal never;
           never.Wait(CurrentOptions().AutoReconnectDelay, token);
+          break;
+        }
+        case ReconnectionResult::Stopped:
           break;
       }
       if (client->IsConnected() != wasConnected) {
@@ -238,16 +284,18 @@ struct ManagedCore : std::enable_shared_from_this<ManagedCore> {
     }
   }
 
-  ReconnectionResult ReconnectIfRequired() {
+  ReconnectionResult ReconnectIfRequired(CancellationToken token) {
     if (client->IsConnected()) return ReconnectionResult::StillConnected;
+    connectionEnds->WaitSettled(token);
     std::optional<qm::mqtt::ConnectResult> result;
     std::exception_ptr failure;
     try {
-      const auto connectOptions = *CurrentOptions().ClientOptions;
       // Not tied to the loop's token: a stop waits for an attempt in progress.
       CancellationSource timeout;
-      timeout.CancelAfter(connectOptions.communicationTimeout);
-      result = AwaitBlocking(client->ConnectAsync(connectOptions, timeout.Token()), abort.Token());
+      auto connecting = BeginConnect(token, timeout);
+      if (!connecting) return ReconnectionResult::Stopped;
+      result = AwaitBlocking(*connecting, abort.Token());
+      connectionEnds->Opened();
       if (result->resultCode != qm::mqtt::ReasonCode::kSuccess) {
         throw CommunicationError(
             qm::text::Format("Client connected but server denied connection with reason '{0}'.",
@@ -267,6 +315,18 @@ struct ManagedCore : std::enable_shared_from_this<ManagedCore> {
       log.Error("Error exception while maintaining connection.", std::current_exception());
     }
     return ReconnectionResult::NotConnected;
+  }
+
+  // Begins a connect unless the loop has been stopped. Checked and begun under the lock that a
+  // stop takes to end the loop, so a stop either comes first and no attempt goes out, or waits
+  // for this attempt.
+  std::optional<Task<qm::mqtt::ConnectResult>> BeginConnect(const CancellationToken& token,
+                                                            CancellationSource& timeout) {
+    std::lock_guard lock(stateLock);
+    if (!connectionCancellation || token.IsCancellationRequested()) return std::nullopt;
+    const auto& connectOptions = *options->ClientOptions;
+    timeout.CancelAfter(connectOptions.communicationTimeout);
+    return client->ConnectAsync(connectOptions, timeout.Token());
   }
 
   void PublishSubscriptions(qm::Clock::Duration timeout, CancellationToken token) {

@@ -6,6 +6,9 @@
 // by a publisher thread while connected and kept across losses, and a table of one subscribe
 // request per topic, sent from the loop and sent again, one SUBSCRIBE each, after every
 // reconnection without a stored session, so that each topic keeps its subscription identifier.
+// After a lost connection the loop connects again only once the handlers of `DisconnectedAsync`
+// have run for it, so that a handler that stops the client (a server's DISCONNECT that ends it)
+// is never overtaken by a new connection.
 //
 // Threads. Any thread may call the operations. The loop and the publisher have a dedicated
 // thread each and raise this client's own events there, awaiting each raise; the inner client's

@@ -258,12 +258,45 @@ TEST_F(MessagingClientTest, AnAdministrativeDisconnectStopsTheClientBeforeTheEve
   EXPECT_EQ(startedAtEvent->load(), 0);
   EXPECT_TRUE(runtime.Logged(
       "disconnected from mqtt server, reason: AdministrativeAction kicked, wasConnected: True"));
-  // The loop runs on while the event is on its way, so one reconnection may already be under
-  // way when the stop comes (the stop waits for it); after the stop, none follows.
-  const auto connections = broker.Snapshot().connections;
-  EXPECT_LE(connections, 2);
   runtime.Clock().Advance(std::chrono::seconds(30));
-  EXPECT_EQ(broker.Snapshot().connections, connections);
+  EXPECT_EQ(broker.Snapshot().connections, 1);
+}
+
+TEST_F(MessagingClientTest, NoConnectionOvertakesAnAdministrativeDisconnectThatIsHeldUp) {
+  auto& managed = client->ManagedClient();
+  // The MQTT client raises its events one at a time: the disconnect waits behind a message whose
+  // handler ends only when told, while the loop finds the connection gone.
+  qm::TaskCompletionSource<void> release;
+  Lines seen;
+  bag += managed.ApplicationMessageReceivedAsync().Subscribe(
+      [release, &seen](qm::mqtt::ReceivedMessage) {
+        seen.Add("message");
+        return release.Task();
+      });
+  bag += managed.ConnectionStateChangedAsync().Subscribe([&seen] {
+    seen.Add("state changed");
+    return qm::CompletedTask();
+  });
+  client->OpenSubscribingConnection("s");
+  ASSERT_EQ(FailureText(client->ConnectAsUser(42, "tok")), "");
+  ASSERT_TRUE(BrokerSees([](const Record& r) { return r.subscribes.size() == 1; }));
+  const auto changes = seen.Count("state changed");
+  ASSERT_TRUE(broker.SendPublish("c/s", "held", {1}));
+  ASSERT_TRUE(seen.WaitFor("message"));
+  ASSERT_TRUE(broker.SendDisconnect(152, "kicked"));
+  // The loop's check finds the connection gone; its next pass would connect at once.
+  ASSERT_TRUE(StepUntil(runtime.Clock(), [&] { return seen.Count("state changed") > changes; }));
+  EXPECT_FALSE(
+      broker.WaitFor([](const Record& r) { return r.connections > 1; }, std::chrono::seconds(1)));
+
+  release.TrySetResult();
+  ASSERT_TRUE(events.WaitFor("disconnected 152 true"));
+  runtime.Clock().Advance(std::chrono::seconds(30));
+  const auto record = broker.Snapshot();
+  EXPECT_EQ(record.connections, 1);
+  EXPECT_EQ(record.subscribes.size(), 1u);
+  EXPECT_EQ(events.Count("connected"), 1u);
+  EXPECT_FALSE(managed.IsStarted());
 }
 
 TEST_F(MessagingClientTest, ADisconnectBeforeAnyConnectDropsReceiversButKeepsTheirRequests) {
