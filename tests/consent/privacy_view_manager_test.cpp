@@ -264,13 +264,22 @@ TEST_F(ConsentTest, GrantStatesAreWrittenOffTheMainThreadAndTheLastClickWins) {
 }
 
 TEST_F(ConsentTest, TheLoadingOverlayShowsOnlyWhenAsked) {
+  // Whether the overlay is up while the activity is asked for the document.
+  std::vector<bool> shownAtFetch;
+  bridge_.DefineClass("com.quillmarsh.sample.MainActivity")
+      .Method("callGetProtocolsJson", [&shownAtFetch](qm::sandbox::FakeJavaCall&) {
+        const auto* loading = ZaraDuz::LoadingManager::TryInstance();
+        shownAtFetch.push_back(loading && loading->Owner().ActiveSelf());
+        return qm::java::JavaValue(std::string(kDocument));
+      });
   PutDistro(true);
   Agreement::V1::IsNeedLoading(false);
   RunSetup();
   EXPECT_EQ(ZaraDuz::LoadingManager::TryInstance(), nullptr);
   Agreement::V1::IsNeedLoading(true);
   RunSetup();
-  // Shown for the fetch, then hidden once the step completes.
+  EXPECT_EQ(shownAtFetch, (std::vector<bool>{false, true}));
+  // Hidden once the step completes.
   auto* loading = ZaraDuz::LoadingManager::TryInstance();
   ASSERT_NE(loading, nullptr);
   EXPECT_FALSE(loading->Owner().ActiveSelf());
