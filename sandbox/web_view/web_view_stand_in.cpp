@@ -94,9 +94,7 @@ void StandInWebView::SetListener(std::weak_ptr<ports::WebViewListener> listener)
 
 void StandInWebView::Load(const std::string& url, bool encode, const std::string& readAccessUrl) {
   Record(fmt::format("Load({},{},{})", url, Flag(encode), readAccessUrl));
-  url_ = url;
-  html_.clear();
-  SetStatus(spinner_ ? "Loading…" : "", "Waiting for the page to answer.");
+  OpenPage(url);
 }
 
 void StandInWebView::LoadHtml(const std::string& html, const std::string& baseUrl,
@@ -105,6 +103,13 @@ void StandInWebView::LoadHtml(const std::string& html, const std::string& baseUr
   url_ = baseUrl;
   html_ = html;
   SetStatus(spinner_ ? "Loading…" : "", fmt::format("A page of {} bytes of HTML.", html.size()));
+  Started();
+}
+
+void StandInWebView::Started() {
+  if (destroyed_) return;
+  auto self = shared_from_this();
+  if (auto listener = listener_.lock()) listener->OnPageStarted(url_);
 }
 
 bool StandInWebView::Show(bool fade, ports::WebViewEdge edge, double duration) {
@@ -224,6 +229,19 @@ std::vector<std::string> StandInWebView::PendingScripts() const {
   return scripts;
 }
 
+bool StandInWebView::Navigate(const std::string& url) {
+  if (destroyed_) return false;
+  OpenPage(url);
+  return true;
+}
+
+void StandInWebView::OpenPage(const std::string& url) {
+  url_ = url;
+  html_.clear();
+  SetStatus(spinner_ ? "Loading…" : "", "Waiting for the page to answer.");
+  Started();
+}
+
 bool StandInWebView::FinishLoading(int statusCode) {
   if (destroyed_) return false;
   SetStatus(HostOf(url_), fmt::format("Page loaded ({}).", statusCode));
@@ -241,10 +259,11 @@ bool StandInWebView::FailLoading(int errorCode, const std::string& errorMessage,
   return true;
 }
 
-bool StandInWebView::OpenMessageUrl(const std::string& url) {
+bool StandInWebView::OpenMessageUrl(const std::string& url, std::optional<std::string> pageUrl) {
   if (destroyed_) return false;
   auto self = shared_from_this();
-  const auto message = ports::ParseWebViewMessage(url);
+  auto message = ports::ParseWebViewMessage(url);
+  message.pageUrl = pageUrl.value_or(url_);
   if (auto listener = listener_.lock()) listener->OnMessageReceived(message);
   return true;
 }

@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,10 +62,15 @@ class StandInWebView final : public ports::WebView,
   void Destroy() override;
 
   // --- The page's side. Each answers false when the view is destroyed (or has nothing to do).
+  // The page moves on by itself (a link, a redirect, a script): the view starts loading `url`
+  // and tells the listener, as `Load` does; `FinishLoading` ends it.
+  bool Navigate(const std::string& url);
   bool FinishLoading(int statusCode = 200);
   bool FailLoading(int errorCode, const std::string& errorMessage, const std::string& payload = "");
-  // A page script opens `url`: the view parses it and hands the message on.
-  bool OpenMessageUrl(const std::string& url);
+  // A page script opens `url`: the view parses it and hands the message on, from the page it
+  // is on (the one loading, once a load has started), or from `pageUrl` when given: a page that
+  // is being left can still send.
+  bool OpenMessageUrl(const std::string& url, std::optional<std::string> pageUrl = std::nullopt);
   // The close button (or the back key): asks the listener, and closes when it agrees.
   bool PressClose();
   // Answers the oldest script not yet answered.
@@ -94,6 +100,9 @@ class StandInWebView final : public ports::WebView,
   void Record(std::string call);
   void SetStatus(const std::string& status, const std::string& body);
   void ApplyFrame();
+  void OpenPage(const std::string& url);
+  // Tells the listener that the page at `url_` began to load.
+  void Started();
 
   std::shared_ptr<std::vector<std::string>> calls_;
   std::shared_ptr<const int> logLevel_;

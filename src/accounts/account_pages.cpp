@@ -50,6 +50,25 @@ std::optional<std::string> OriginOf(std::string_view address) {
   return Origin(*url);
 }
 
+// The origin of the account pages: another page gets neither the token nor a say.
+class TrustedOrigin {
+ public:
+  explicit TrustedOrigin(const std::string& endpoint) : origin_(OriginOf(endpoint)) {}
+
+  bool Holds(const std::string& address) const { return origin_ && OriginOf(address) == origin_; }
+  // The page that sent the message is on the origin, and the view has not begun to leave it: a
+  // page that is being left, or one that is loading in its place, has no say.
+  bool Sent(const WebViewClient& view, const WebViewClient::JSMessage& message) const {
+    if (Holds(message.PageUrl) && Holds(view.CurrentUrl())) return true;
+    qm::Log::Warning("A message from a page that is not an account page is ignored: " +
+                     message.Path);
+    return false;
+  }
+
+ private:
+  std::optional<std::string> origin_;
+};
+
 // The endpoint the pages come from: the test one when the shared client talks to the internal
 // test domain (an empty domain matches nothing).
 std::string Endpoint(const Core::QuillmarshServiceCore& core) {
@@ -109,7 +128,14 @@ std::string SignInScript(const std::string& token) {
   return "!document ? window.onload = function() { " + cookie + " } : " + cookie;
 }
 
-void RunScript(WebViewClient& client, const std::string& script) {
+// Runs the script that holds the token, while the view is on the origin: a navigation away
+// changes the view's page as soon as it starts.
+void RunSignInScript(WebViewClient& client, const TrustedOrigin& trusted,
+                     const std::string& script) {
+  if (!trusted.Holds(client.CurrentUrl())) {
+    qm::Log::Warning("The page left the account pages: the sign-in script is not run");
+    return;
+  }
   client.EvaluateJavaScript(script, [](WebViewClient&, const WebViewClient::JSEvaluateResult& r) {
     // The result would be the cookie text, with the token in it: only its code is logged.
     qm::Log::Info(r.IsOk ? "执行 JS 成功 " + r.ResultCode : std::string("执行 JS 失败"));
@@ -172,29 +198,25 @@ void OpenBindingPage(const std::shared_ptr<Core::QuillmarshServiceCore>& core,
                      const std::string& path) {
   auto client = core->WebViewClient();
   const auto endpoint = Endpoint(*core);
-  const auto origin = OriginOf(endpoint);
+  const TrustedOrigin trusted(endpoint);
   const auto script = SignInScript(core->Context()->Token().value_or(""));
   auto page = std::make_shared<BindingPage>();
   page->kind = kind;
   handlers.Clear();
-  // On the endpoint's origin only: another page gets neither the token nor a say.
-  auto trusted = [origin](const std::string& address) {
-    return origin && OriginOf(address) == origin;
-  };
   auto loaded = std::make_shared<qm::Subscription>();
   *loaded = client->OnPageLoadFinish.Subscribe(
       [loaded, script, trusted](WebViewClient& view, int status, const std::string& url) {
         qm::Log::Info("webview load finish WebViewClient" + ClientText(view) +
                       " ,statusCode:" + std::to_string(status) + " url:" + url);
-        if (!trusted(url)) return;
+        if (!trusted.Holds(url)) return;
         loaded->Reset();  // the first load of the page only
-        RunScript(view, script);
+        RunSignInScript(view, trusted, script);
       });
   handlers += client->OnJSMessageReceived.Subscribe(
       [page, script, trusted](WebViewClient& view, const WebViewClient::JSMessage& message) {
         qm::Log::Info("webview message received WebViewClient" + ClientText(view) +
                       ", message: " + message.Path);
-        if (!trusted(view.CurrentUrl())) return;
+        if (!trusted.Sent(view, message)) return;
         const auto action = Arg(message, "action-name").value_or("");
         if (message.Path == "send-message" && action == "bind-" + page->kind + "-success") {
           page->state = "0";
@@ -226,7 +248,7 @@ void OpenBindingPage(const std::shared_ptr<Core::QuillmarshServiceCore>& core,
                         "-failure message, detatils:" + page->resultData.value_or(""));
         } else if (message.Path == "refresh-token") {
           qm::Log::Info("received refresh-token message, login again");
-          RunScript(view, script);
+          RunSignInScript(view, trusted, script);
         }
       });
   auto* bag = &handlers;  // a runtime slot's member: it outlives the client's handlers
@@ -262,22 +284,19 @@ void AccountSdk::BindEmail() {
 void AccountSdk::LogOff() {
   auto client = core_->WebViewClient();
   const auto endpoint = Endpoint(*core_);
-  const auto origin = OriginOf(endpoint);
+  const TrustedOrigin trusted(endpoint);
   const auto script = SignInScript(core_->Context()->Token().value_or(""));
   auto& handlers = Handlers().logOff;
   handlers.Clear();
-  auto trusted = [origin](const std::string& address) {
-    return origin && OriginOf(address) == origin;
-  };
   handlers += client->OnPageLoadFinish.Subscribe(
       [script, trusted](WebViewClient& view, int status, const std::string& url) {
         qm::Log::Info("webview loaq finish WebViewClient" + ClientText(view) +
                       " ,statusCode:" + std::to_string(status) + " url:" + url);
-        if (trusted(url)) RunScript(view, script);
+        if (trusted.Holds(url)) RunSignInScript(view, trusted, script);
       });
   handlers += client->OnJSMessageReceived.Subscribe(
       [script, trusted](WebViewClient& view, const WebViewClient::JSMessage& message) {
-        if (!trusted(view.CurrentUrl())) return;
+        if (!trusted.Sent(view, message)) return;
         if (message.Path == "logoff-finished") {
           const auto state = Arg(message, "type").value_or("unknown");
           qm::Log::Info("received logoff-finished message, state:" + state);
@@ -286,7 +305,7 @@ void AccountSdk::LogOff() {
           AccountSdkController::LogoutAll();
         } else if (message.Path == "refresh-token") {
           qm::Log::Info("received refresh-token message, login again");
-          RunScript(view, script);
+          RunSignInScript(view, trusted, script);
         }
       });
   auto* bag = &handlers;

@@ -171,6 +171,9 @@ class WebViewClient::ViewEvents final : public qm::ports::WebViewListener {
   void OnMessageReceived(const qm::ports::WebViewMessage& message) override {
     if (auto client = client_.lock()) (*client)->OnMessageReceived(message);
   }
+  void OnPageStarted(const std::string& url) override {
+    if (auto client = client_.lock()) (*client)->OnPageStarted(url);
+  }
   void OnPageFinished(int statusCode, const std::string& url) override {
     if (auto client = client_.lock()) (*client)->OnPageFinished(statusCode, url);
   }
@@ -553,8 +556,13 @@ void WebViewClient::OnMessageReceived(const qm::ports::WebViewMessage& message) 
   }
   ModuleLog("Webview 收到来自JS的消息 message.Path:" + message.path +
             " message.Scheme:" + message.scheme + " message.RawMessage:" + message.rawMessage);
-  OnJSMessageReceived.Raise(
-      *this, JSMessage{message.rawMessage, message.scheme, message.path, message.args});
+  OnJSMessageReceived.Raise(*this, JSMessage{message.rawMessage, message.scheme, message.path,
+                                             message.args, message.pageUrl});
+}
+
+void WebViewClient::OnPageStarted(const std::string& url) {
+  // The page being left has no say from here on.
+  currentUrl_ = url;
 }
 
 void WebViewClient::OnPageFinished(int statusCode, const std::string& url) {

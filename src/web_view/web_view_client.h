@@ -60,12 +60,15 @@ class WebViewClient {
   static constexpr std::string_view Version = "1.0.2";
   static constexpr std::string_view TAG = "WebviewProxy";
 
-  // One page message. Copies share `Args`, the view's map.
+  // One page message. Copies share `Args`, the view's map. `PageUrl` is the page that sent it
+  // ("" when the view cannot tell): a handler that acts for one site checks it, and the view's
+  // `CurrentUrl()`, which a navigation away changes as soon as it starts.
   struct JSMessage {
     std::string RawMessage;
     std::string Scheme;
     std::string Path;
     std::shared_ptr<qm::ports::WebViewArgs> Args;
+    std::string PageUrl;
   };
   struct JSEvaluateResult {
     bool IsOk = false;
@@ -109,7 +112,8 @@ class WebViewClient {
 
   // A view has been shown and not yet released.
   bool IsShowing() const { return isShowing_; }
-  // The page the view is on: the URL last loaded, then the one last finished; "" without a view.
+  // The page the view is on: the URL last loaded, then the one whose load last started or
+  // finished; "" without a view.
   const std::string& CurrentUrl() const { return currentUrl_; }
   const WebviewSetting& Setting() const { return setting_; }
   qm::engine::GameObject* Go() const { return go_.TryGet(); }
@@ -152,6 +156,7 @@ class WebViewClient {
   void RestoreScreenOrientation();
   bool OnShouldClose();
   void OnMessageReceived(const qm::ports::WebViewMessage& message);
+  void OnPageStarted(const std::string& url);
   void OnPageFinished(int statusCode, const std::string& url);
   void OnLoadingError(int errorCode, const std::string& errorMessage, const std::string& payload);
   // The view, or null after the warning "Webview is null".

@@ -139,6 +139,51 @@ TEST_F(AccountPagesTest, AnotherOriginGetsNoTokenAndNoSay) {
   EXPECT_TRUE(Page().PendingScripts().empty());
 }
 
+// A link or a redirect away: the trust ends when the navigation starts. Neither the page being
+// loaded nor the one being left gets the token or a say; a message that no page claims is
+// nobody's.
+TEST_F(AccountPagesTest, APageBeingLeftOrLoadedInItsPlaceHasNoSay) {
+  int logoffs = 0;
+  SdkEvents::All().LogoffAction.Add([&](bool, const Sdk::LogOffExtra&) { ++logoffs; });
+  const std::string foreign = "https://elsewhere.example/phish";
+  const std::string success = "qmsdk://send-message?action-name=bind-phone-success&data=" +
+                              Data(R"({"phone":"+1 5550000"})");
+  struct Case {
+    const char* name;
+    std::string message;
+    std::optional<std::string> from;  // the sender; the loading page when unset
+  };
+  const Case cases[] = {
+      {"the loading page asks for the token", "qmsdk://refresh-token", std::nullopt},
+      {"the page being left asks for it", "qmsdk://refresh-token", std::string(kEndpoint)},
+      {"the loading page reports a binding", success, std::nullopt},
+      {"the loading page reports a deletion", "qmsdk://logoff-finished", std::nullopt},
+      {"the page being left reports a deletion", "qmsdk://logoff-finished",
+       std::string(kEndpoint) + "/new-logoff-account"},
+  };
+  for (const bool deletion : {false, true}) {
+    deletion ? sdk->LogOff() : sdk->BindPhone();
+    ASSERT_TRUE(Page().FinishLoading());
+    ASSERT_TRUE(Page().AnswerScript("0"));
+    ASSERT_TRUE(Page().Navigate(foreign));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (deletion ? " (deletion page)" : " (phone page)"));
+      ASSERT_TRUE(Page().OpenMessageUrl(c.message, c.from));
+      EXPECT_TRUE(Page().PendingScripts().empty());
+    }
+    // Back on the account pages: a page there has its say again, and a message whose sender the
+    // view cannot tell has none.
+    ASSERT_TRUE(Page().Navigate(std::string(kEndpoint) + "/bind-phone"));
+    ASSERT_TRUE(Page().OpenMessageUrl("qmsdk://refresh-token", ""));
+    EXPECT_TRUE(Page().PendingScripts().empty());
+    ASSERT_TRUE(Page().OpenMessageUrl("qmsdk://refresh-token"));
+    EXPECT_EQ(Page().PendingScripts().size(), 1u);
+    Page().PressClose();
+  }
+  EXPECT_EQ(binds, (std::vector<std::string>{"2 Cancel"}));  // the close, and no success
+  EXPECT_EQ(logoffs, 0);
+}
+
 TEST_F(AccountPagesTest, TheDeletionPageLogsOutOnceAndLetsGoWhenReleased) {
   int logoffs = 0;
   std::string state;

@@ -68,6 +68,7 @@ TEST_F(WebViewTest, PageMessagesReachTheListenersWithTheDecryptedArgument) {
   EXPECT_EQ(seen[0].Scheme, "qmwv");
   EXPECT_EQ(seen[0].Args->at("data"), secret);
   EXPECT_EQ(seen[0].Args->at("from"), "page");
+  EXPECT_EQ(seen[0].PageUrl, "https://example.test/promo");  // the sender, as the view tells it
   EXPECT_TRUE(seen[0].Args->contains("promote_custom_data"));
   EXPECT_TRUE(runtime_.Logged("Webview 收到来自JS的消息 message.Path:promote message.Scheme:qmwv"));
 
@@ -113,8 +114,10 @@ TEST_F(WebViewTest, PageLoadsAndErrorsAreRaisedWithTheWrapper) {
       [&](WebViewClient&, int code, const std::string& text) { failed.emplace_back(code, text); });
   client->Load("https://example.test/start");
   ASSERT_TRUE(Live().FinishLoading(200));
-  // The page moved on by itself: the wrapper reports where it is now.
-  Live().Load("https://example.test/next", true, "");
+  // The page moved on by itself: the wrapper reports where it is now, from the navigation's
+  // start.
+  ASSERT_TRUE(Live().Navigate("https://example.test/next"));
+  EXPECT_EQ(client->CurrentUrl(), "https://example.test/next");
   ASSERT_TRUE(Live().FinishLoading(404));
   ASSERT_TRUE(Live().FailLoading(-6, "net::ERR_CONNECTION_REFUSED", "{}"));
   EXPECT_EQ(finished,

@@ -60,12 +60,16 @@ struct WebViewMessage {
   std::string scheme;
   std::string path;
   std::shared_ptr<WebViewArgs> args;  // null when the URL had no scheme separator
+  // The address of the page whose script sent it, as the view knows it when the message arrives;
+  // empty when the view cannot tell, and then no page is trusted with it.
+  std::string pageUrl;
 };
 
 // Splits a message URL as every view does: the scheme at "://", else ":/", else ":"; the rest at
 // "?" into the path (trailing "/" removed) and the arguments ("a=1&b=2"; a further "?" ends them;
 // a pair without "=" is ignored; a second "=" ends the value; repeated keys join with ",").
 // Path, keys and values are URL-unescaped. A URL without any separator gives only the raw text.
+// `pageUrl` is left for the view to fill.
 WebViewMessage ParseWebViewMessage(std::string_view url);
 
 // What a script evaluation reports: "0" for success, else an error code.
@@ -81,6 +85,9 @@ class WebViewListener {
   // The close button or the back key: true lets the view close.
   virtual bool OnShouldClose() = 0;
   virtual void OnMessageReceived(const WebViewMessage& message) = 0;
+  // A navigation began, whoever started it (a load, a link, a redirect, a script): `url` is the
+  // page the view is going to. Called before any message of that page.
+  virtual void OnPageStarted(const std::string& url) = 0;
   virtual void OnPageFinished(int statusCode, const std::string& url) = 0;
   virtual void OnLoadingError(int errorCode, const std::string& errorMessage,
                               const std::string& payload) = 0;
