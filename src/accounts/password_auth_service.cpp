@@ -130,22 +130,28 @@ const Utils::UiParent& CloudSaveParent() {
   return Utils::AccountUiParents::Current().ShowLoadingCloudSaveParent;
 }
 
-// A sign-up moves the status while it runs, but never away from a signed-in state; a failure
-// puts back what was there.
+// A sign-up moves the status while it runs, but never away from a signed-in state. A failure
+// undoes only its own move, and only while that move still stands: a login or logout in the
+// meantime is kept, and a signed-in state is never put back (its session may have ended).
 class SignUpStatus {
  public:
   explicit SignUpStatus(std::shared_ptr<Sdk::SdkState> state)
       : state_(std::move(state)), before_(state_->Status) {
-    Set(LoginStatus::Registing);
+    moved_ = Set(LoginStatus::Registing);
   }
-  void Set(LoginStatus status) {
-    if (state_->Status != LoginStatus::LoggedIn) state_->Status = status;
+  bool Set(LoginStatus status) {
+    if (state_->Status == LoginStatus::LoggedIn) return false;
+    state_->Status = status;
+    return true;
   }
-  void Restore() { Set(before_); }
+  void Restore() {
+    if (moved_ && state_->Status == LoginStatus::Registing) state_->Status = before_;
+  }
 
  private:
   std::shared_ptr<Sdk::SdkState> state_;
   LoginStatus before_;
+  bool moved_ = false;
 };
 
 bool PhoneRequired(const ZaraDuz::Config::GameConfig& config) {
@@ -430,12 +436,13 @@ qm::Task<ResultPair> PasswordAuthService::EmailAccountBindPhone(std::string phon
   args.UpdateInput.emplace().Phone = std::move(phone);
   args.DoubleCheck.emplace().Password = std::move(password);
   args.DoubleCheck->VerificationCode = std::move(code);
+  // The number goes to the account that asked, not to whoever is signed in when the reply comes.
+  const auto user = manager->State->User;
   auto outcome =
       co_await Capture(manager->Client->UserProfile->UpdatePasswordAuthInfoAsync(std::move(args)));
-  manager = Manager();
   if (outcome.value) {
     qm::Log::Info("EmailAccountBindPhone result true");
-    manager->State->User->Phone = outcome.value->User ? outcome.value->User->Phone : std::nullopt;
+    user->Phone = outcome.value->User ? outcome.value->User->Phone : std::nullopt;
     const auto text = Term("cloudsave/bind_phone_success", "手机号绑定成功");
     CommonUiUtil::ShowDialogWindow(
         CloudSaveParent(), Term("cloudsave/msg", "通知"), text,

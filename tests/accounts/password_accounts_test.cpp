@@ -6,6 +6,7 @@
 #include "accounts/account_sdk.h"
 #include "accounts/account_sdk_controller.h"
 #include "accounts/account_ui_parents.h"
+#include "accounts/cloud_save_ui_util.h"
 #include "accounts_fixture.h"
 
 namespace Quillmarsh::Services::Accounts::testing {
@@ -36,9 +37,11 @@ class PasswordAccountsTest : public AccountsTest {
       cancel_ = cancel.second;
     });
     actions.ShowDialogAction.Add([this](const auto&, const std::string&, const std::string& content,
-                                        const Utils::UiAction& ok, const Utils::UiAction&, auto) {
+                                        const Utils::UiAction& ok, const Utils::UiAction& cancel,
+                                        auto) {
       dialogs.push_back(content);
       confirm = ok;
+      cancel_ = cancel;
     });
     actions.WaitSmsTextAction.Add([this](float seconds) { countdowns.push_back(seconds); });
     SdkEvents::All().SignUpResultAction.Add([this](const Sdk::AccountResult& r) {
@@ -83,6 +86,13 @@ class PasswordAccountsTest : public AccountsTest {
   void SignUp() {
     ASSERT_TRUE(SendCode(kPhone).first);
     ASSERT_TRUE(Run(C::PhoneRegiste(kPhone, CodeSentTo(kPhone), kPassword, kPassword)).first);
+  }
+  void SignUpAndIn() {
+    SignUp();
+    ASSERT_TRUE(Run(C::EmailOrPhoneLogin(kPhone, kPassword)).first);
+  }
+  static std::string ErrorBody(int code) {
+    return R"({"error":)" + std::to_string(code) + R"(,"msg":"refused"})";
   }
 
   std::shared_ptr<AccountSdk> sdk;
@@ -184,6 +194,147 @@ TEST_F(PasswordAccountsTest, AFailedSignUpPutsTheStatusBackAndNeverLeavesASigned
   ASSERT_TRUE(Run(C::EmailOrPhoneLogin(kPhone, kPassword)).first);
   Run(C::EmailRegiste("other@b.cn", "", kPassword, kPassword));
   EXPECT_EQ(manager->State->Status, Sdk::LoginStatus::LoggedIn);
+}
+
+// A player signed in, started a sign-up, and signed out before its failing reply: the sign-up
+// moved nothing, so it puts nothing back, and the player stays signed out.
+TEST_F(PasswordAccountsTest, ARequestAnsweredAfterASignOutLeavesTheSignedOutStateAlone) {
+  SignUpAndIn();
+  Reply("/UserAuth/RegisterByPhone", 400, ErrorBody(1));
+  Reply("/UserAuth/RegisterByEmail", 400, ErrorBody(1));
+  auto& service = C::Service();
+  const std::function<qm::Task<ResultPair>()> signUps[] = {
+      [&] { return service.RegisterByPhone("+86 13900000000", "123456", kPassword); },
+      [&] { return service.RegisterByEmail("other@b.cn", kPassword); },
+  };
+  for (std::size_t i = 0; i < std::size(signUps); ++i) {
+    SCOPED_TRACE(i);
+    if (i > 0) {
+      runtime.Clock().Advance(std::chrono::seconds(10));  // past the login's click limit
+      ASSERT_TRUE(Run(C::EmailOrPhoneLogin(kPhone, kPassword)).first);
+    }
+    auto signUp = signUps[i]();
+    C::LogoutAll();  // before the reply is handled
+    EXPECT_EQ(Run(std::move(signUp)).second, "该账号已经被注册了");
+    EXPECT_EQ(manager->State->Status, Sdk::LoginStatus::UnLogin);
+    EXPECT_FALSE(manager->HasLoggedIn());
+  }
+  // A failure still puts back its own move while nothing else moved the status.
+  auto failed = service.RegisterByEmail("other@b.cn", kPassword);
+  EXPECT_EQ(manager->State->Status, Sdk::LoginStatus::Registing);
+  Run(std::move(failed));
+  EXPECT_EQ(manager->State->Status, Sdk::LoginStatus::UnLogin);
+
+  // A phone bound by a reply that comes after the sign-out is the signed-out account's.
+  runtime.Clock().Advance(std::chrono::seconds(10));
+  ASSERT_TRUE(Run(C::EmailOrPhoneLogin(kPhone, kPassword)).first);
+  const auto before = manager->State->User;
+  Reply("/UserProfile/UpdatePasswordAuthInfo", 200, R"({"user":{"id":1,"phone":"+86 139"}})");
+  auto bind = service.EmailAccountBindPhone("+86 139", kPassword, "123456", false);
+  C::LogoutAll();
+  EXPECT_TRUE(Run(std::move(bind)).first);
+  EXPECT_EQ(manager->State->User->Phone, std::nullopt);
+  EXPECT_EQ(before->Phone, "+86 139");
+}
+
+// What each request's error codes tell the player; a code a table does not know, and a failure
+// without a code, give the operation's own failure text with the unknown-error text.
+TEST_F(PasswordAccountsTest, EachOperationTellsThePlayerWhatItsErrorCodeMeans) {
+  SignUpAndIn();
+  auto& service = C::Service();
+  using Start = std::function<qm::Task<ResultPair>()>;
+  const Start email = [&] { return service.RegisterByEmail("other@b.cn", kPassword); };
+  const Start phone = [&] { return service.RegisterByPhone(kPhone, "123456", kPassword); };
+  const Start resetByEmail = [&] { return service.ResetPasswordByEmail("a@b.cn", kPassword); };
+  const Start resetByPhone = [&] {
+    return service.ResetPasswordByPhone(kPhone, kPassword, "123456");
+  };
+  const Start bind = [&] {
+    return service.EmailAccountBindPhone("+86 13900000000", kPassword, "123456", false);
+  };
+  const Start toPhone = [&] {
+    return service.BaseChangeAccount("+86 13900000000", kPassword, "123456");
+  };
+  const Start toEmail = [&] { return service.BaseChangeAccount("new@b.cn", kPassword, "123456"); };
+  struct Case {
+    const char* path;
+    const Start& start;
+    int status;
+    int code;  // the reply's "error"; ignored for a status that carries none
+    std::string text;
+  };
+  const std::string unknown = "未知错误";
+  const Case cases[] = {
+      {"/UserAuth/RegisterByEmail", email, 400, 1, "该账号已经被注册了"},
+      {"/UserAuth/RegisterByEmail", email, 400, 3, "无法连接到服务器，请稍后重试"},
+      {"/UserAuth/RegisterByEmail", email, 400, 99, "注册失败:" + unknown},
+      {"/UserAuth/RegisterByPhone", phone, 400, 2, "验证码错误，请重新获取验证码"},
+      {"/UserAuth/RegisterByPhone", phone, 400, 3, "无法连接到服务器，请稍后重试"},
+      {"/UserAuth/RegisterByPhone", phone, 400, 99, "注册失败:" + unknown},
+      {"/UserAuth/ResetPasswordByEmail", resetByEmail, 400, 1, "该账号未注册，请注册后重试"},
+      {"/UserAuth/ResetPasswordByEmail", resetByEmail, 400, 2,
+       "重置密码失败：系统邮件无法送达到该邮箱，请联系客服人员"},
+      {"/UserAuth/ResetPasswordByEmail", resetByEmail, 400, 99, "重置密码失败:" + unknown},
+      {"/UserAuth/ResetPasswordByPhone", resetByPhone, 400, 2, "手机重置密码失败"},
+      {"/UserAuth/ResetPasswordByPhone", resetByPhone, 400, 3, "重置密码失败：验证码错误"},
+      {"/UserAuth/ResetPasswordByPhone", resetByPhone, 400, 99, "重置密码失败:" + unknown},
+      {"/UserProfile/UpdatePasswordAuthInfo", bind, 400, 1, "绑定手机号失败:缺少验证码"},
+      {"/UserProfile/UpdatePasswordAuthInfo", bind, 400, 4, "验证码错误，请重新获取验证码"},
+      {"/UserProfile/UpdatePasswordAuthInfo", bind, 400, 5, "绑定手机号失败:账号或密码错误"},
+      {"/UserProfile/UpdatePasswordAuthInfo", bind, 400, 8, "该手机号被占用，请更换手机号"},
+      {"/UserProfile/UpdatePasswordAuthInfo", bind, 400, 99, "绑定手机号失败:" + unknown},
+      {"/UserProfile/UpdatePasswordAuthInfo", bind, 503, 0, "绑定手机号失败:" + unknown},
+      {"/UserProfile/UpdatePasswordAuthInfo", toPhone, 400, 5, "密码错误"},
+      {"/UserProfile/UpdatePasswordAuthInfo", toPhone, 400, 8, "该手机号被占用，请更换手机号"},
+      {"/UserProfile/UpdatePasswordAuthInfo", toEmail, 400, 8, "该邮箱被占用，请更换邮箱"},
+      {"/UserProfile/UpdatePasswordAuthInfo", toEmail, 400, 99, "修改账户失败:" + unknown},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.status) + " " +
+                 std::to_string(c.code));
+    Reply(c.path, c.status, c.status == 400 ? ErrorBody(c.code) : "{}");
+    EXPECT_EQ(Run(c.start()), std::make_pair(false, c.text));
+  }
+  EXPECT_TRUE(manager->HasLoggedIn());
+}
+
+// An e-mail account that must have a phone and has none: the login's event waits for the
+// player's answer to the reminder, whether they go to bind a phone or put it off.
+TEST_F(PasswordAccountsTest, AnEmailLoginWithoutTheRequiredPhoneRemindsBeforeTellingTheGame) {
+  auto profiles = ZaraDuz::Util::Ref<ZaraDuz::Config::Profiles>::Make();
+  profiles->Phone = ZaraDuz::Util::Ref<ZaraDuz::Config::ProfileField>::Make();
+  profiles->Phone->Required = true;
+  manager->Config->Distro->Profiles = profiles;
+  std::function<void()> bindPhoneDone;
+  Utils::CloudSaveUiUtil::Actions().OpenBindPhoneViewAction.Add(
+      [&](const std::function<void()>& done) { bindPhoneDone = done; });
+  const std::string reminder =
+      "请在30天内绑定实际使用的手机号，若超期未绑定导致账号无法登录，请玩家自行负责";
+  ASSERT_TRUE(Run(C::EmailRegiste("reed@marsh.cn", "", kPassword, kPassword)).first);
+
+  ASSERT_TRUE(Run(C::EmailOrPhoneLogin("reed@marsh.cn", kPassword)).first);
+  EXPECT_EQ(dialogs.back(), reminder);
+  EXPECT_TRUE(logins.empty());
+  ASSERT_TRUE(cancel_);
+  cancel_();  // later
+  EXPECT_EQ(logins, (std::vector<std::string>{"ok"}));
+
+  C::LogoutAll();
+  runtime.Clock().Advance(std::chrono::seconds(10));
+  ASSERT_TRUE(Run(C::EmailOrPhoneLogin("reed@marsh.cn", kPassword)).first);
+  EXPECT_EQ(dialogs.back(), reminder);
+  confirm();  // to the binding view, which tells the game once it is done
+  EXPECT_EQ(logins.size(), 1u);
+  ASSERT_TRUE(bindPhoneDone);
+  bindPhoneDone();
+  EXPECT_EQ(logins, (std::vector<std::string>{"ok", "ok"}));
+
+  // A phone account is never reminded.
+  C::LogoutAll();
+  runtime.Clock().Advance(std::chrono::seconds(10));
+  SignUpAndIn();
+  EXPECT_EQ(logins.back(), "ok");
+  EXPECT_NE(dialogs.back(), reminder);
 }
 
 TEST_F(PasswordAccountsTest, BindingATakenPhoneFailsAndAFreeOneTakesTheReplysNumber) {
