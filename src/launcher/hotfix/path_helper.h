@@ -25,11 +25,20 @@ class PathHelper {
 
   // The common search, from `specifyVersionCode` (empty: the newest folder) down to older
   // package folders; `fallbackPath` when none has the file. `hotfixVersionCode` is raised to
-  // the version of the folder used.
+  // the version of the folder used. A folder tree that cannot be listed or looked at is logged
+  // with its path and gives `fallbackPath`.
   static std::string GetVersionLatestPath(const std::string& fileName, const std::string& dirName,
                                           const std::string& fallbackPath,
                                           std::string& hotfixVersionCode,
                                           std::string specifyVersionCode);
+
+  // The package folder's name ("124") of a path that the search gave inside a package folder;
+  // empty for any other path, such as the streaming assets' copy.
+  static std::string PackageVersionOf(const std::string& path);
+  // Takes a package whose module does not load out of the search: its folder, marker and all, is
+  // moved aside for deletion, so that the next online start downloads and unpacks it afresh. A
+  // folder that cannot be moved (logged) is passed over by the search until the process ends.
+  static void SetAsideDamagedPackage(const std::string& versionCode);
 
   // Both texts without their dots, as 32-bit integers (0 when they do not parse).
   static int VersionStringCompare(const std::string& a, const std::string& b);

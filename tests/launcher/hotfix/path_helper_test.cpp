@@ -76,6 +76,36 @@ TEST_F(PathHelperTest, ResourcesLookInsideThePackageFolders) {
             qm::engine::StreamingAssetsPath() + "/yoo/DefaultPackage/other.bundle");
 }
 
+TEST_F(PathHelperTest, ADamagedPackageLeavesTheSearchAndAnUnreadableTreeGivesTheFallback) {
+  for (const char* folder : {"124", "125", "126"})
+    Write(ModuleIn(folder), "m");
+  EXPECT_EQ(PathHelper::PackageVersionOf(ModuleIn("126")), "126");
+  EXPECT_EQ(PathHelper::PackageVersionOf(Fallback()), "");
+
+  // Moved aside, marker and all: gone from the tree.
+  PathHelper::SetAsideDamagedPackage("126");
+  EXPECT_FALSE(fs::exists(Host(Package(126))));
+  EXPECT_EQ(Latest(), ModuleIn("125"));
+
+  // A folder that cannot be moved stays, and the search passes over it.
+  const std::string removed = Constants::persistentDataPath() + "/.hotfix-removed";
+  ASSERT_TRUE(qm::testing::SettleOutsideWork(runtime.Get()));  // the pool's deletion of 126
+  fs::remove_all(Host(removed));
+  Write(removed, "in the way");
+  PathHelper::SetAsideDamagedPackage("125");
+  EXPECT_TRUE(runtime.Logged("Package folder " + Package(125) + " cannot be set aside"));
+  EXPECT_TRUE(fs::exists(Host(ModuleIn("125"))));
+  EXPECT_EQ(Latest(), ModuleIn("124"));
+  EXPECT_EQ(PathHelper::GetScriptLatestPath("Assembly-Orvane", "125"), ModuleIn("124"));
+
+  // A tree that cannot be listed: logged with its path, and the packed copy.
+  fs::remove_all(Host(Root()));
+  Write(Root(), "in the way");
+  EXPECT_EQ(Latest(), Fallback());
+  EXPECT_TRUE(runtime.Logged("The package folders of " + Root() + " cannot be searched ("));
+  EXPECT_TRUE(runtime.Logged(Host(Root()).string()));
+}
+
 TEST(PathHelper, UrlsAndVersionTexts) {
   EXPECT_EQ(PathHelper::PathToUrl("/data/data/app/files/x.bytes"),
             "file:///data/data/app/files/x.bytes");

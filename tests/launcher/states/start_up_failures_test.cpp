@@ -162,6 +162,129 @@ TEST_F(StartUpTest, ABadPackageEndsWithTheBuiltinModuleAndNothingWrittenOutsideI
   }
 }
 
+TEST_F(StartUpTest, AModuleThatDoesNotLoadIsSetAsideAndItsPackageIsFetchedAgain) {
+  InstallPhone();
+  const auto files = Files();
+  const auto good = MakePackage("package");
+  const auto image = ModuleImage("package");
+  const auto module = files / "hotfix/123/124/all" / kModuleFile;
+  struct Case {
+    std::string what;
+    std::string bytes;  // what the unpacked module is turned into
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"cut", image.substr(0, image.size() / 2), " is cut: "},
+      {"no ELF image", "garbage", " is not an ELF image"},
+      {"empty", "", " is not an ELF image"},
+  };
+  for (const auto& c : cases) {
+    Restart();
+    fs::remove_all(files);
+    InstallPhone();
+    Publish(good);
+    const auto fetched = CdnGets();
+    StartApp();
+    ASSERT_TRUE(FramesUntil([&] { return Done(); })) << c.what << " " << CurrentState();
+    ASSERT_EQ(Entries().back().module, "package") << c.what;
+    std::ofstream(module, std::ios::binary | std::ios::trunc) << c.bytes;
+
+    // The package is unpacked already, so offline play finds it, fails and goes on.
+    Restart();
+    InstallPhone();
+    StartApp();
+    ASSERT_TRUE(FramesUntil([&] { return Done(); })) << c.what << " " << CurrentState();
+    EXPECT_TRUE(runtime().Logged("[BuiltinEntry] LoadFromPath request url: file://" +
+                                 Common::Constants::RootVersioningPath() + "/124/all/" +
+                                 kModuleFile + " fail: Module " + kModuleFile + c.reason))
+        << c.what;
+    ASSERT_EQ(Entries().size(), 1u) << c.what;
+    EXPECT_EQ(Entries()[0].module, "builtin") << c.what;
+    EXPECT_EQ(Entries()[0].scriptVersionCode, "123") << c.what;
+    EXPECT_FALSE(fs::exists(files / "hotfix/123/124")) << c.what;
+    EXPECT_EQ(CdnGets(), fetched + 1) << c.what;
+
+    // The next online start downloads and unpacks it afresh.
+    Restart();
+    InstallPhone();
+    StartApp();
+    ASSERT_TRUE(FramesUntil([&] { return Done(); })) << c.what << " " << CurrentState();
+    EXPECT_EQ(CdnGets(), fetched + 2) << c.what;
+    ASSERT_EQ(Entries().size(), 1u) << c.what;
+    EXPECT_EQ(Entries()[0].module, "package") << c.what;
+    EXPECT_EQ(Entries()[0].scriptVersionCode, "124") << c.what;
+  }
+}
+
+TEST_F(StartUpTest, OfflinePlayPassesADamagedPackageForTheNextOlderOne) {
+  // Packages 124 (sound) and 125 (a module that does not load) on the phone; no description.
+  InstallPhone();
+  const auto package = [&](int versionCode) {
+    return Files() / "hotfix/123" / std::to_string(versionCode) / "all";
+  };
+  for (int versionCode : {124, 125}) {
+    fs::create_directories(package(versionCode));
+    std::ofstream(package(versionCode) / kModuleFile, std::ios::binary)
+        << (versionCode == 124 ? ModuleImage("package") : "garbage");
+  }
+  Constants::scriptHotfixMode() = 1;
+  StartApp();
+  ASSERT_TRUE(FramesUntil([&] { return Done(); })) << CurrentState();
+  EXPECT_TRUE(runtime().Logged("125/all/Assembly-Orvane.dll.bytes fail: Module "));
+  ASSERT_EQ(Entries().size(), 1u);
+  EXPECT_EQ(Entries()[0].module, "package");
+  EXPECT_EQ(Entries()[0].scriptVersionCode, "124");
+  EXPECT_FALSE(fs::exists(package(125)));
+  EXPECT_TRUE(fs::exists(package(124) / kModuleFile));
+}
+
+TEST_F(StartUpTest, AFolderTreeThatCannotBeSearchedIsLoggedAndTheBuiltinModuleRuns) {
+  InstallPhone();
+  const auto files = Files();
+  const auto package = MakePackage("package");
+  struct Case {
+    std::string what;
+    std::function<void()> damage;
+    std::string path;  // below F, named in the log
+  };
+  const std::vector<Case> cases = {
+      {"the hotfix folder is a file", [&] { std::ofstream(files / "hotfix") << "in the way"; },
+       "hotfix"},
+      {"the version folder is a file",
+       [&] {
+         fs::create_directories(files / "hotfix");
+         std::ofstream(files / "hotfix/123") << "in the way";
+       },
+       "hotfix/123"},
+      {"the hotfix folder cannot be looked at, also by the cleaning",
+       [&] { fs::create_directory_symlink("hotfix", files / "hotfix"); }, "hotfix"},
+      {"a package folder cannot be looked at",
+       [&] {
+         fs::create_directories(files / "hotfix/123");
+         fs::create_directory_symlink("124", files / "hotfix/123/124");
+       },
+       "hotfix/123/124"},
+  };
+  for (const auto& c : cases) {
+    for (const bool online : {true, false}) {
+      SCOPED_TRACE(online ? "online" : "offline");
+      Restart();
+      fs::remove_all(files);
+      InstallPhone();
+      Publish(package);
+      fs::create_directories(files);
+      c.damage();
+      if (!online) Constants::scriptHotfixMode() = 1;
+      StartApp();
+      ASSERT_TRUE(FramesUntil([&] { return Done(); })) << c.what << " " << CurrentState();
+      EXPECT_TRUE(runtime().Logged("cannot be searched")) << c.what;
+      EXPECT_TRUE(runtime().Logged((files / c.path).string())) << c.what;
+      ASSERT_EQ(Entries().size(), 1u) << c.what;
+      EXPECT_EQ(Entries()[0].module, "builtin") << c.what;
+    }
+  }
+}
+
 class DeveloperRoadTest : public StartUpTest {
  protected:
   void SetUp() override {
