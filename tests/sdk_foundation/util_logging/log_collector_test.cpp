@@ -168,6 +168,73 @@ TEST_F(LogCollectorTest, ConnectionFailuresPauseOnTheClockThenTheLinesAreLost) {
   EXPECT_EQ(raw.Accepted(), 3u);
 }
 
+// A null answer, as "null" or as no text, starts the next attempt at once; three lose the lines.
+// An error status drops them at once and silently.
+TEST_F(LogCollectorTest, NullAnswersAreTriedAgainAtOnceAndAnErrorStatusDropsTheLines) {
+  auto& timers = qm::TimerService::Current();
+  for (const auto* body : {"null", ""}) {
+    SCOPED_TRACE(body);
+    const auto path = std::string("/null-") + (*body ? "text" : "empty");
+    server_.Reply("POST", path, 200, body, "application/json");
+    const auto before = server_.RequestCount();
+    LogCollector collector;
+    collector.Start(server_.Url() + path, "s");
+    collector.ReceivedLog("unanswered");
+    collector.Flush();
+    // The clock stands still: no pause comes between the attempts.
+    ASSERT_TRUE(PumpUntil([&] {
+      return runtime_.Logged("Failed to upload log 1 to " + server_.Url() + path + "/s");
+    }));
+    EXPECT_EQ(server_.RequestCount(), before + 3);
+    EXPECT_EQ(timers.PendingCount(), 0u);
+  }
+
+  server_.Reply("POST", "/unavailable", 503, R"({"err":0,"msg":"ok"})", "application/json");
+  runtime_.ClearLines();
+  const auto before = server_.RequestCount();
+  LogCollector collector;
+  collector.Start(server_.Url() + "/unavailable", "s");
+  collector.ReceivedLog("dropped");
+  collector.Flush();
+  ASSERT_TRUE(server_.WaitForRequests(before + 1));
+  ASSERT_TRUE(PumpUntil([&] { return !collector.IsFlushing(); }));
+  runtime_.Clock().Advance(5s);
+  EXPECT_EQ(server_.RequestCount(), before + 1);
+  EXPECT_FALSE(runtime_.Logged("Failed to upload log"));
+  EXPECT_FALSE(runtime_.Logged("failed post to log server"));
+  // Not kept for a later upload either.
+  collector.ReceivedLog("next");
+  collector.Flush();
+  ASSERT_TRUE(server_.WaitForRequests(before + 2));
+  EXPECT_EQ(server_.Requests().back().body, "next");
+}
+
+// An answer that does not read is logged, and the next attempt follows after the pause.
+TEST_F(LogCollectorTest, AnAnswerThatDoesNotReadIsLoggedAndTriedAgainAfterThePause) {
+  server_.Reply("POST", "/html", 200, "<html>busy</html>", "text/html");
+  LogCollector collector;
+  collector.Start(server_.Url() + "/html", "s");
+  collector.ReceivedLog("unread");
+  collector.Flush();
+  auto& timers = qm::TimerService::Current();
+  std::size_t attempts = 0;
+  for (const auto pause : {339ms, 452ms, 565ms}) {
+    ++attempts;
+    // Logged just before the pause begins.
+    ASSERT_TRUE(PumpUntil([&] {
+      return runtime_.CountLogged("log upload: ") == static_cast<int>(attempts) &&
+             timers.PendingCount() == 1;
+    }));
+    runtime_.Clock().Advance(pause - 1ms);
+    EXPECT_EQ(server_.RequestCount(), attempts);
+    EXPECT_EQ(timers.PendingCount(), 1u);
+    runtime_.Clock().Advance(1ms);
+  }
+  ASSERT_TRUE(PumpUntil(
+      [&] { return runtime_.Logged("Failed to upload log 1 to " + server_.Url() + "/html/s"); }));
+  EXPECT_EQ(server_.RequestCount(), 3u);
+}
+
 // Holds the answers to POSTs of one path and frees them in turn: the n-th answer goes out once
 // `Open()` has been called n times, however late its handler starts to wait. (A release that
 // frees only the handlers already waiting would be lost when it came between the server's record
