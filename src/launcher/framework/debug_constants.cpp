@@ -17,10 +17,9 @@ qm::text::CultureInfo Culture() {
   return qm::text::DeviceCulture::Current().Culture();
 }
 
-[[noreturn]] void ThrowFormat(const ConstantField& field, std::string_view value,
-                              std::string_view kind) {
-  throw qm::ArgumentError("The value \"" + std::string(value) + "\" of " + field.name +
-                          " is not a valid " + std::string(kind));
+// The field and the kind it wants, never the value given.
+[[noreturn]] void ThrowFormat(const ConstantField& field, std::string_view kind) {
+  throw qm::ArgumentError("The value of " + field.name + " is not a valid " + std::string(kind));
 }
 
 }  // namespace
@@ -69,22 +68,22 @@ void SetValue(const ConstantField& field, std::string_view value) {
     switch (field.kind) {
       case ConstantKind::Boolean: {
         const auto parsed = qm::text::ParseBool(value);
-        if (!parsed) ThrowFormat(field, value, "Boolean");
+        if (!parsed) ThrowFormat(field, "Boolean");
         return [target, v = *parsed] { *static_cast<bool*>(target) = v; };
       }
       case ConstantKind::Int32: {
         const auto parsed = qm::text::ParseInt32(value, culture);
-        if (!parsed) ThrowFormat(field, value, "32-bit integer");
+        if (!parsed) ThrowFormat(field, "32-bit integer");
         return [target, v = *parsed] { *static_cast<std::int32_t*>(target) = v; };
       }
       case ConstantKind::Float: {
         const auto parsed = qm::text::ParseFloat(value, culture);
-        if (!parsed) ThrowFormat(field, value, "float");
+        if (!parsed) ThrowFormat(field, "float");
         return [target, v = *parsed] { *static_cast<float*>(target) = v; };
       }
       case ConstantKind::Double: {
         const auto parsed = qm::text::ParseDouble(value, culture);
-        if (!parsed) ThrowFormat(field, value, "double");
+        if (!parsed) ThrowFormat(field, "double");
         return [target, v = *parsed] { *static_cast<double*>(target) = v; };
       }
       case ConstantKind::Text:

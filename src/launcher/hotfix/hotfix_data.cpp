@@ -20,8 +20,7 @@ bool IsPlainName(const std::string& name) {
 
 void CheckName(const std::string& field, const std::string& value) {
   if (!IsPlainName(value)) {
-    throw qm::ArgumentError("Builtin.Common.HotfixFileInfo." + field + " \"" + value +
-                            "\" is not a plain file name");
+    throw qm::ArgumentError("Builtin.Common.HotfixFileInfo." + field + " is not a plain file name");
   }
 }
 

@@ -51,7 +51,7 @@ void SingletonCanvas::SetOrderCanvasText(const std::string& text) {
                            ? std::nullopt
                            : qm::text::ParseInt32(std::string_view(item).substr(colon + 1));
     if (!type || !order)
-      throw qm::ArgumentError("orderCanvas: \"" + item + "\" is not <CanvasType>:<order>");
+      throw qm::ArgumentError("orderCanvas: an item is not <CanvasType>:<order>");
     entries.push_back({*type, *order});
   }
   orderCanvas = std::move(entries);

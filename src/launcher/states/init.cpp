@@ -28,7 +28,7 @@ void Init::SetConstantStatic() {
   if (!Common::BuiltinSdkManager::TryGetParams("isConsole", text)) return;
   const auto value = qm::text::ParseBool(text);
   if (!value) {
-    throw qm::ArgumentError("The app parameter \"isConsole\" is no Boolean: \"" + text + "\"");
+    throw qm::ArgumentError("The app parameter \"isConsole\" is no Boolean");
   }
   if (*value) Constants::isConsole() = true;
 }

@@ -19,7 +19,7 @@ std::pair<std::string, std::uint16_t> AddressMap::SplitHostPort(const std::strin
                                                                 const std::string& what) {
   const auto colon = text.rfind(':');
   if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) {
-    throw ArgumentError(what + ": \"" + text + "\" is not host:port");
+    throw ArgumentError(what + ": is not host:port");
   }
   std::string host = text.substr(0, colon);
   if (host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
@@ -28,7 +28,7 @@ std::pair<std::string, std::uint16_t> AddressMap::SplitHostPort(const std::strin
   const char* end = text.data() + text.size();
   const auto [last, ec] = std::from_chars(begin, end, port);
   if (ec != std::errc() || last != end || port == 0 || port > 65535 || host.empty()) {
-    throw ArgumentError(what + ": \"" + text + "\" is not host:port");
+    throw ArgumentError(what + ": is not host:port");
   }
   return {ToLowerAscii(host), static_cast<std::uint16_t>(port)};
 }

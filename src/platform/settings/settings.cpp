@@ -30,11 +30,10 @@ void Check(const Settings& settings, std::string_view source) {
                            std::string(key));
   };
   if (settings.resolverPort < 1 || settings.resolverPort > 65535) {
-    fail("resolverPort", std::to_string(settings.resolverPort) + " is not a port");
+    fail("resolverPort", "is not a port (1 to 65535)");
   }
   if (!IsVersionName(settings.versionName)) {
-    fail("versionName", "\"" + settings.versionName +
-                            "\" is not digits and dots whose digits fit a 32-bit integer");
+    fail("versionName", "is not digits and dots whose digits fit a 32-bit integer");
   }
 }
 

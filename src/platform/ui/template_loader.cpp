@@ -235,7 +235,7 @@ class Builder {
       case engine::ValueKind::Bool:
         if (value == "true") return true;
         if (value == "false") return false;
-        source.Fail(xml, name, "must be true or false, not \"" + value + "\"");
+        source.Fail(xml, name, "must be true or false");
       case engine::ValueKind::Int: {
         if (const auto* names = Runtime::Current().Get<EnumNames>().Find(*property.valueType)) {
           for (std::size_t i = 0; i < names->size(); ++i) {
@@ -244,41 +244,35 @@ class Builder {
           std::string known;
           for (const auto& option : *names)
             known += (known.empty() ? "" : ", ") + option;
-          source.Fail(xml, name, "\"" + value + "\" is none of " + known);
+          source.Fail(xml, name, "is none of " + known);
         }
         std::int64_t number = 0;
         const auto result = std::from_chars(value.data(), value.data() + value.size(), number);
         if (result.ec != std::errc() || result.ptr != value.data() + value.size()) {
-          source.Fail(xml, name, "must be a whole number, not \"" + value + "\"");
+          source.Fail(xml, name, "must be a whole number");
         }
         return number;
       }
       case engine::ValueKind::Float:
-        if (!ReadNumberList(value, numbers, 1))
-          source.Fail(xml, name, "must be a number, not \"" + value + "\"");
+        if (!ReadNumberList(value, numbers, 1)) source.Fail(xml, name, "must be a number");
         return numbers[0];
       case engine::ValueKind::Text:
         return value;
       case engine::ValueKind::Vector2:
-        if (!ReadNumberList(value, numbers, 2))
-          source.Fail(xml, name, "must be \"x,y\", not \"" + value + "\"");
+        if (!ReadNumberList(value, numbers, 2)) source.Fail(xml, name, "must be \"x,y\"");
         return engine::Vector2{static_cast<float>(numbers[0]), static_cast<float>(numbers[1])};
       case engine::ValueKind::Vector3:
-        if (!ReadNumberList(value, numbers, 3))
-          source.Fail(xml, name, "must be \"x,y,z\", not \"" + value + "\"");
+        if (!ReadNumberList(value, numbers, 3)) source.Fail(xml, name, "must be \"x,y,z\"");
         return engine::Vector3{static_cast<float>(numbers[0]), static_cast<float>(numbers[1]),
                                static_cast<float>(numbers[2])};
       case engine::ValueKind::Vector4:
-        if (!ReadNumberList(value, numbers, 4))
-          source.Fail(xml, name, "must be four numbers, not \"" + value + "\"");
+        if (!ReadNumberList(value, numbers, 4)) source.Fail(xml, name, "must be four numbers");
         return engine::Vector4{static_cast<float>(numbers[0]), static_cast<float>(numbers[1]),
                                static_cast<float>(numbers[2]), static_cast<float>(numbers[3])};
       case engine::ValueKind::Other:
         if (*property.valueType == typeid(Color)) {
           const auto color = Color::Parse(value);
-          if (!color)
-            source.Fail(xml, name,
-                        "must be #RRGGBB, #RRGGBBAA or a theme colour, not \"" + value + "\"");
+          if (!color) source.Fail(xml, name, "must be #RRGGBB, #RRGGBBAA or a theme colour");
           return std::any(*color);
         }
         if (*property.valueType == typeid(SpritePtr)) {

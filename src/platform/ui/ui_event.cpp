@@ -55,13 +55,13 @@ std::vector<BoundCall> ParseBoundCalls(std::string_view text) {
     if (item.back() == ')') {
       const auto open = item.find('(');
       if (open == std::string_view::npos)
-        throw ArgumentError("a bound call's argument has no \"(\": " + std::string(item));
+        throw ArgumentError("a bound call's argument has no \"(\"");
       call.argument = std::string(item.substr(open + 1, item.size() - open - 2));
       item = item.substr(0, open);
     }
     const auto colon = item.rfind(':');
     if (colon == std::string_view::npos || colon + 1 == item.size()) {
-      throw ArgumentError("a bound call must be \"path:Operation\": " + std::string(item));
+      throw ArgumentError("a bound call must be \"path:Operation\"");
     }
     call.operation = std::string(item.substr(colon + 1));
     std::string_view path = item.substr(0, colon);

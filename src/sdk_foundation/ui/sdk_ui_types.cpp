@@ -66,7 +66,7 @@ PropertyInfo LayoutTypeProperty() {
             return;
           }
         }
-        throw qm::ArgumentError("layoutType: unknown layout '" + text + "'");
+        throw qm::ArgumentError("layoutType: unknown layout");
       });
 }
 

@@ -59,7 +59,7 @@ TEST(Settings, BadFilesNameTheKeyAndTheFileAndChangeNothing) {
       {R"({"trustedRootCertHashes": "AA"})",
        R"(member "trustedRootCertHashes": expected an array)"},
       {R"({"caFile": null})", R"(member "caFile": must not be null)"},
-      {R"({"resolverPort": 70000})", R"(member "resolverPort": 70000 is not a port)"},
+      {R"({"resolverPort": 70000})", R"(member "resolverPort": is not a port)"},
       {R"({"versionName": "1.0.0-beta"})", R"(member "versionName")"},
       {R"({"versionName": "9.9.9.9.9.9.9.9.9.9"})", R"(member "versionName")"},
       {R"(["releaseUrl"])", "expected an object"},
@@ -75,6 +75,10 @@ TEST(Settings, BadFilesNameTheKeyAndTheFileAndChangeNothing) {
       const std::string message = error.what();
       EXPECT_EQ(message.rfind(path.string() + ": ", 0), 0u) << message;
       EXPECT_NE(message.find(c.fragment), std::string::npos) << message;
+      // The place and the kind of fault, never the value.
+      for (const char* value : {"70000", "beta", "9.9.9", "\"AA\""}) {
+        EXPECT_EQ(message.find(value), std::string::npos) << message;
+      }
     }
     EXPECT_EQ(settings, Settings());
   }

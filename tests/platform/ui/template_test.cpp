@@ -94,13 +94,17 @@ TEST_F(TemplateTest, ABadTemplateNamesTheFileTheLineAndTheAttribute) {
     const char* message;
   };
   const Case cases[] = {
-      {"<node name=\"A\">\n  <Text fontSize=\"big\"/>\n</node>",
+      {"<node name=\"A\">\n  <Text fontSize=\"big786a\"/>\n</node>",
        "bad.xml:3: attribute \"fontSize\" of <Text>"},
-      {"<node name=\"A\">\n  <Text colour=\"#fff\"/>\n</node>",
+      {"<node name=\"A\">\n  <Text colour=\"#786a\"/>\n</node>",
        "bad.xml:3: attribute \"colour\" of <Text>"},
       {"<node name=\"A\">\n\n  <Image color=\"$color.nope\"/>\n</node>",
        "bad.xml:4: attribute \"color\" of <Image>"},
-      {"<node name=\"A\">\n  <Text alignment=\"Middle\"/>\n</node>", "is none of UpperLeft"},
+      {"<node name=\"A\">\n  <Text alignment=\"Mid786a\"/>\n</node>", "is none of UpperLeft"},
+      {"<node name=\"A\">\n  <Button onClick=\"786a\"/>\n</node>",
+       "bad.xml:3: attribute \"onClick\" of <Button>"},
+      {"<node name=\"A\">\n  <Button onClick=\"x:Close786a)\"/>\n</node>",
+       "bad.xml:3: attribute \"onClick\" of <Button>"},
       {"<node name=\"A\">\n  <Wobble/>\n</node>",
        "bad.xml:3: <Wobble>: there is no component type"},
       {"<node name=\"A\">\n  <InputField textComponent=\"@Missing\"/>\n</node>",
@@ -118,6 +122,8 @@ TEST_F(TemplateTest, ABadTemplateNamesTheFileTheLineAndTheAttribute) {
       ADD_FAILURE() << "no error for " << c.body;
     } catch (const ArgumentError& error) {
       EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+      // Where and what, never the value that was read.
+      EXPECT_EQ(std::string(error.what()).find("786a"), std::string::npos) << error.what();
     }
   }
 }
