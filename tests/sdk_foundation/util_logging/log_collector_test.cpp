@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -50,6 +51,25 @@ class LogCollectorTest : public ::testing::Test {
     for (std::size_t i = 0; i < count; ++i)
       lines.push_back(prefix + std::to_string(i));
     return lines;
+  }
+
+  // Steps the clock through the three pauses of an upload whose every attempt fails: each pause
+  // is still running 1 ms before its end, with no new attempt, and then ends. `failed(n)` holds
+  // once attempt n has failed; `attempts()` counts the attempts that reached the server. The
+  // count is not read back after a pause's end: the timer that ends it starts the next attempt
+  // at once, which may reach the server before the step returns.
+  void StepThroughThePauses(const std::function<std::size_t()>& attempts,
+                            const std::function<bool(std::size_t)>& failed) {
+    auto& timers = qm::TimerService::Current();
+    std::size_t attempt = 0;
+    for (const auto pause : {339ms, 452ms, 565ms}) {
+      ++attempt;
+      ASSERT_TRUE(PumpUntil([&] { return failed(attempt) && timers.PendingCount() == 1; }));
+      runtime_.Clock().Advance(pause - 1ms);
+      EXPECT_EQ(attempts(), attempt);
+      EXPECT_EQ(timers.PendingCount(), 1u);
+      runtime_.Clock().Advance(1ms);
+    }
   }
 
   // The server outlives the runtime, whose end closes the kept connections.
@@ -150,19 +170,8 @@ TEST_F(LogCollectorTest, ConnectionFailuresPauseOnTheClockThenTheLinesAreLost) {
   collector.Start(raw.Url() + "/log", "s9");
   collector.ReceivedLog("doomed");
   collector.Flush();
-  auto& timers = qm::TimerService::Current();
-  // The count is not read back from the server: the timer that ends a pause starts the next
-  // attempt at once, and its connection may be accepted before the step returns.
-  std::size_t attempts = 0;
-  for (const auto pause : {339ms, 452ms, 565ms}) {
-    ++attempts;
-    ASSERT_TRUE(
-        PumpUntil([&] { return raw.Accepted() == attempts && timers.PendingCount() == 1; }));
-    runtime_.Clock().Advance(pause - 1ms);
-    EXPECT_EQ(raw.Accepted(), attempts);
-    EXPECT_EQ(timers.PendingCount(), 1u);
-    runtime_.Clock().Advance(1ms);
-  }
+  StepThroughThePauses([&] { return raw.Accepted(); },
+                       [&](std::size_t attempt) { return raw.Accepted() == attempt; });
   const auto lost = "Failed to upload log 1 to " + raw.Url() + "/log/s9, log Lost";
   ASSERT_TRUE(PumpUntil([&] { return runtime_.Logged(lost); }));
   EXPECT_EQ(raw.Accepted(), 3u);
@@ -216,20 +225,11 @@ TEST_F(LogCollectorTest, AnAnswerThatDoesNotReadIsLoggedAndTriedAgainAfterThePau
   collector.Start(server_.Url() + "/html", "s");
   collector.ReceivedLog("unread");
   collector.Flush();
-  auto& timers = qm::TimerService::Current();
-  std::size_t attempts = 0;
-  for (const auto pause : {339ms, 452ms, 565ms}) {
-    ++attempts;
-    // Logged just before the pause begins.
-    ASSERT_TRUE(PumpUntil([&] {
-      return runtime_.CountLogged("log upload: ") == static_cast<int>(attempts) &&
-             timers.PendingCount() == 1;
-    }));
-    runtime_.Clock().Advance(pause - 1ms);
-    EXPECT_EQ(server_.RequestCount(), attempts);
-    EXPECT_EQ(timers.PendingCount(), 1u);
-    runtime_.Clock().Advance(1ms);
-  }
+  // Logged just before the pause begins.
+  StepThroughThePauses([&] { return server_.RequestCount(); },
+                       [&](std::size_t attempt) {
+                         return runtime_.CountLogged("log upload: ") == static_cast<int>(attempt);
+                       });
   ASSERT_TRUE(PumpUntil(
       [&] { return runtime_.Logged("Failed to upload log 1 to " + server_.Url() + "/html/s"); }));
   EXPECT_EQ(server_.RequestCount(), 3u);
