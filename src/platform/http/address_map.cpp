@@ -35,7 +35,8 @@ std::pair<std::string, std::uint16_t> AddressMap::SplitHostPort(const std::strin
 
 AddressMap::AddressMap(const std::map<std::string, std::string>& entries) {
   for (const auto& [from, to] : entries) {
-    entries_[SplitHostPort(from, "addressMap key")] = SplitHostPort(to, "addressMap[" + from + "]");
+    entries_[SplitHostPort(from, "addressMap key \"" + from + "\"")] =
+        SplitHostPort(to, "addressMap[" + from + "]");
   }
 }
 

@@ -145,8 +145,8 @@ Url Url::Parse(std::string_view text) {
   std::string why;
   auto url = UrlBuilder::Build(text, &why);
   if (!url) {
-    throw ArgumentError("Not an http or https address (" + why + "): \"" + std::string(text) +
-                        "\"");
+    // The text is not quoted: an address may carry a token in its query.
+    throw ArgumentError("Not an http or https address (" + why + ")");
   }
   return *url;
 }

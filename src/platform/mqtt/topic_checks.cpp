@@ -11,10 +11,13 @@ namespace {
 
 constexpr std::size_t kMaxTopicBytes = 65535;
 
+// The topic is shown only when it is printable text, so that no stray byte reaches a log.
 [[noreturn]] void Fail(std::string_view kind, std::string_view topic, std::string_view rule) {
-  std::string shown(topic.substr(0, 200));
-  throw ProtocolError("Invalid MQTT " + std::string(kind) + " \"" + shown +
-                      "\": " + std::string(rule));
+  const std::string_view shown = text::Utf16Prefix(topic, 200);
+  const bool printable = text::IsPrintableText(shown);
+  throw ProtocolError("Invalid MQTT " + std::string(kind) +
+                      (printable ? " \"" + std::string(shown) + "\"" : std::string()) + ": " +
+                      std::string(rule));
 }
 
 void CheckCommon(std::string_view kind, std::string_view topic) {

@@ -78,6 +78,13 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
+bool IsPrintableText(std::string_view bytes) {
+  for (const char c : bytes) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  }
+  return IsValidUtf8(bytes);
+}
+
 std::string DecodeUtf8Lossy(std::string_view bytes) {
   if (IsValidUtf8(bytes)) return std::string(bytes);
   std::string out;

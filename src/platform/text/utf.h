@@ -14,6 +14,8 @@ namespace qm::text {
 inline constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 bool IsValidUtf8(std::string_view bytes);
+// Valid UTF-8 without C0 control characters or DEL: safe to show in a log line as it is.
+bool IsPrintableText(std::string_view bytes);
 // The text with each invalid sequence replaced by U+FFFD; valid text comes back unchanged.
 std::string DecodeUtf8Lossy(std::string_view bytes);
 

@@ -45,6 +45,13 @@ TEST(UrlTest, RefusesWhatIsNotAnHttpAddress) {
     EXPECT_FALSE(Url::TryParse(text));
     EXPECT_THROW(Url::Parse(text), ArgumentError);
   }
+  // The error says why, and does not quote the address, whose query may hold a token.
+  try {
+    Url::Parse("https://ho st/pay?token=786a5f");
+    FAIL();
+  } catch (const ArgumentError& error) {
+    EXPECT_EQ(std::string(error.what()).find("786a"), std::string::npos) << error.what();
+  }
 }
 
 TEST(UrlTest, ResolvesReferencesAgainstABase) {
@@ -100,7 +107,15 @@ TEST(AddressMapTest, ReadsEntriesAndRefusesBadOnes) {
   EXPECT_EQ(map.ConnectToLines(), (std::vector<std::string>{"[::1]:80:[::1]:8080",
                                                             "gw.example.test:443:127.0.0.1:8443"}));
   EXPECT_THROW(AddressMap({{"gw.example.test", "127.0.0.1:1"}}), ArgumentError);
-  EXPECT_THROW(AddressMap({{"gw.example.test:443", "127.0.0.1:x"}}), ArgumentError);
+  try {
+    AddressMap({{"gw.example.test:443", "127.0.0.1:x786a"}});
+    FAIL();
+  } catch (const ArgumentError& error) {
+    // The entry is named by its key; its value is not quoted.
+    const std::string message = error.what();
+    EXPECT_NE(message.find("addressMap[gw.example.test:443]"), std::string::npos) << message;
+    EXPECT_EQ(message.find("786a"), std::string::npos) << message;
+  }
 }
 
 TEST(StatusNameTest, NamesKnownStatusesAndNumbersOthers) {

@@ -6,6 +6,7 @@
 
 #include "platform/mqtt/mqtt_errors.h"
 #include "platform/mqtt/reason_codes.h"
+#include "platform/text/utf.h"
 
 namespace qm::mqtt {
 namespace {
@@ -60,6 +61,18 @@ TEST(TopicChecks, MessageNamesTheTopicAndTheRule) {
   } catch (const ProtocolError& error) {
     EXPECT_NE(std::string(error.what()).find("\"s/+\""), std::string::npos);
     EXPECT_NE(std::string(error.what()).find("wildcard"), std::string::npos);
+  }
+  // A topic that is not printable text is not shown: no stray byte reaches the log.
+  for (const std::string& topic :
+       {std::string("a\xC3\x28"), std::string("a\0b", 3), std::string("a\x1b[2J+")}) {
+    try {
+      CheckPublishTopic(topic);
+      FAIL();
+    } catch (const ProtocolError& error) {
+      const std::string message = error.what();
+      EXPECT_EQ(message.rfind("Invalid MQTT topic: ", 0), 0u) << message;
+      EXPECT_TRUE(text::IsPrintableText(message)) << message;
+    }
   }
 }
 
