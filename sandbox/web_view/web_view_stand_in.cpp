@@ -242,11 +242,12 @@ void StandInWebView::OpenPage(const std::string& url) {
   Started();
 }
 
-bool StandInWebView::FinishLoading(int statusCode) {
+bool StandInWebView::FinishLoading(int statusCode, std::optional<std::string> pageUrl) {
   if (destroyed_) return false;
-  SetStatus(HostOf(url_), fmt::format("Page loaded ({}).", statusCode));
+  if (!pageUrl) SetStatus(HostOf(url_), fmt::format("Page loaded ({}).", statusCode));
   auto self = shared_from_this();
-  if (auto listener = listener_.lock()) listener->OnPageFinished(statusCode, url_);
+  if (auto listener = listener_.lock())
+    listener->OnPageFinished(statusCode, pageUrl.value_or(url_));
   return true;
 }
 

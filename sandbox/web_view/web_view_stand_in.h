@@ -63,9 +63,10 @@ class StandInWebView final : public ports::WebView,
 
   // --- The page's side. Each answers false when the view is destroyed (or has nothing to do).
   // The page moves on by itself (a link, a redirect, a script): the view starts loading `url`
-  // and tells the listener, as `Load` does; `FinishLoading` ends it.
+  // and tells the listener, as `Load` does; `FinishLoading` ends it, or, given `pageUrl`, reports
+  // the end of that page's load instead: a late report for a page already left.
   bool Navigate(const std::string& url);
-  bool FinishLoading(int statusCode = 200);
+  bool FinishLoading(int statusCode = 200, std::optional<std::string> pageUrl = std::nullopt);
   bool FailLoading(int errorCode, const std::string& errorMessage, const std::string& payload = "");
   // A page script opens `url`: the view parses it and hands the message on, from the page it
   // is on (the one loading, once a load has started), or from `pageUrl` when given: a page that

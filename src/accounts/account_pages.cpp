@@ -40,14 +40,10 @@ PageHandlers& Handlers() {
   return qm::Runtime::Current().Get<PageHandlers>();
 }
 
-std::string Origin(const qm::http::Url& url) {
-  return url.Scheme() + "://" + url.Authority();
-}
-
 std::optional<std::string> OriginOf(std::string_view address) {
   auto url = qm::http::Url::TryParse(address);
   if (!url) return std::nullopt;
-  return Origin(*url);
+  return url->Origin();
 }
 
 // The origin of the account pages: another page gets neither the token nor a say.

@@ -9,6 +9,7 @@
 #include "platform/base/runtime.h"
 #include "platform/engine/component.h"
 #include "platform/engine/engine.h"
+#include "platform/http/url.h"
 #include "platform/settings/settings.h"
 #include "sdk_foundation/agent/agent_hub.h"
 #include "sdk_foundation/util/crypt_util.h"
@@ -49,6 +50,12 @@ const char* ScreenOrientationName(ScreenOrientation orientation) {
       return "AutoRotation";
   }
   return "Unknown";
+}
+
+std::optional<std::string> OriginOf(std::string_view address) {
+  auto url = qm::http::Url::TryParse(address);
+  if (!url) return std::nullopt;
+  return url->Origin();
 }
 
 std::string RectText(const WebViewRect& rect) {
@@ -566,7 +573,10 @@ void WebViewClient::OnPageStarted(const std::string& url) {
 }
 
 void WebViewClient::OnPageFinished(int statusCode, const std::string& url) {
-  currentUrl_ = url;
+  // A finish for another origin than the page last started cannot say where the view is: a page
+  // being left must not get its trust back from a late report of its own load.
+  const bool sameOrigin = currentUrl_.empty() || OriginOf(url) == OriginOf(currentUrl_);
+  currentUrl_ = sameOrigin ? url : "";
   OnPageLoadFinish.Raise(*this, statusCode, url);
 }
 

@@ -113,7 +113,9 @@ class WebViewClient {
   // A view has been shown and not yet released.
   bool IsShowing() const { return isShowing_; }
   // The page the view is on: the URL last loaded, then the one whose load last started or
-  // finished; "" without a view.
+  // finished; "" without a view, and "" while a load's end names another origin than the page
+  // whose load started last (a late report for a page already left, or a redirect the view did
+  // not report), until the next start or finish tells.
   const std::string& CurrentUrl() const { return currentUrl_; }
   const WebviewSetting& Setting() const { return setting_; }
   qm::engine::GameObject* Go() const { return go_.TryGet(); }

@@ -165,7 +165,12 @@ TEST_F(AccountPagesTest, APageBeingLeftOrLoadedInItsPlaceHasNoSay) {
     deletion ? sdk->LogOff() : sdk->BindPhone();
     ASSERT_TRUE(Page().FinishLoading());
     ASSERT_TRUE(Page().AnswerScript("0"));
+    const std::string left = Page().Url();
     ASSERT_TRUE(Page().Navigate(foreign));
+    // A late report of the left page's own load gives it no trust back: the token script would
+    // run in the page now loading.
+    ASSERT_TRUE(Page().FinishLoading(200, left));
+    EXPECT_TRUE(Page().PendingScripts().empty());
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (deletion ? " (deletion page)" : " (phone page)"));
       ASSERT_TRUE(Page().OpenMessageUrl(c.message, c.from));

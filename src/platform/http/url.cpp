@@ -182,6 +182,10 @@ std::string Url::Authority() const {
   return text;
 }
 
+std::string Url::Origin() const {
+  return scheme_ + "://" + Authority();
+}
+
 std::string Url::ToString() const {
   return UrlBuilder::Join(*this, pathAndQuery_);
 }

@@ -30,6 +30,8 @@ class Url {
 
   // "host" or "host:port" as the "Host" header writes it (the port only when not the default).
   std::string Authority() const;
+  // "scheme://authority": the page's origin, as a web view's same-origin rule compares it.
+  std::string Origin() const;
   std::string ToString() const;
 
   friend bool operator==(const Url&, const Url&) = default;
