@@ -41,10 +41,12 @@ void CountryPhoneCodeLoader::LoadCountryCodes() {
   countryCodeData->countryCodes.clear();
   for (auto& country : countries) {
     if (!country.vietnam_name.empty()) continue;
-    for (const auto line : lines) {
+    for (std::size_t number = 1; number <= lines.size(); ++number) {
+      const auto line = lines[number - 1];
       const auto tab = line.find('\t');
       if (tab == std::string_view::npos) {
-        qm::Log::Error("line:" + std::string(line) + " 出现错误");
+        // The line's number, not its text: the log gets no bytes of a damaged table.
+        qm::Log::Error("line:" + std::to_string(number) + " 出现错误");
         continue;
       }
       if (line.substr(0, tab) == country.chinese_name) {

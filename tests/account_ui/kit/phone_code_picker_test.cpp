@@ -154,14 +154,16 @@ TEST_F(PickerTest, LoaderFillsMissingVietnameseNamesAndReportsWhatItCannotMatch)
       R"([{"english_name":"China","chinese_name":"中国","vietnam_name":"","country_code":"CN","phone_code":"86"},)"
       R"({"english_name":"Laos","chinese_name":"老挝","vietnam_name":"","country_code":"LA","phone_code":"856"},)"
       R"({"english_name":"Vietnam","chinese_name":"越南","vietnam_name":"Việt Nam","country_code":"VN","phone_code":"84"}])";
-  loader.countriesVNName = "中国\t Trung Hoa \n中国\tTrung Quốc\n";
+  loader.countriesVNName = "中国\t Trung Hoa \nbad786a\n中国\tTrung Quốc\n";
   node.SetActive(true);
   const auto& codes = loader.countryCodeData->countryCodes;
   ASSERT_EQ(codes.size(), 3u);
   EXPECT_EQ(codes[0].vietnam_name, "Trung Quốc");  // the later line wins
   EXPECT_EQ(codes[2].vietnam_name, "Việt Nam");
   EXPECT_EQ(CountLogged("country:老挝 not find vn name"), 1);
-  EXPECT_GE(CountLogged("line: 出现错误"), 1);  // the empty last line
+  EXPECT_GE(CountLogged("line:2 出现错误"), 1);  // by its number, not its text
+  EXPECT_GE(CountLogged("line:4 出现错误"), 1);  // the empty last line
+  EXPECT_EQ(CountLogged("786a"), 0);
   EXPECT_EQ(CountLogged("Loaded 3 country codes"), 1);
 
   loader.countryCodesJson = "[{";
