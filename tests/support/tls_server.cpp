@@ -153,6 +153,8 @@ bool TestServer::WaitForRelease() {
   // a test that sees the request and releases it at once must not lose that release.
   const auto seen = ReleasesWhenRecorded();
   changed_.wait(lock, [&] { return releases_ != seen || stopping_; });
+  // A later wait of the same request waits for the next release.
+  ReleasesWhenRecorded() = releases_;
   return !stopping_;
 }
 
@@ -165,14 +167,25 @@ void TestServer::Hold(const std::string& path, int status, std::string body) {
 }
 
 void TestServer::StallBody(const std::string& path, std::string firstPart, std::string rest) {
+  Trickle(path, {std::move(firstPart), std::move(rest)});
+}
+
+void TestServer::Trickle(const std::string& path, std::vector<std::string> parts) {
+  std::size_t size = 0;
+  for (const auto& part : parts)
+    size += part.size();
   RouteOnly(path, [=, this](const httplib::Request&, httplib::Response& response) {
-    response.set_content_provider(firstPart.size() + rest.size(), "text/plain",
-                                  [=, this](size_t offset, size_t, httplib::DataSink& sink) {
-                                    if (offset == 0)
-                                      return sink.write(firstPart.data(), firstPart.size());
-                                    if (!WaitForRelease()) return false;
-                                    return sink.write(rest.data(), rest.size());
-                                  });
+    response.set_content_provider(
+        size, "text/plain", [=, this](size_t offset, size_t, httplib::DataSink& sink) {
+          std::size_t start = 0;
+          std::size_t index = 0;
+          while (index < parts.size() && start + parts[index].size() <= offset)
+            start += parts[index++].size();
+          if (index == parts.size()) return false;
+          if (index > 0 && offset == start && !WaitForRelease()) return false;
+          const auto& part = parts[index];
+          return sink.write(part.data() + (offset - start), part.size() - (offset - start));
+        });
   });
 }
 
@@ -284,6 +297,11 @@ std::size_t RawServer::Accepted() const {
   return accepted_;
 }
 
+bool RawServer::WaitForAccepted(std::size_t count, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] { return accepted_ >= count; });
+}
+
 void RawServer::Run() {
   for (;;) {
     pollfd entries[2] = {{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
@@ -295,6 +313,7 @@ void RawServer::Run() {
       std::lock_guard lock(mutex_);
       ++accepted_;
     }
+    changed_.notify_all();
     if (mode_ == Mode::CloseAtOnce) {
       ::close(client);
       continue;

@@ -102,6 +102,9 @@ class TestServer {
   // Headers and `firstPart` of the body go out, the rest waits until `Release()`. Replaces every
   // route of `path`, as `Hold` does.
   void StallBody(const std::string& path, std::string firstPart, std::string rest);
+  // Headers and the first part go out, then each further part after one more `Release()`.
+  // Replaces every route of `path`, as `Hold` does.
+  void Trickle(const std::string& path, std::vector<std::string> parts);
   // Promises `declaredSize` bytes, sends `firstPart`, then closes the connection: a cut transfer.
   void CutBody(const std::string& path, std::string firstPart, std::size_t declaredSize);
   // Frees the answers that wait at this moment; later ones wait for the next call.
@@ -161,6 +164,9 @@ class RawServer {
   std::uint16_t Port() const { return port_; }
   std::string Url(const std::string& host = "127.0.0.1") const;
   std::size_t Accepted() const;
+  // Waits until `count` connections have been accepted; false after `timeout`.
+  bool WaitForAccepted(std::size_t count,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 
  private:
   void Run();
@@ -171,6 +177,7 @@ class RawServer {
   std::uint16_t port_ = 0;
   std::thread thread_;
   mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
   std::size_t accepted_ = 0;
   std::vector<int> open_;
 };

@@ -25,9 +25,13 @@
 namespace qm::http {
 namespace {
 
-enum class Abort { None, Canceled, Timeout, Stopping, Abandoned };
+enum class Abort { None, Canceled, Timeout, Stalled, Stopping, Abandoned };
 
 constexpr std::string_view kSendFailed = "An error occurred while sending the request.";
+
+long long StallSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(kStallLimit).count();
+}
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
@@ -139,7 +143,7 @@ class EasyPool {
 // except `Abort`, which any thread may call.
 class Transfer : public std::enable_shared_from_this<Transfer> {
  public:
-  Transfer(Exchange exchange, std::weak_ptr<HttpEngine::Core> core, const Clock& clock,
+  Transfer(Exchange exchange, std::weak_ptr<HttpEngine::Core> core, Clock& clock,
            std::shared_ptr<EasyPool> pool)
       : ex(std::move(exchange)), core(std::move(core)), clock(clock), pool(std::move(pool)) {}
   ~Transfer();
@@ -148,6 +152,12 @@ class Transfer : public std::enable_shared_from_this<Transfer> {
   void Configure(bool systemAnchorFolder);
   void RequestAbort(Abort reason);
   Abort AbortReason() const { return abort.load(); }
+  // Bytes went in or out, or the reader took up a paused body again.
+  void Touch() { lastActivity.store(clock.SinceStart().count()); }
+  // The caller holds `armMutex`.
+  void ArmStallCheck(Clock::Duration after);
+  // On the clock's thread: aborts a transfer that has been silent for `kStallLimit`.
+  void CheckStall();
 
   // curl callbacks
   static size_t OnHeader(char* data, size_t size, size_t count, void* self);
@@ -168,7 +178,7 @@ class Transfer : public std::enable_shared_from_this<Transfer> {
 
   Exchange ex;
   std::weak_ptr<HttpEngine::Core> core;
-  const Clock& clock;
+  Clock& clock;
   std::shared_ptr<EasyPool> pool;
   CURL* easy = nullptr;
   curl_slist* headerList = nullptr;
@@ -204,12 +214,24 @@ class Transfer : public std::enable_shared_from_this<Transfer> {
   std::optional<std::pair<std::string, std::uint16_t>> routeWanted;
   int routings = 0;
 
+  // What the stall check reads: the clock's time of the last byte, and whether the reader of a
+  // streamed body holds it paused. `seenDown` and `seenUp` (I/O thread) are the progress counts
+  // last seen.
+  std::atomic<Clock::Duration::rep> lastActivity{0};
+  std::atomic<bool> paused{false};
+  curl_off_t seenDown = 0;
+  curl_off_t seenUp = 0;
+
   std::atomic<Abort> abort{Abort::None};
   CancellationSource abortSource;
-  std::mutex armMutex;  // the three below are set on the starting thread, cleared on the I/O thread
+  // The ones below are set on the starting thread (the stall timer also on the clock's), cleared
+  // on the I/O thread.
+  std::mutex armMutex;
   Subscription cancelSubscription;
   Subscription stopSubscription;
   std::optional<Clock::TimerId> timer;
+  std::optional<Clock::TimerId> stallTimer;
+  bool disarmed = false;
   bool added = false;
   bool finished = false;
 };
@@ -392,6 +414,24 @@ void Transfer::RequestAbort(Abort reason) {
   }
 }
 
+void Transfer::ArmStallCheck(Clock::Duration after) {
+  std::weak_ptr<Transfer> weak = weak_from_this();
+  stallTimer = clock.Schedule(after, [weak] {
+    if (auto t = weak.lock()) t->CheckStall();
+  });
+}
+
+void Transfer::CheckStall() {
+  const auto idle = clock.SinceStart() - Clock::Duration(lastActivity.load());
+  const bool held = paused.load();
+  if (!held && idle >= kStallLimit) {
+    RequestAbort(Abort::Stalled);
+    return;
+  }
+  std::lock_guard lock(armMutex);
+  if (!disarmed) ArmStallCheck(held ? kStallLimit : kStallLimit - idle);
+}
+
 Url Transfer::CurrentUrl() const {
   char* current = nullptr;
   if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &current) == CURLE_OK && current) {
@@ -407,6 +447,7 @@ bool Transfer::HasContent() const {
 size_t Transfer::OnHeader(char* data, size_t size, size_t count, void* self) {
   auto& t = *static_cast<Transfer*>(self);
   const size_t length = size * count;
+  t.Touch();
   std::string_view line(data, length);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
     line.remove_suffix(1);
@@ -497,6 +538,7 @@ void Transfer::DeliverAtHeaders() {
 size_t Transfer::OnWrite(char* data, size_t size, size_t count, void* self) {
   auto& t = *static_cast<Transfer*>(self);
   const size_t length = size * count;
+  t.Touch();
   if (t.abort.load() != Abort::None) return 0;
   if (!t.finalHeaders) return length;  // the body of a redirect that is followed
   switch (t.ex.sink) {
@@ -507,7 +549,10 @@ size_t Transfer::OnWrite(char* data, size_t size, size_t count, void* self) {
       if (!t.HasContent()) return length;
       auto stream = t.stream.lock();
       if (!stream) return 0;  // the reader has gone
-      if (!stream->Offer(data, length)) return CURL_WRITEFUNC_PAUSE;
+      if (!stream->Offer(data, length)) {
+        t.paused.store(true);
+        return CURL_WRITEFUNC_PAUSE;
+      }
       break;
     }
     case Sink::File: {
@@ -534,8 +579,14 @@ size_t Transfer::OnWrite(char* data, size_t size, size_t count, void* self) {
   return length;
 }
 
-int Transfer::OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<Transfer*>(self)->abort.load() != Abort::None ? 1 : 0;
+int Transfer::OnProgress(void* self, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
+  auto& t = *static_cast<Transfer*>(self);
+  if (down != t.seenDown || up != t.seenUp) {
+    t.seenDown = down;
+    t.seenUp = up;
+    t.Touch();
+  }
+  return t.abort.load() != Abort::None ? 1 : 0;
 }
 
 curl_socket_t Transfer::OnOpenSocket(void* self, curlsocktype purpose, curl_sockaddr* address) {
@@ -620,6 +671,13 @@ std::exception_ptr Transfer::AbortFailure() const {
     case Abort::Timeout:
       return std::make_exception_ptr(HttpTimeoutError(
           "The request was canceled due to the configured time-out of the client."));
+    case Abort::Stalled:
+      // As a cut connection fails, so that callers retry or fall back alike.
+      return std::make_exception_ptr(HttpRequestError(
+          FailureKind::Closed, std::string(kSendFailed),
+          std::make_exception_ptr(SocketError(
+              FailureKind::Closed,
+              "The server sent nothing for " + std::to_string(StallSeconds()) + " s."))));
     case Abort::Stopping:
       return std::make_exception_ptr(
           RequestCanceledError("The request was canceled: the runtime is ending."));
@@ -745,6 +803,8 @@ void HttpEngine::Core::Start(Exchange exchange) {
         if (auto t = weak.lock()) t->RequestAbort(Abort::Timeout);
       });
     }
+    transfer->Touch();
+    transfer->ArmStallCheck(kStallLimit);
     if (transfer->ex.cancel.CanBeCanceled()) {
       transfer->cancelSubscription = transfer->ex.cancel.Register([weak] {
         if (auto t = weak.lock()) t->RequestAbort(Abort::Canceled);
@@ -766,16 +826,20 @@ void HttpEngine::Core::Start(Exchange exchange) {
 
 void HttpEngine::Core::Disarm(const std::shared_ptr<Transfer>& transfer) {
   std::optional<Clock::TimerId> timer;
+  std::optional<Clock::TimerId> stallTimer;
   Subscription subscription;
   Subscription stopSubscription;
   {
     std::lock_guard lock(transfer->armMutex);
+    transfer->disarmed = true;
     timer = transfer->timer;
     transfer->timer.reset();
+    stallTimer = std::exchange(transfer->stallTimer, std::nullopt);
     subscription = std::move(transfer->cancelSubscription);
     stopSubscription = std::move(transfer->stopSubscription);
   }
   if (timer) clock_.Cancel(*timer);
+  if (stallTimer) clock_.Cancel(*stallTimer);
 }
 
 void HttpEngine::Core::Add(const std::shared_ptr<Transfer>& transfer) {
@@ -787,6 +851,9 @@ void HttpEngine::Core::Add(const std::shared_ptr<Transfer>& transfer) {
 
 void HttpEngine::Core::Resume(const std::shared_ptr<Transfer>& transfer) {
   if (transfer->finished || !transfer->added) return;
+  // The silence while the reader held the body is the reader's, not the server's.
+  transfer->Touch();
+  transfer->paused.store(false);
   curl_easy_pause(transfer->easy, CURLPAUSE_CONT);
 }
 

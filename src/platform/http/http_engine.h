@@ -8,6 +8,7 @@
 // hooks) run on the I/O thread. Ending the runtime fails every exchange in flight as canceled and
 // joins the thread; exchanges started after that fail at once.
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -57,6 +58,12 @@ struct TransportSettings {
 };
 
 enum class Sink { Whole, Stream, File };
+
+// A transfer that receives no byte for this long (and sends none) fails as a cut connection
+// does, whatever its time-out: a floor under the time-outs, so that a server that accepts and then
+// stays silent never holds a download or a request for ever. Time spent while the reader of a
+// streamed body keeps it waiting does not count.
+inline constexpr Clock::Duration kStallLimit = std::chrono::seconds(60);
 
 // How many exchanges an engine has started and how many of them have ended (their callback, or
 // the end of their streamed body, has run).

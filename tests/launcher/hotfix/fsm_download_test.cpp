@@ -16,6 +16,7 @@
 #include "launcher/hotfix/zip_helper.h"
 #include "platform/archive/zip_writer.h"
 #include "platform/files/file_reader.h"
+#include "platform/http/http_engine.h"
 
 // Where the download and unpack states end up; the real one lives with the other start-up states.
 namespace Builtin::Runtime::FsmNode {
@@ -448,6 +449,34 @@ TEST_F(FsmDownloadTest, AnUpdateKilledAtAnyStepIsPutRightAtTheNextStart) {
       EXPECT_FALSE(item.path().filename().string().starts_with(".all.")) << item.path();
     }
   }
+}
+
+TEST_F(FsmDownloadTest, APackageServerThatStaysSilentEndsInOfflinePlay) {
+  qm::testing::RawServer silent(qm::testing::RawServer::Mode::Silent);
+  const std::string zip = MakePackage();
+  Describe(R"({"configs": [{"type": "all", "versionCode": 124, "files": [{"cdn": ")" +
+           silent.Url() + R"(/cdn/code.zip", "md5": ")" + Md5Of(zip) + R"(", "size": )" +
+           std::to_string(zip.size()) + R"(, "originName": "code.zip"}]}]})");
+  machine = std::make_unique<StateMachine>();
+  machine->AddNode<FsmDownload>();
+  machine->AddNode<FsmUnZip>();
+  machine->AddNode<FsmOfflinePlay>();
+  machine->Run("Builtin.Runtime.FsmNode.FsmDownload");
+  // Frames until the download has reached the server; it then never hears from it.
+  for (int frame = 0; frame < 200 && !silent.WaitForAccepted(1, std::chrono::milliseconds(50));
+       ++frame) {
+    machine->Update();
+    runtime.Frame();
+  }
+  ASSERT_EQ(silent.Accepted(), 1u);
+  runtime.Clock().Advance(qm::http::kStallLimit);
+  ASSERT_TRUE(FramesUntil([&] {
+    machine->Update();
+    return machine->currentNode() == "Builtin.Runtime.FsmNode.FsmOfflinePlay";
+  }));
+  EXPECT_TRUE(runtime.Logged("Download error: downloadFilePath is not exists"));
+  for (const auto& path : Tree())
+    EXPECT_FALSE(path.ends_with("code.zip") || path.ends_with(".temp")) << path;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "http_test_support.h"
 #include "platform/base/errors.h"
+#include "support/async_pump.h"
 
 namespace qm::http {
 namespace {
@@ -209,6 +210,76 @@ TEST_F(HttpTest, TimeOutAlsoEndsAStalledBodyAfterTheHeaders) {
   EXPECT_EQ(std::string(buffer, n), "first part ");
   runtime.Clock().Advance(std::chrono::seconds(5));
   EXPECT_THROW(response.stream->ReadToEnd(), HttpTimeoutError);
+  server.Release();
+}
+
+// What a cut connection gives: a request failure of kind `Closed` around a socket error.
+void ExpectCut(const Task<HttpResponse>& task) {
+  ASSERT_TRUE(testing::PumpUntilDone(task)) << "still waiting";
+  const auto error = FailureOf(task);
+  ASSERT_TRUE(Is<HttpRequestError>(error)) << DescribeException(error);
+  EXPECT_EQ(KindOf(error), FailureKind::Closed);
+  EXPECT_TRUE(Is<SocketError>(InnerOf(error))) << DescribeException(InnerOf(error));
+}
+
+TEST(HttpStallTest, ASilentServerFailsRequestsAndDownloadsAsACutConnection) {
+  testing::TestRuntime runtime;
+  testing::RawServer silent(testing::RawServer::Mode::Silent);
+  testing::TempFolder folder;
+  auto client = HttpClient::Create();  // its time-out (100 s) lies beyond the floor
+  HttpRequest streamed;
+  streamed.url = silent.Url() + "/stream";
+  streamed.completion = Completion::Headers;
+  const std::pair<std::string, std::function<Task<HttpResponse>()>> cases[] = {
+      {"request", [&] { return client->GetAsync(silent.Url() + "/"); }},
+      {"request to its headers", [&] { return client->SendAsync(streamed); }},
+      {"download",
+       [&] { return client->DownloadAsync(silent.Url() + "/p.zip", folder / "p.zip"); }},
+  };
+  for (const auto& [name, start] : cases) {
+    SCOPED_TRACE(name);
+    const auto task = start();
+    runtime.Clock().Advance(kStallLimit - std::chrono::seconds(1));
+    EXPECT_FALSE(task.IsDone());
+    runtime.Clock().Advance(std::chrono::seconds(1));
+    ExpectCut(task);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+}
+
+TEST_F(HttpTest, ABodyThatStopsFailsAsACutConnectionAndEachByteStartsTheWaitAgain) {
+  server.Trickle("/drip", {"a", "b", "c"});
+  auto client = TrustingClient();
+  client->SetTimeout(std::chrono::hours(1));
+  HttpRequest request;
+  request.url = "/drip";
+  request.completion = Completion::Headers;
+  const auto response = client->SendAsync(request).Get();
+  ASSERT_TRUE(response.stream);
+  char byte = 0;
+  ASSERT_EQ(response.stream->Read(&byte, 1), 1u);
+  runtime.Clock().Advance(std::chrono::seconds(40));
+  server.Release();
+  ASSERT_EQ(response.stream->Read(&byte, 1), 1u);
+  EXPECT_EQ(byte, 'b');
+  // 99 s since the first byte, 59 s since the last one.
+  runtime.Clock().Advance(std::chrono::seconds(59));
+  server.Release();
+  EXPECT_EQ(response.stream->ReadToEnd(), "c");
+
+  // A download that got a few bytes and then nothing more: no file, no temporary file.
+  server.StallBody("/part.zip", "first", "rest");
+  testing::TempFolder folder;
+  std::promise<void> started;
+  std::atomic<bool> once{false};
+  const auto download = client->DownloadAsync("/part.zip", folder / "part.zip",
+                                              [&](std::uint64_t, std::optional<std::uint64_t>) {
+                                                if (!once.exchange(true)) started.set_value();
+                                              });
+  started.get_future().wait();
+  runtime.Clock().Advance(kStallLimit);
+  ExpectCut(download);
+  EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
   server.Release();
 }
 

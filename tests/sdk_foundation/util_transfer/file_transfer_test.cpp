@@ -10,6 +10,7 @@
 #include "platform/crypto/digest.h"
 #include "platform/files/device_files.h"
 #include "platform/files/file_reader.h"
+#include "platform/http/http_engine.h"
 #include "platform/http/http_errors.h"
 #include "platform/time/date_time.h"
 #include "sdk_foundation/util/file_sync.h"
@@ -202,6 +203,35 @@ TEST_F(FileTransferTest, AnEmptyManifestLeavesOnlyItselfAndADuplicateFailsTheSyn
   EXPECT_TRUE(runtime_.Logged("[FileSync]Failed parsing manifest"));
   server_.Reply("GET", "/m/manifest.json", 404, "");
   EXPECT_TRUE(Await(FileSync::SyncFileWithServer(server_.Url(), "m")).empty());
+}
+
+TEST_F(FileTransferTest, AServerThatStopsAnsweringFailsEachAttemptAndTheRetriesRun) {
+  // The manifest's server accepts and never answers: three attempts, then an empty result.
+  qm::testing::RawServer silent(qm::testing::RawServer::Mode::Silent);
+  const auto quiet = FileSync::SyncFileWithServer(silent.Url(), "quiet");
+  for (std::size_t attempt = 1; attempt <= 3; ++attempt) {
+    ASSERT_TRUE(silent.WaitForAccepted(attempt)) << attempt;
+    runtime_.Clock().Advance(qm::http::kStallLimit);
+  }
+  EXPECT_TRUE(Await(quiet).empty());
+  EXPECT_TRUE(runtime_.Logged("[FileSync]Sync done"));
+
+  // A listed file whose answer never comes: two attempts, and the old copy stays.
+  server_.Reply("GET", "/h/manifest.json", 200,
+                R"({"files": [{"path": "slow.txt", "md5": ")" +
+                    Md5("new", qm::crypto::HexCase::Upper) + R"("}]})");
+  server_.Hold("/h/slow.txt");
+  Write(Device("h/slow.txt"), "old");
+  const auto held = FileSync::SyncFileWithServer(server_.Url(), "h");
+  for (std::size_t attempt = 1; attempt <= 2; ++attempt) {
+    ASSERT_TRUE(server_.WaitForRequests(1 + attempt)) << attempt;
+    runtime_.Clock().Advance(qm::http::kStallLimit);
+  }
+  EXPECT_EQ(Await(held),
+            (FileSync::SyncResult{{Device("h/slow.txt"), FileSyncResult::DownloadFailed}}));
+  EXPECT_EQ(RequestsFor("/h/slow.txt"), 2u);
+  EXPECT_EQ(Read(Device("h/slow.txt")), "old");
+  server_.Release();
 }
 
 TEST_F(FileTransferTest, UploadSendsOneFilePartAndAnswersTheReplyText) {
