@@ -18,7 +18,36 @@ bool IsUnknownIssuer(int code) {
          code == X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE;
 }
 
+// The first of these that the chain shows is the reason given; their order puts the plainest
+// cause first (an expired certificate is often also one whose issuer is unknown here).
+bool HasChainError(const CertificateCheckInfo& info, bool (*matches)(int)) {
+  return std::any_of(info.chainStatus.begin(), info.chainStatus.end(),
+                     [&](const ChainStatus& s) { return matches(s.code); });
+}
+
+bool IsExpired(int code) {
+  return code == X509_V_ERR_CERT_HAS_EXPIRED;
+}
+
+bool IsNotYetValid(int code) {
+  return code == X509_V_ERR_CERT_NOT_YET_VALID;
+}
+
+bool IsNameError(int code) {
+  return code == X509_V_ERR_HOSTNAME_MISMATCH || code == X509_V_ERR_IP_ADDRESS_MISMATCH;
+}
+
 }  // namespace
+
+std::string RefusalReasonOf(const CertificateCheckInfo& info) {
+  if (info.noCertificate) return "no certificate";
+  if (info.nameMismatch || HasChainError(info, IsNameError)) return "name mismatch";
+  if (HasChainError(info, IsExpired)) return "expired";
+  if (HasChainError(info, IsNotYetValid)) return "not yet valid";
+  if (HasChainError(info, IsUnknownIssuer)) return "unknown authority";
+  if (!info.chainStatus.empty()) return info.chainStatus.front().text;
+  return "not pinned";
+}
 
 int FindPinnedElement(const CertificateCheckInfo& info, const std::vector<std::string>& pins) {
   std::vector<std::string> wanted;

@@ -63,6 +63,12 @@ using CertificateCheck = std::function<bool(const CertificateCheckInfo&)>;
 // be in the trust store). Names and presence are checked as well.
 bool ChainIsPinned(const CertificateCheckInfo& info, const std::vector<std::string>& pins);
 
+// Why a certificate with these facts is refused, in the words a log line gives: "no
+// certificate", "name mismatch", "expired", "not yet valid", "unknown authority", another chain
+// error's own text, or "not pinned" when the chain passes the trust store and only the pins or
+// the hook refused it.
+std::string RefusalReasonOf(const CertificateCheckInfo& info);
+
 // Index of the first element whose thumbprint is among `pins`, or -1.
 int FindPinnedElement(const CertificateCheckInfo& info, const std::vector<std::string>& pins);
 

@@ -158,28 +158,26 @@ int ConnectionCheck::Decide(X509_STORE_CTX* store) {
   info.platformAccepts =
       settings_->pins.empty() ? info.standardAccepts : ChainIsPinned(info, settings_->pins);
   bool accept = info.platformAccepts;
-  std::string reason = accept ? "" : "the certificate did not pass the platform's checks";
+  bool checkFailed = false;
   if (settings_->check) {
     try {
       accept = settings_->check(info);
-      if (!accept) reason = "the certificate check refused the certificate";
     } catch (...) {
       Log::Exception(std::current_exception(), "Certificate check of " + host_);
       accept = false;
-      reason = "the certificate check failed";
+      checkFailed = true;
     }
   }
   // Never accepted, whatever a hook says: the connection would not be to the host asked for.
-  if (info.noCertificate || info.nameMismatch) {
-    accept = false;
-    reason = info.noCertificate ? "the server sent no certificate"
-                                : "the certificate does not name " + host_;
-  }
+  if (info.noCertificate || info.nameMismatch) accept = false;
   if (accept) {
     X509_STORE_CTX_set_error(store, X509_V_OK);
     return 1;
   }
-  reason_ = reason;
+  const bool nameOrNone = info.noCertificate || info.nameMismatch;
+  reason_ = checkFailed && !nameOrNone ? "the certificate check failed" : RefusalReasonOf(info);
+  // The one line that says why: the failure that reaches the caller may be mapped to a code.
+  Log::Error("The certificate of " + host_ + " was refused: " + reason_);
   refused_ = true;
   X509_STORE_CTX_set_error(store, X509_V_ERR_APPLICATION_VERIFICATION);
   return 0;

@@ -167,6 +167,20 @@ TEST_F(SdkBootstrapTest, TheRemoteConfigurationIsReadAsTheAskedTypeOrIsNone) {
   }
 }
 
+TEST_F(SdkBootstrapTest, ARefusedCertificateSaysWhyOnceForEachFetch) {
+  using Map = std::map<std::string, Common::HotfixData>;
+  Common::MorvelSdk sdk(Boot());
+  // The gateway's certificate ends with 2099.
+  runtime().Clock().SetUtc(std::chrono::sys_days{std::chrono::year{2100} / 6 / 1});
+  for (int fetch = 1; fetch <= 2; ++fetch) {
+    auto task = sdk.FetchServerDynamicConfig<Map>();
+    Await(task);
+    EXPECT_FALSE(task.Get().has_value());
+    EXPECT_EQ(CountLogged("was refused"), fetch);
+    EXPECT_EQ(CountLogged("The certificate of gw.corp.test was refused: expired"), fetch);
+  }
+}
+
 TEST_F(SdkBootstrapTest, TheAgreementIntegrationIsMadeOnceAndWithoutItConsentFails) {
   auto sdk = std::make_shared<Common::MorvelSdk>(Boot());
   auto noIntegration = sdk->AgreementSetup();

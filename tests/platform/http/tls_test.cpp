@@ -131,15 +131,20 @@ TEST_F(TlsTest, ANameMismatchIsRefusedWhateverTheHookSays) {
   EXPECT_FALSE(probe.seen.front().chainErrors);
 }
 
-TEST(TlsChainTest, AnExpiredLeafIsRefusedAtTheRuntimeClocksTime) {
-  testing::TestRuntime runtime;  // its clock stands at 2026-01-01
-  const auto ca = testing::TestPki::MakeCa("Short CA");
+// A server whose leaf for "127.0.0.1", signed by `ca`, ended with 2019.
+testing::TestServer::Options ExpiredLeafUnder(const testing::TestCertificate& ca) {
   testing::TestPki::LeafOptions leafOptions;
   leafOptions.names = {"127.0.0.1"};
   leafOptions.validity.notAfter = std::chrono::sys_days{std::chrono::year{2020} / 1 / 1};
   testing::TestServer::Options serverOptions;
   serverOptions.chain = {testing::TestPki::MakeLeaf(ca, leafOptions), ca};
-  testing::TestServer server(serverOptions);
+  return serverOptions;
+}
+
+TEST(TlsChainTest, AnExpiredLeafIsRefusedAtTheRuntimeClocksTime) {
+  testing::TestRuntime runtime;  // its clock stands at 2026-01-01
+  const auto ca = testing::TestPki::MakeCa("Short CA");
+  testing::TestServer server(ExpiredLeafUnder(ca));
   server.Reply("GET", "/x", 200, "x");
   HttpClientOptions options;
   options.baseAddress = server.Url();
@@ -163,6 +168,45 @@ TEST(TlsChainTest, ALeafSignedByAnotherKeyUnderThePinnedNameIsRefused) {
   options.baseAddress = server.Url();
   options.pins = {ca.Sha256()};
   ExpectRefused(HttpClient::Create(options)->GetAsync("/x"), server);
+}
+
+TEST(TlsRefusalTest, EachRefusalLogsOneLineNamingTheHostAndTheReason) {
+  testing::TestRuntime runtime;  // its clock stands at 2026-01-01
+  testing::TestServer server;
+  const auto ca = testing::TestPki::MakeCa("Short CA");
+  testing::TestServer expired(ExpiredLeafUnder(ca));
+
+  struct Case {
+    std::string reason;
+    const testing::TestServer& server;
+    HttpClientOptions options;
+    std::string url;
+    std::string host;
+  };
+  HttpClientOptions pinnedToItsCa;
+  pinnedToItsCa.pins = {ca.Sha256()};
+  HttpClientOptions misnamed;
+  misnamed.caFile = server.CaFile();
+  misnamed.addressMap = {{"wrong.test:443", "127.0.0.1:" + std::to_string(server.Port())}};
+  HttpClientOptions pinnedElsewhere;
+  pinnedElsewhere.caFile = server.CaFile();
+  pinnedElsewhere.pins = {testing::TestPki::MakeCa("Another CA").Sha256()};
+  const Case cases[] = {
+      {"expired", expired, pinnedToItsCa, expired.Url() + "/x", "127.0.0.1"},
+      {"name mismatch", server, misnamed, "https://wrong.test/x", "wrong.test"},
+      {"unknown authority", server, {}, server.Url() + "/x", "127.0.0.1"},
+      {"not pinned", server, pinnedElsewhere, server.Url() + "/x", "127.0.0.1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    runtime.ClearLines();
+    const auto task = HttpClient::Create(c.options)->GetAsync(c.url);
+    ExpectRefused(task, c.server);
+    EXPECT_EQ(runtime.CountLogged("was refused"), 1);
+    EXPECT_TRUE(runtime.Logged("The certificate of " + c.host + " was refused: " + c.reason));
+    // The same reason travels with the failure.
+    EXPECT_NE(DescribeException(InnerOf(FailureOf(task))).find(c.reason), std::string::npos);
+  }
 }
 
 TEST_F(TlsTest, TheProcessWideCheckAppliesToClientsWithoutTheirOwn) {
