@@ -327,7 +327,7 @@ void DecodeRecord(const Value& value, T& out, Context& context) {
     const bool isClaimed = claimed[index++];
     if (isClaimed || (skipTypeMember && member.key == "$type")) continue;
     if (table.rejectUnknown) {
-      context.Fail("unknown key \"" + member.key + "\"");
+      context.Fail("unknown key \"" + std::string(Context::ShownKey(member.key)) + "\"");
     }
     std::apply(
         [&](const auto&... fields) {

@@ -1,15 +1,20 @@
 #include "platform/json/context.h"
 
 #include "platform/json/errors.h"
+#include "platform/text/utf.h"
 
 namespace qm::json {
+
+std::string_view Context::ShownKey(std::string_view key) {
+  return key.size() <= 200 && text::IsPrintableText(key) ? key : kUnprintableKey;
+}
 
 std::string Context::Path() const {
   std::string path;
   for (const auto& step : path_) {
     if (const auto* key = std::get_if<std::string_view>(&step)) {
       if (!path.empty()) path += '.';
-      path += *key;
+      path += ShownKey(*key);
     } else {
       path += '[' + std::to_string(std::get<std::size_t>(step)) + ']';
     }

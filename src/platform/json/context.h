@@ -21,8 +21,11 @@ class Context {
 
   const Options& GetOptions() const { return options_; }
 
-  // "items[2].price"; empty at the top.
+  // "items[2].price"; empty at the top. A key read from the text appears as it is when it is
+  // printable text, else as `kUnprintableKey`, so that no error text carries control bytes.
   std::string Path() const;
+  static constexpr std::string_view kUnprintableKey = "(a key that is not printable text)";
+  static std::string_view ShownKey(std::string_view key);
 
   // Throws `ShapeError`: "<source>: <record>: <path>: <message>".
   [[noreturn]] void Fail(std::string_view message) const;

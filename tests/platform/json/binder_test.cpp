@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/text/utf.h"
+
 namespace qm::json {
 namespace {
 
@@ -130,6 +132,8 @@ TEST(JsonBinder, ShapeErrorsNameRecordAndPath) {
       {R"({"order_id": 1, "items": [{"count": 1}]})", R"(member "items[0].sku": is required)"},
       {R"({"order_id": 1, "pay": "Nope"})", R"(member "pay": is not a known name)"},
       {R"({"order_id": 1, "labels": {"Nope": "x"}})", R"(member "labels.Nope")"},
+      {R"({"order_id": 1, "labels": {"\u001b[2J": "x"}})",
+       "member \"labels.(a key that is not printable text)\""},
       {R"({"order_id": 1, "size": -1})", "out of range"},
       {R"({"order_id": 1, "items": {}})", "expected an array, found object"},
       {R"({"order_id": 1, "ok": "yes"})", "expected a Boolean"},
@@ -150,6 +154,7 @@ TEST(JsonBinder, ShapeErrorsNameRecordAndPath) {
       for (const char* value : {"12x", "1.5", "40000", "\"Nope\"", "yes", "1e300", "-1 "}) {
         EXPECT_EQ(message.find(value), std::string::npos) << message;
       }
+      EXPECT_TRUE(text::IsPrintableText(message)) << message;
     } catch (const SyntaxError& error) {
       // 1e999 is too large for any double: the parser itself refuses it.
       EXPECT_NE(std::string(c.text).find("1e999"), std::string::npos) << error.what();
@@ -216,6 +221,13 @@ TEST(JsonBinder, UnknownMembersKeptOrRefused) {
     FAIL();
   } catch (const ShapeError& error) {
     EXPECT_STREQ(error.what(), R"(settings.json: Strict: unknown key "idd")");
+  }
+  try {
+    Read<Strict>(R"({"id": "x", "\u0007\u001b[2J": 1})", {.source = "settings.json"});
+    FAIL();
+  } catch (const ShapeError& error) {
+    EXPECT_STREQ(error.what(),
+                 "settings.json: Strict: unknown key \"(a key that is not printable text)\"");
   }
 }
 
