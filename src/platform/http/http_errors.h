@@ -3,10 +3,14 @@
 // Failures of HTTP exchanges. Each keeps the cause that it wraps, so callers can walk the chain:
 // Thrown and caught on any thread.
 //
+// clang-format off
 //   refused certificate      HttpRequestError -> AuthenticationError
-//   name, connection, I/O    HttpRequestError -> SocketError (resolve, connect, send, receive,
-//   closed) anything else            HttpRequestError -> WebError time-out HttpTimeoutError ->
-//   TimeoutError cancellation             RequestCanceledError
+//   name, connection, I/O    HttpRequestError -> SocketError (resolve, connect, send,
+//                                                            receive, closed)
+//   anything else            HttpRequestError -> WebError
+//   time-out                 HttpTimeoutError -> TimeoutError
+//   cancellation             RequestCanceledError
+// clang-format on
 //
 // A time-out is a cancellation of its own type: code that asks "canceled?" sees it as one, code
 // that asks "timed out?" tells it apart. `KindOf` reads the kind of any failure of the chain.
