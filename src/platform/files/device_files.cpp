@@ -106,14 +106,14 @@ fs::path DeviceFiles::ToHost(std::string_view devicePath) const {
   std::string_view path = devicePath;
   if (path.starts_with(kFileScheme)) path.remove_prefix(kFileScheme.size());
   if (!path.starts_with('/')) {
-    throw PathError("device path \"" + std::string(devicePath) + "\" is not absolute");
+    throw PathError("device path " + QuotedPath(devicePath) + " is not absolute");
   }
   while (path.starts_with('/'))
     path.remove_prefix(1);
   try {
     return ResolveInside(deviceFolder_, path);
   } catch (const PathError&) {
-    throw PathError("device path \"" + std::string(devicePath) + "\" leaves the device");
+    throw PathError("device path " + QuotedPath(devicePath) + " leaves the device");
   }
 }
 

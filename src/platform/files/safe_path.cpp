@@ -3,26 +3,31 @@
 #include <string>
 
 #include "platform/files/file_error.h"
+#include "platform/text/utf.h"
 
 namespace qm::files {
 
 namespace fs = std::filesystem;
 
+std::string QuotedPath(std::string_view path) {
+  if (!text::IsPrintableText(path)) return "(a path that is not printable text)";
+  return "\"" + std::string(path) + "\"";
+}
+
 fs::path ResolveInside(const fs::path& root, std::string_view relative) {
   if (relative.find('\0') != std::string_view::npos) {
-    throw PathError("path \"" + std::string(relative.substr(0, relative.find('\0'))) +
-                    "...\" holds a NUL character");
+    throw PathError("path " + QuotedPath(relative.substr(0, relative.find('\0'))) +
+                    " holds a NUL character after these bytes");
   }
   const fs::path given(relative);
   if (given.has_root_directory() || given.has_root_name()) {
-    throw PathError("path \"" + std::string(relative) +
-                    "\" is absolute where a relative one is "
-                    "expected");
+    throw PathError("path " + QuotedPath(relative) +
+                    " is absolute where a relative one is expected");
   }
   const fs::path normal = given.lexically_normal();
   if (normal.empty() || normal == ".") return root;
   if (*normal.begin() == "..") {
-    throw PathError("path \"" + std::string(relative) + "\" climbs out of its folder");
+    throw PathError("path " + QuotedPath(relative) + " climbs out of its folder");
   }
   return root / normal;
 }

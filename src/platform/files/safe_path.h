@@ -4,6 +4,7 @@
 // the result can never lie outside it. Any thread.
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace qm::files {
@@ -15,6 +16,10 @@ std::filesystem::path ResolveInside(const std::filesystem::path& root, std::stri
 // True when some folder between `root` (exclusive) and `target` (inclusive), as it exists on
 // disk now, is a symbolic link: writing through it could land outside `root`.
 bool PassesThroughLink(const std::filesystem::path& root, const std::filesystem::path& target);
+
+// `path` in double quotes for an error text, or "(a path that is not printable text)" when it
+// holds control bytes or invalid UTF-8, so that no stray byte reaches a log line.
+std::string QuotedPath(std::string_view path);
 
 // True when `path` lies in `folder` or below it, compared lexically after normalisation.
 bool IsInside(const std::filesystem::path& folder, const std::filesystem::path& path);

@@ -11,6 +11,7 @@
 #include "platform/files/file_reader.h"
 #include "platform/files/safe_path.h"
 #include "platform/settings/settings.h"
+#include "platform/text/utf.h"
 #include "support/test_runtime.h"
 
 namespace qm::files {
@@ -50,8 +51,15 @@ TEST(DeviceFiles, RefusesPathsThatLeaveTheDevice) {
   auto& device = DeviceFiles::Current();
   for (const std::string& bad : std::vector<std::string>{
            "/..", "/data/../../etc/passwd", "file:///../x", "relative/file",
-           device.StreamingAssetsPath() + "/../../../../secret", std::string("/data\0/x", 8)}) {
-    EXPECT_THROW(device.ToHost(bad), PathError) << bad;
+           device.StreamingAssetsPath() + "/../../../../secret", std::string("/data\0/x", 8),
+           "/data/\x1b[2J/../../../x", "\x1b[2J"}) {
+    try {
+      device.ToHost(bad);
+      ADD_FAILURE() << bad;
+    } catch (const PathError& error) {
+      // A path with control bytes is not shown: no stray byte reaches the log.
+      EXPECT_TRUE(text::IsPrintableText(error.what())) << error.what();
+    }
   }
   EXPECT_THROW(device.ToDevice("/etc/passwd"), PathError);
   // A prefix of the streaming path that is not a folder boundary is an ordinary device path.
