@@ -82,6 +82,10 @@ TEST_F(WebViewTest, PageMessagesReachTheListenersWithTheDecryptedArgument) {
   ASSERT_TRUE(Live().OpenMessageUrl("close"));
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[2].Args, nullptr);
+  // Its log line gives its size, not its text.
+  ASSERT_TRUE(Live().OpenMessageUrl("786a5f3e"));
+  EXPECT_TRUE(runtime_.Logged("Web view message without a scheme (8 bytes)"));
+  EXPECT_FALSE(runtime_.Logged("scheme: 786a"));
 }
 
 TEST_F(WebViewTest, AListenerMayCloseTheViewFromInsideItsMessage) {

@@ -100,7 +100,9 @@ WebViewMessage ParseWebViewMessage(std::string_view url) {
     }
   }
   if (rest == std::string_view::npos) {
-    Log::Info("Web view message without a scheme: " + message.rawMessage);
+    // Its size, not its text: a page's message may carry a token.
+    Log::Info("Web view message without a scheme (" + std::to_string(message.rawMessage.size()) +
+              " bytes)");
     return message;
   }
   std::string_view remainder = url.substr(rest);
