@@ -35,13 +35,16 @@ std::optional<T> ParseNumber(const std::string& text) {
 void AnimatorAdapt::ApplyConfig(const AnimatorAdaptConfig& config) {
   auto* animator = mComponent();
   if (!animator) return;
-  for (const auto& entry : config.animParams) {
-    const auto parts = SplitBars(entry);
+  for (std::size_t index = 0; index < config.animParams.size(); ++index) {
+    const auto parts = SplitBars(config.animParams[index]);
     const auto type = qm::ToLowerAscii(parts[0]);
     const std::string name = parts.size() > 1 ? parts[1] : "";
     const std::string value = parts.size() > 2 ? parts[2] : "";
-    // Entries that lack a part or whose value does not parse are skipped with a warning.
-    const auto skip = [&entry] { qm::Log::Warning("AnimatorAdapt: bad parameter entry " + entry); };
+    // Entries that lack a part or whose value does not parse are skipped with a warning, which
+    // names the entry by its place, not its text.
+    const auto skip = [index] {
+      qm::Log::Warning("AnimatorAdapt: bad parameter entry " + std::to_string(index + 1));
+    };
     if (type == "int") {
       if (auto number = ParseNumber<int>(value); number && !name.empty()) {
         animator->SetInteger(name, *number);

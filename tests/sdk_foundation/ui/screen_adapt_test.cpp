@@ -254,6 +254,8 @@ TEST_F(ScreenAdaptTest, AnimatorAndCallbackAdaptersSetParametersAndRaiseTheirEve
   EXPECT_EQ(animator.CurrentState(), "Wide");
   EXPECT_TRUE(runtime.Logged("不支持的类型：vector"));
   EXPECT_EQ(animator.GetInteger("bad"), 0);
+  EXPECT_TRUE(runtime.Logged("AnimatorAdapt: bad parameter entry 6"));
+  EXPECT_FALSE(runtime.Logged("int|bad|x"));
 
   auto& target = GameObject::Create("Target");
   std::vector<std::string> seen;
