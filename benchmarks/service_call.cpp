@@ -48,7 +48,7 @@ class NoteClient : public ServiceClient {
                                             HeaderMap headers) override {
     auto reply =
         co_await ServiceClient::ReadJsonResponseAsync(std::move(response), std::move(headers))
-            .ResumeAnywhere();
+            .TakeAnywhere();
     if (read) *read = std::chrono::steady_clock::now();
     co_return reply;
   }

@@ -6,7 +6,8 @@
 // be awaited, read or waited for any number of times. Awaited on the main thread, the awaiting
 // coroutine resumes on the main thread, through its queue; awaited on any other thread, it
 // resumes on the thread that completes the task. `ResumeAnywhere()` skips the trip to the main
-// thread. `OnCompleted` callbacks run on the completing thread.
+// thread, and `TakeAnywhere()` also moves the value out for a task's one reader. `OnCompleted`
+// callbacks run on the completing thread.
 //
 // A coroutine that throws `OperationCanceledError` ends cancelled; any other exception faults
 // it. A task that nobody can complete any more (its last completion source was dropped, or its
@@ -106,12 +107,13 @@ void TaskFinalAwaiter<T>::await_suspend(std::coroutine_handle<TaskPromise<T>> fr
   }
 }
 
-// `co_await task`: resumes on the main thread when awaited there, unless `anywhere`.
+// `co_await task`: resumes on the main thread when awaited there, unless `anywhere`. With
+// `take`, the value is moved out of the task rather than copied.
 template <class T>
 class TaskAwaiter {
  public:
-  TaskAwaiter(std::shared_ptr<TaskState<T>> state, bool anywhere)
-      : state_(std::move(state)), anywhere_(anywhere) {}
+  TaskAwaiter(std::shared_ptr<TaskState<T>> state, bool anywhere, bool take = false)
+      : state_(std::move(state)), anywhere_(anywhere), take_(take) {}
 
   bool await_ready() const noexcept { return state_->IsDone(); }
   bool await_suspend(std::coroutine_handle<> frame) {
@@ -125,6 +127,7 @@ class TaskAwaiter {
     if constexpr (std::is_void_v<T>) {
       state_->Value();
     } else {
+      if (take_) return state_->TakeValue();
       return state_->Value();
     }
   }
@@ -132,6 +135,7 @@ class TaskAwaiter {
  private:
   std::shared_ptr<TaskState<T>> state_;
   bool anywhere_;
+  bool take_;
 };
 
 }  // namespace detail
@@ -183,6 +187,13 @@ class Task {
   auto operator co_await() const { return detail::TaskAwaiter<T>(Shared(), false); }
   // Awaits without coming back to the main thread: resumes on the completing thread.
   auto ResumeAnywhere() const { return detail::TaskAwaiter<T>(Shared(), true); }
+  // As `ResumeAnywhere()`, for the one reader of a task whose only handle this is, such as a
+  // call's own result awaited at once: the value is moved out rather than copied, so nothing
+  // may read it after. The task is left empty.
+  auto TakeAnywhere() && {
+    State();
+    return detail::TaskAwaiter<T>(std::move(state_), true, true);
+  }
 
   template <class U = T>
     requires(!std::is_void_v<U>)

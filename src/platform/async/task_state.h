@@ -144,6 +144,15 @@ class TaskState : public TaskStateBase {
     return *value_;
   }
 
+  // The value moved out, for the one reader of a task that nobody else reads; rethrows
+  // otherwise. Blocks until done.
+  Stored TakeValue() {
+    Wait();
+    MarkObserved();
+    ThrowIfFailed();
+    return std::move(*value_);
+  }
+
  private:
   std::optional<Stored> value_;
 };

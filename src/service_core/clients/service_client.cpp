@@ -48,7 +48,7 @@ qm::Task<http::HttpResponse> SendWithRule(std::shared_ptr<http::HttpClient> clie
                                           qm::CancellationToken cancel) {
   std::exception_ptr failure;
   try {
-    co_return co_await client->SendAsync(std::move(request), cancel).ResumeAnywhere();
+    co_return co_await client->SendAsync(std::move(request), cancel).TakeAnywhere();
   } catch (...) {
     failure = std::current_exception();
   }
@@ -180,7 +180,7 @@ qm::Task<ServiceClient::Exchanged> ServiceClient::Exchange(std::shared_ptr<Servi
   const auto sendToken = cancel.CanBeCanceled() ? sendCancel.Token() : qm::CancellationToken();
   exchanged.response =
       co_await SendWithRule(self->httpClient_, std::move(request), offline, sendToken)
-          .ResumeAnywhere();
+          .TakeAnywhere();
   forward.Reset();
   exchanged.headers = CollectHeaders(exchanged.response);
   if (options.processResponse) options.processResponse(*self->httpClient_, exchanged.response);
@@ -197,7 +197,7 @@ void ServiceClient::RethrowBodyFailure(const ServiceClient& self, const Exchange
 
 qm::Task<ServiceClient::JsonReply> ServiceClient::ReadJsonResponseAsync(http::HttpResponse response,
                                                                         HeaderMap headers) {
-  auto text = co_await ReadTextAsync(std::move(response)).ResumeAnywhere();
+  auto text = co_await ReadTextAsync(std::move(response)).TakeAnywhere();
   if (!text) co_return JsonReply{};
   const bool gzip = ContentIsGzipEncoded(headers);
   // Inflating, whose output the input does not bound, and parsing much are work for the pool,
@@ -209,14 +209,14 @@ qm::Task<ServiceClient::JsonReply> ServiceClient::ReadJsonResponseAsync(http::Ht
                  if (!gzip) return qm::json::ParseOrAbsent(text);
                  const auto inflated = qm::archive::GzipDecompress(qm::crypto::AsBytes(text));
                  return qm::json::ParseOrAbsent(qm::crypto::AsText(inflated));
-               }).ResumeAnywhere();
+               }).TakeAnywhere();
   co_return JsonReply{.value = std::move(value), .parsedOnPool = true};
 }
 
 qm::Task<std::optional<std::string>> ServiceClient::ReadTextAsync(http::HttpResponse response) {
   if (response.body) co_return std::move(*response.body);
   if (!response.stream) co_return std::nullopt;
-  co_return co_await response.stream->ReadToEndAsync().ResumeAnywhere();
+  co_return co_await response.stream->ReadToEndAsync().TakeAnywhere();
 }
 
 qm::Task<void> ServiceClient::FailForStatus(std::shared_ptr<ServiceClient> self,

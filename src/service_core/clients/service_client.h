@@ -227,7 +227,8 @@ class ServiceClient : public std::enable_shared_from_this<ServiceClient> {
 
   // The untyped reply reader: the body (gunzipped when `ContentIsGzipEncoded`) parsed as JSON. A
   // plain body of at most `kInlineParseLimit` bytes is parsed where it ended, on the HTTP I/O
-  // thread; a larger or compressed one on the pool. A subclass may read differently.
+  // thread; a larger or compressed one on the pool. A subclass may read differently; the task it
+  // returns is the call's own, whose reply the pipeline moves out.
   virtual qm::Task<JsonReply> ReadJsonResponseAsync(qm::http::HttpResponse response,
                                                     HeaderMap headers);
 
@@ -239,7 +240,7 @@ class ServiceClient : public std::enable_shared_from_this<ServiceClient> {
     const int status = response.statusCode;
     std::exception_ptr jsonFailure;
     try {
-      auto reply = co_await ReadJsonResponseAsync(std::move(response), headers).ResumeAnywhere();
+      auto reply = co_await ReadJsonResponseAsync(std::move(response), headers).TakeAnywhere();
       // The parse may have ended before the await, which then went on where it is: on the I/O
       // thread.
       if (reply.parsedOnPool) co_await qm::StayOnPool();
@@ -321,26 +322,27 @@ class ServiceClient : public std::enable_shared_from_this<ServiceClient> {
   static qm::Task<Reply> Attempt(std::shared_ptr<ServiceClient> self, Operation operation,
                                  qm::http::HttpRequest request, qm::CancellationToken cancel) {
     Exchanged exchanged =
-        co_await Exchange(self, operation, std::move(request), cancel).ResumeAnywhere();
+        co_await Exchange(self, operation, std::move(request), cancel).TakeAnywhere();
     if (exchanged.response.statusCode != operation.successStatus) {
       // It always throws, so nothing below reads what was moved into it.
       co_await FailForStatus(self, std::move(operation), std::move(exchanged)).ResumeAnywhere();
     }
     if constexpr (!std::is_void_v<Reply>) {
+      const int status = exchanged.response.statusCode;
       std::optional<ObjectResponseResult<std::optional<Reply>>> read;
       std::exception_ptr failure;
       try {
         read = co_await self
-                   ->template ReadObjectResponseAsync<Reply>(exchanged.response, exchanged.headers)
-                   .ResumeAnywhere();
+                   ->template ReadObjectResponseAsync<Reply>(std::move(exchanged.response),
+                                                             exchanged.headers)
+                   .TakeAnywhere();
       } catch (...) {
         failure = std::current_exception();
       }
       if (failure) RethrowBodyFailure(*self, exchanged, failure);
       if (!read->Object) {
-        throw ApiException<ErrorResponse>("Response was null which was not expected.",
-                                          exchanged.response.statusCode, read->Text,
-                                          std::move(exchanged.headers));
+        throw ApiException<ErrorResponse>("Response was null which was not expected.", status,
+                                          read->Text, std::move(exchanged.headers));
       }
       co_return std::move(*read->Object);
     }

@@ -63,6 +63,48 @@ TEST(Task, AwaitedOffTheMainThreadResumesOnTheCompletingThread) {
   EXPECT_EQ(resumedOn, completerId);
 }
 
+// Counts the copies made of it; moves are free.
+struct Counted {
+  explicit Counted(int* copies) : copies(copies) {}
+  Counted(const Counted& other) : copies(other.copies) { ++*copies; }
+  Counted(Counted&&) noexcept = default;
+  Counted& operator=(const Counted& other) {
+    copies = other.copies;
+    ++*copies;
+    return *this;
+  }
+  Counted& operator=(Counted&&) noexcept = default;
+  int* copies;
+};
+
+Task<Counted> Passes(Task<Counted> input, bool take) {
+  if (take) co_return co_await std::move(input).TakeAnywhere();
+  co_return co_await input.ResumeAnywhere();
+}
+
+TEST(Task, TakeAnywhereMovesTheValueOutWhereResumeAnywhereCopiesIt) {
+  testing::TestRuntime runtime;
+  for (const bool take : {false, true}) {
+    SCOPED_TRACE(take ? "TakeAnywhere" : "ResumeAnywhere");
+    int copies = 0;
+    TaskCompletionSource<Counted> source;
+    auto passed = Passes(source.Task(), take);
+    source.SetResult(Counted(&copies));
+    ASSERT_TRUE(passed.IsDone());
+    EXPECT_EQ(copies, take ? 0 : 1);
+    // Done before the await, and failed.
+    auto failed =
+        Passes(Task<Counted>::FromException(std::make_exception_ptr(ArgumentError("x"))), take);
+    EXPECT_THROW(failed.Get(), ArgumentError);
+  }
+  auto task = Task<int>::FromResult(1);
+  auto taken = [](Task<int>& task) -> Task<int> {
+    co_return co_await std::move(task).TakeAnywhere();
+  }(task);
+  EXPECT_EQ(taken.Get(), 1);
+  EXPECT_FALSE(task.Valid());
+}
+
 Task<int> Throws() {
   co_await Task<void>::Completed();
   throw ArgumentError("bad body");
