@@ -41,10 +41,19 @@ class IapTest : public AgentsTest {
     products[0].skuId = sku;
     Agent().callRequestProductInfo(products);
   }
+  // The keychain keeps what is saved in `keychain`, by service.
+  void KeepKeychain() {
+    auto& helper = Iap::QuillmarshKeychainHelper::Current();
+    helper.Save = [this](const std::string& service, const std::string& data) {
+      keychain[service] = data;
+    };
+    helper.Load = [this](const std::string& service) { return keychain[service]; };
+  }
   NuvraIAPAgent& Agent() { return dynamic_cast<NuvraIAPAgent&>(*Hub().Pay()); }
   qm::sandbox::IapStoreStandIn* store = nullptr;
   qm::Guid sku = *qm::Guid::Parse("5a1e0000-0000-4000-8000-000001000007");
   std::vector<std::pair<Agents::PayState, Agents::ParamPay>> events;
+  std::map<std::string, std::string> keychain;
   qm::Subscription token;
 };
 
@@ -174,12 +183,8 @@ TEST_F(IapTest, AFailedStoreStartIsRetriedByThePurchaseAndPricesGiveUpAfter15Sec
 TEST_F(IapTest, AnUnfinishedStorePurchaseMakesThePrePayClaimItsOrder) {
   Offer();
   // A keychain that keeps the order records, and a store that reports an unfinished purchase.
-  std::map<std::string, std::string> keychain;
+  KeepKeychain();
   auto& helper = Iap::QuillmarshKeychainHelper::Current();
-  helper.Save = [&](const std::string& service, const std::string& data) {
-    keychain[service] = data;
-  };
-  helper.Load = [&](const std::string& service) { return keychain[service]; };
   helper.PendingPurchase = [](const std::string&) { return std::string("1,gems,tx-7"); };
   Agent().callPay("77", "gems", "Gems", 99, R"({"CreatedAt": "2026-12-29T10:00:00Z"})");
   Agent().callPay("78", "other", "Other", 99, "{}");  // not in the catalogue: not recorded
@@ -210,12 +215,7 @@ TEST_F(IapTest, AnUnfinishedStorePurchaseMakesThePrePayClaimItsOrder) {
 
 TEST_F(IapTest, TheKeychainOrderCacheIsMergedListedAndClearedByItsConfirmation) {
   Offer();
-  std::map<std::string, std::string> keychain;
-  auto& helper = Iap::QuillmarshKeychainHelper::Current();
-  helper.Save = [&](const std::string& service, const std::string& data) {
-    keychain[service] = data;
-  };
-  helper.Load = [&](const std::string& service) { return keychain[service]; };
+  KeepKeychain();
   const auto order = [](const char* id, const char* transaction, const char* created) {
     return Agents::CacheOrderInfo{.ProductId = "gems",
                                   .ThirdPartyOrderId = transaction,
