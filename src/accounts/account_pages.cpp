@@ -40,18 +40,15 @@ PageHandlers& Handlers() {
   return qm::Runtime::Current().Get<PageHandlers>();
 }
 
-std::optional<std::string> OriginOf(std::string_view address) {
-  auto url = qm::http::Url::TryParse(address);
-  if (!url) return std::nullopt;
-  return url->Origin();
-}
-
 // The origin of the account pages: another page gets neither the token nor a say.
 class TrustedOrigin {
  public:
-  explicit TrustedOrigin(const std::string& endpoint) : origin_(OriginOf(endpoint)) {}
+  explicit TrustedOrigin(const std::string& endpoint)
+      : origin_(qm::http::Url::OriginOf(endpoint)) {}
 
-  bool Holds(const std::string& address) const { return origin_ && OriginOf(address) == origin_; }
+  bool Holds(const std::string& address) const {
+    return origin_ && qm::http::Url::OriginOf(address) == origin_;
+  }
   // The page that sent the message is on the origin, and the view has not begun to leave it: a
   // page that is being left, or one that is loading in its place, has no say.
   bool Sent(const WebViewClient& view, const WebViewClient::JSMessage& message) const {

@@ -52,12 +52,6 @@ const char* ScreenOrientationName(ScreenOrientation orientation) {
   return "Unknown";
 }
 
-std::optional<std::string> OriginOf(std::string_view address) {
-  auto url = qm::http::Url::TryParse(address);
-  if (!url) return std::nullopt;
-  return url->Origin();
-}
-
 std::string RectText(const WebViewRect& rect) {
   return fmt::format("(x:{:.2f}, y:{:.2f}, width:{:.2f}, height:{:.2f})", rect.x, rect.y,
                      rect.width, rect.height);
@@ -575,7 +569,8 @@ void WebViewClient::OnPageStarted(const std::string& url) {
 void WebViewClient::OnPageFinished(int statusCode, const std::string& url) {
   // A finish for another origin than the page last started cannot say where the view is: a page
   // being left must not get its trust back from a late report of its own load.
-  const bool sameOrigin = currentUrl_.empty() || OriginOf(url) == OriginOf(currentUrl_);
+  const bool sameOrigin =
+      currentUrl_.empty() || qm::http::Url::OriginOf(url) == qm::http::Url::OriginOf(currentUrl_);
   currentUrl_ = sameOrigin ? url : "";
   OnPageLoadFinish.Raise(*this, statusCode, url);
 }

@@ -186,6 +186,12 @@ std::string Url::Origin() const {
   return scheme_ + "://" + Authority();
 }
 
+std::optional<std::string> Url::OriginOf(std::string_view text) {
+  auto url = TryParse(text);
+  if (!url) return std::nullopt;
+  return url->Origin();
+}
+
 std::string Url::ToString() const {
   return UrlBuilder::Join(*this, pathAndQuery_);
 }

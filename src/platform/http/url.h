@@ -32,6 +32,8 @@ class Url {
   std::string Authority() const;
   // "scheme://authority": the page's origin, as a web view's same-origin rule compares it.
   std::string Origin() const;
+  // The origin of `text`; none when it is not an absolute http(s) address.
+  static std::optional<std::string> OriginOf(std::string_view text);
   std::string ToString() const;
 
   friend bool operator==(const Url&, const Url&) = default;
