@@ -8,6 +8,7 @@
 #include "accounts/account_ui_parents.h"
 #include "accounts/cloud_save_ui_util.h"
 #include "accounts_fixture.h"
+#include "support/service_fixture.h"
 
 namespace Quillmarsh::Services::Accounts::testing {
 namespace {
@@ -200,8 +201,17 @@ TEST_F(PasswordAccountsTest, AFailedSignUpPutsTheStatusBackAndNeverLeavesASigned
 // moved nothing, so it puts nothing back, and the player stays signed out.
 TEST_F(PasswordAccountsTest, ARequestAnsweredAfterASignOutLeavesTheSignedOutStateAlone) {
   SignUpAndIn();
-  Reply("/UserAuth/RegisterByPhone", 400, ErrorBody(1));
-  Reply("/UserAuth/RegisterByEmail", 400, ErrorBody(1));
+  // The sign-ups' failing replies wait for the test, which acts while they are on their way.
+  const auto holdSignUps = [&] {
+    auto gate = std::make_unique<qm::testing::ReplyGate>();
+    for (const char* path : {"/UserAuth/RegisterByPhone", "/UserAuth/RegisterByEmail"}) {
+      gateway->Override("*", path, [opened = gate->opened](const qm::sandbox::GatewayRequest&) {
+        opened.wait();
+        return qm::sandbox::GatewayReply::Json(ErrorBody(1), 400);
+      });
+    }
+    return gate;
+  };
   auto& service = C::Service();
   const std::function<qm::Task<ResultPair>()> signUps[] = {
       [&] { return service.RegisterByPhone("+86 13900000000", "123456", kPassword); },
@@ -213,15 +223,19 @@ TEST_F(PasswordAccountsTest, ARequestAnsweredAfterASignOutLeavesTheSignedOutStat
       runtime.Clock().Advance(std::chrono::seconds(10));  // past the login's click limit
       ASSERT_TRUE(Run(C::EmailOrPhoneLogin(kPhone, kPassword)).first);
     }
+    auto gate = holdSignUps();
     auto signUp = signUps[i]();
     C::LogoutAll();  // before the reply is handled
+    gate->Release();
     EXPECT_EQ(Run(std::move(signUp)).second, "该账号已经被注册了");
     EXPECT_EQ(manager->State->Status, Sdk::LoginStatus::UnLogin);
     EXPECT_FALSE(manager->HasLoggedIn());
   }
   // A failure still puts back its own move while nothing else moved the status.
+  auto gate = holdSignUps();
   auto failed = service.RegisterByEmail("other@b.cn", kPassword);
   EXPECT_EQ(manager->State->Status, Sdk::LoginStatus::Registing);
+  gate->Release();
   Run(std::move(failed));
   EXPECT_EQ(manager->State->Status, Sdk::LoginStatus::UnLogin);
 

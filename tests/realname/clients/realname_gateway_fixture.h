@@ -28,11 +28,13 @@
 #include "sdk_foundation/util/encrypt_handler.h"
 #include "support/async_pump.h"
 #include "support/engine_fixture.h"
+#include "support/service_fixture.h"
 
 namespace realname_test {
 
 using qm::sandbox::GatewayReply;
 using qm::sandbox::GatewayRequest;
+using qm::testing::ReplyGate;
 namespace Model = Quillmarsh::RealName::Model;
 
 inline constexpr const char* kConfigKey = "qmtest";
@@ -51,19 +53,6 @@ inline std::string ChinaDistro(bool realName, bool antiAddiction,
          R"(, "relationConfig": [{"loginSdkType": "AccountName", "antiAddictionPolicy": ")" +
          antiAddictionPolicy + R"("}]}}})";
 }
-
-// Holds a gateway route's answer until the test releases it (at the latest when it goes), so a
-// test can act while a request is on its way. Routes wait on `opened`.
-struct ReplyGate {
-  std::promise<void> open;
-  std::shared_future<void> opened = open.get_future().share();
-  ~ReplyGate() { Release(); }
-  void Release() {
-    if (!released) open.set_value();
-    released = true;
-  }
-  bool released = false;
-};
 
 class RealNameGatewayTest : public ::testing::Test {
  protected:
