@@ -5,7 +5,6 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,9 +17,8 @@
 #include <tuple>
 #include <utility>
 
+#include "sandbox/process/tied_child.h"
 #include "support/test_runtime.h"
-
-extern char** environ;
 
 namespace qm::testing {
 
@@ -283,19 +281,14 @@ bool MosquittoBroker::Spawn(const std::string& program, const std::string& confi
                             std::string& seen) {
   int output[2];
   if (::pipe2(output, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, output[1], STDERR_FILENO);
-  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("-c"),
-                  const_cast<char*>(config.c_str()), nullptr};
-  pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
+  // Tied to the test: a test that is killed leaves no broker behind.
+  std::string why;
+  const pid_t pid = sandbox::StartTiedChild(program, {"-c", config},
+                                            {.output = output[1], .error = output[1]}, why);
   ::close(output[1]);
-  if (rc != 0) {
+  if (pid < 0) {
     ::close(output[0]);
-    throw std::runtime_error("could not start mosquitto");
+    throw std::runtime_error("could not start mosquitto: " + why);
   }
   pid_ = pid;
   const bool ready = ReadUntil(output[0], " running", std::chrono::seconds(20), seen);

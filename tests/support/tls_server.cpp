@@ -7,7 +7,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 
 #include "sandbox/http_server/reply_body.h"
 #include "support/test_runtime.h"
@@ -48,7 +51,8 @@ TestServer::TestServer(Options options)
       sandbox::LoopbackServer::Options{
           .name = "test server",
           .chain = options_.tls ? chain_ : std::vector<TestCertificate>{},
-          .answerOptions = true},
+          .answerOptions = true,
+          .keepAliveSeconds = options_.keepAliveSeconds},
       [this](const httplib::Request& request, httplib::Response& response) {
         Dispatch(request, response);
       });
@@ -302,6 +306,51 @@ bool RawServer::WaitForAccepted(std::size_t count, std::chrono::milliseconds tim
   return changed_.wait_for(lock, timeout, [&] { return accepted_ >= count; });
 }
 
+std::size_t RawServer::Requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+bool RawServer::WaitReadable(int client) {
+  for (;;) {
+    pollfd waitFor[2] = {{client, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+    if (::poll(waitFor, 2, -1) < 0) continue;
+    return !waitFor[1].revents;
+  }
+}
+
+bool RawServer::ReadRequest(int client) {
+  std::string data;
+  char buffer[4096];
+  std::size_t headEnd = std::string::npos;
+  std::size_t wanted = 0;
+  for (;;) {
+    if (headEnd == std::string::npos) {
+      headEnd = data.find("\r\n\r\n");
+      if (headEnd != std::string::npos) {
+        std::string head = data.substr(0, headEnd);
+        for (auto& c : head)
+          c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const auto field = head.find("\r\ncontent-length:");
+        const auto length =
+            field == std::string::npos ? 0 : std::strtoull(head.c_str() + field + 17, nullptr, 10);
+        wanted = headEnd + 4 + length;
+      }
+    }
+    if (headEnd != std::string::npos && data.size() >= wanted) break;
+    if (!WaitReadable(client)) return false;
+    const auto n = ::read(client, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    data.append(buffer, static_cast<std::size_t>(n));
+  }
+  {
+    std::lock_guard lock(mutex_);
+    ++requests_;
+  }
+  changed_.notify_all();
+  return true;
+}
+
 void RawServer::Run() {
   for (;;) {
     pollfd entries[2] = {{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
@@ -314,9 +363,39 @@ void RawServer::Run() {
       ++accepted_;
     }
     changed_.notify_all();
-    if (mode_ == Mode::CloseAtOnce) {
-      ::close(client);
-      continue;
+    switch (mode_) {
+      case Mode::CloseAtOnce:
+        ::close(client);
+        continue;
+      case Mode::DropSecondRequest: {
+        static constexpr std::string_view kOk =
+            "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Type: text/plain\r\n\r\nok";
+        if (ReadRequest(client)) {
+          (void)!::write(client, kOk.data(), kOk.size());
+          ReadRequest(client);
+        }
+        ::close(client);
+        continue;
+      }
+      case Mode::CloseAfterFirstBytes:
+      case Mode::ResetAfterFirstBytes:
+      case Mode::AnswerInPlainText: {
+        char buffer[4096];
+        if (WaitReadable(client) && ::read(client, buffer, sizeof buffer) > 0) {
+          if (mode_ == Mode::ResetAfterFirstBytes) {
+            const linger now{.l_onoff = 1, .l_linger = 0};
+            ::setsockopt(client, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+          } else if (mode_ == Mode::AnswerInPlainText) {
+            static constexpr std::string_view kPlain =
+                "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            (void)!::write(client, kPlain.data(), kPlain.size());
+          }
+        }
+        ::close(client);
+        continue;
+      }
+      default:
+        break;
     }
     // Reads up to the end of the request head.
     std::string head;

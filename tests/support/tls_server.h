@@ -9,7 +9,8 @@
 // handlers, plus canned replies: fixed bodies, gzip, redirects, large generated bodies, answers
 // withheld until released, bodies that stall. Every request is recorded, with the connection it
 // came on, so tests can count connections. `RawServer` is a TCP listener that misbehaves on
-// purpose (closes at once, closes after the request, or never answers).
+// purpose (closes at once, closes after the request, never answers, drops a request on a kept
+// connection, or breaks a TLS handshake).
 //
 // Handlers run on the server's threads. Waiting helpers use generous time-outs, never sleeps.
 
@@ -64,6 +65,8 @@ class TestServer {
     std::vector<std::string> names;
     // Replaces the default chain: the leaf first, then what is sent after it.
     std::vector<TestCertificate> chain;
+    // How long the server keeps an idle connection open.
+    int keepAliveSeconds = 30;
   };
 
   explicit TestServer(Options options);
@@ -154,6 +157,14 @@ class RawServer {
     CloseAtOnce,        // accepts and closes before reading
     CloseAfterRequest,  // reads the request head, then closes with no reply
     Silent,             // reads and never answers, until stopped
+    // Answers the first request of each connection with 200 "ok" and keeps the connection; reads
+    // the second one whole (head and a "Content-Length" body), then closes with no reply.
+    DropSecondRequest,
+    // For TLS clients, whose first bytes are a handshake: once they have come, close; reset (a
+    // zero linger); or answer in plain text ("HTTP/1.1 400 Bad Request") and close.
+    CloseAfterFirstBytes,
+    ResetAfterFirstBytes,
+    AnswerInPlainText,
   };
 
   explicit RawServer(Mode mode);
@@ -164,12 +175,18 @@ class RawServer {
   std::uint16_t Port() const { return port_; }
   std::string Url(const std::string& host = "127.0.0.1") const;
   std::size_t Accepted() const;
+  // Requests read whole by `DropSecondRequest`, the dropped ones included.
+  std::size_t Requests() const;
   // Waits until `count` connections have been accepted; false after `timeout`.
   bool WaitForAccepted(std::size_t count,
                        std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 
  private:
   void Run();
+  // Reads one request whole; false when the client closed or the server is stopping.
+  bool ReadRequest(int client);
+  // Waits until `client` can be read; false when the server is stopping.
+  bool WaitReadable(int client);
 
   Mode mode_;
   int listener_ = -1;
@@ -179,6 +196,7 @@ class RawServer {
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::size_t accepted_ = 0;
+  std::size_t requests_ = 0;
   std::vector<int> open_;
 };
 

@@ -145,8 +145,10 @@ MainThreadQueue& MainThreadQueue::Current() {
   return Runtime::Current().Get<MainThreadQueue>();
 }
 
-void PostToMainThread(std::function<void()> work) {
-  MainThreadQueue::Current().Post(std::move(work));
+bool PostToMainThread(std::function<void()> work) {
+  auto* runtime = Runtime::TryCurrent();
+  if (runtime == nullptr || runtime->Ending()) return false;
+  return runtime->Get<MainThreadQueue>().GetHandle().Post(std::move(work));
 }
 
 MainThreadQueue::Handle MainThreadHandleIfOnMainThread() {

@@ -62,8 +62,10 @@ class MainThreadQueue {
   std::shared_ptr<Core> core_;
 };
 
-// Posts `work` to the current runtime's main thread.
-void PostToMainThread(std::function<void()> work);
+// Posts `work` to the current runtime's main thread; any thread. Without a running runtime (a
+// report that comes on a foreign thread, an SDK's or Java's, after the app has ended) `work` is
+// dropped quietly: there is nobody left to act for. False when dropped.
+bool PostToMainThread(std::function<void()> work);
 
 // The current runtime's main-thread queue when called on its main thread, else an empty handle:
 // what an awaiter captures to come back to the main thread.

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/base/type_identity.h"
+
 namespace qm {
 namespace {
 
@@ -74,12 +76,7 @@ void Runtime::OnStop(std::function<void()> stop) {
 }
 
 bool Runtime::SlotKey::operator==(const SlotKey& other) const {
-  if (type == other.type) return true;
-  // The mangled names of types in unnamed namespaces carry this mark.
-  const auto local = [](const std::type_info& info) {
-    return std::strstr(info.name(), "_GLOBAL__N") != nullptr;
-  };
-  return !local(*type) && !local(*other.type) && *type == *other.type;
+  return SameType(*type, *other.type);
 }
 
 void* Runtime::Find(const std::type_info& type) const {

@@ -102,7 +102,7 @@ TypeInfo& TypeRegistry::Add(const ComponentType& type, std::string fullName,
     const auto dot = fullName.rfind('.');
     shortName = dot == std::string::npos ? fullName : fullName.substr(dot + 1);
   }
-  auto found = byType_.find(std::type_index(*type.type));
+  auto found = byType_.find(TypeKey{type.type});
   TypeInfo* info;
   if (found != byType_.end()) {
     info = found->second;
@@ -111,7 +111,7 @@ TypeInfo& TypeRegistry::Add(const ComponentType& type, std::string fullName,
   } else {
     types_.push_back(std::make_unique<TypeInfo>());
     info = types_.back().get();
-    byType_[std::type_index(*type.type)] = info;
+    byType_[TypeKey{type.type}] = info;
   }
   info->fullName_ = std::move(fullName);
   info->shortName_ = std::move(shortName);
@@ -128,7 +128,7 @@ const TypeInfo* TypeRegistry::Find(std::string_view name) const {
 }
 
 const TypeInfo* TypeRegistry::Find(const std::type_info& type) const {
-  auto found = byType_.find(std::type_index(type));
+  auto found = byType_.find(TypeKey{&type});
   return found == byType_.end() ? nullptr : found->second;
 }
 

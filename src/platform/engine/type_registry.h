@@ -15,10 +15,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/base/type_identity.h"
 #include "platform/engine/component.h"
 #include "platform/engine/property_value.h"
 
@@ -229,7 +229,8 @@ class TypeRegistry {
   TypeInfo& Add(const ComponentType& type, std::string fullName, std::string shortName);
 
   std::vector<std::unique_ptr<TypeInfo>> types_;
-  std::unordered_map<std::type_index, TypeInfo*> byType_;
+  // By type identity (platform/base/type_identity.h).
+  std::unordered_map<TypeKey, TypeInfo*, TypeKeyHash> byType_;
   std::map<std::string, TypeInfo*, std::less<>> byName_;
 };
 

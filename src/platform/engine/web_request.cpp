@@ -23,6 +23,8 @@ struct WebRequestClient {
   static std::shared_ptr<http::HttpClient> Make() {
     http::HttpClientOptions options;
     options.timeout = std::chrono::hours(24);
+    // A game module may be loaded into memory this way: well above any module, still a bound.
+    options.bodyLimit = std::uint64_t{512} << 20;
     return http::HttpClient::Create(std::move(options));
   }
 };
@@ -36,6 +38,7 @@ std::string ErrorText(const std::exception_ptr& error) {
     case http::FailureKind::Timeout:
       return "Request timeout";
     case http::FailureKind::Trust:
+    case http::FailureKind::Handshake:
       return "Unable to complete SSL connection";
     case http::FailureKind::Canceled:
       return "Request aborted";

@@ -97,6 +97,14 @@ bool DeviceFiles::IsStreamingAssetsPath(std::string_view path) const {
   return StripFolderPrefix(path, StreamingAssetsPath(), &rest);
 }
 
+bool DeviceFiles::WritesBelowPersistentData(const fs::path& host) const {
+  return WritesInside(ToHost(PersistentDataPath()), host);
+}
+
+bool DeviceFiles::LandsInStreamingAssets(const fs::path& host) const {
+  return LandsIn(StreamingAssetsFolder(), host);
+}
+
 fs::path DeviceFiles::ToHost(std::string_view devicePath) const {
   std::string_view rest;
   const std::string streaming = StreamingAssetsPath();

@@ -45,6 +45,13 @@ class DeviceFiles {
   // True when `path` is the streaming-assets path or lies below it.
   bool IsStreamingAssetsPath(std::string_view path) const;
 
+  // Where a write lands, judged on a host path (from `ToHost`) as it resolves: ".." climbs,
+  // other spellings of one place, and symbolic links as the disk stands now. A write may stay
+  // below the persistent-data path only through no link below it; one lands in the streaming
+  // assets through any link that leads there.
+  bool WritesBelowPersistentData(const std::filesystem::path& host) const;
+  bool LandsInStreamingAssets(const std::filesystem::path& host) const;
+
   // The host path of a device path. Accepts an absolute device path, the same as a "file://"
   // URL, and a path below the streaming-assets path. Throws `PathError` for a relative path, one
   // that climbs out of the device with "..", or one that holds a NUL.

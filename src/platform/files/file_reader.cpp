@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/files/file_error.h"
+#include "platform/text/utf.h"
 
 namespace qm::files {
 
@@ -71,9 +72,8 @@ std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path) {
 
 std::string ReadFileText(const std::filesystem::path& path) {
   const auto bytes = ReadFileBytes(path);
-  std::string text(bytes.begin(), bytes.end());
-  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
-  return text;
+  return text::DecodeText(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace qm::files

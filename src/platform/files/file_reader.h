@@ -34,7 +34,9 @@ class FileReader {
 
 // The whole file. Throws `FileError`.
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path);
-// The whole file as text; a leading UTF-8 byte-order mark is dropped. Throws `FileError`.
+// The whole file as text, as `text::DecodeText` reads it: a byte-order mark (UTF-8, UTF-16,
+// UTF-32) chooses the encoding and is dropped, and invalid bytes read as U+FFFD. Throws
+// `FileError`.
 std::string ReadFileText(const std::filesystem::path& path);
 
 }  // namespace qm::files

@@ -9,6 +9,7 @@
 #include "platform/files/atomic_file.h"
 #include "platform/files/file_error.h"
 #include "platform/files/file_reader.h"
+#include "platform/files/set_aside.h"
 #include "platform/json/errors.h"
 #include "platform/json/parser.h"
 #include "platform/json/writer.h"
@@ -84,11 +85,15 @@ void Preferences::Load() {
   if (!fs::exists(file_, error)) return;
   std::string text;
   try {
-    text = ReadFileText(file_);
+    const auto bytes = ReadFileBytes(file_);
+    text.assign(bytes.begin(), bytes.end());
   } catch (const FileError& failure) {
     SetAside(failure.what());
     return;
   }
+  // A file that is not UTF-8 is set aside whole, not read with its bad bytes replaced, which the
+  // next save would make for good.
+  if (!text::IsValidUtf8(text)) return SetAside("it is not UTF-8 text");
   Value document;
   try {
     document = json::Parse(text, file_.string());
@@ -117,15 +122,9 @@ void Preferences::Load() {
 }
 
 void Preferences::SetAside(const std::string& reason) {
-  // The damaged file keeps whatever the user had; a new name that is free is found for it.
-  fs::path aside;
+  // The damaged file keeps whatever the user had.
   std::error_code error;
-  for (int n = 0;; ++n) {
-    aside = file_;
-    aside += ".damaged" + (n == 0 ? std::string() : "-" + std::to_string(n));
-    if (!fs::exists(aside, error)) break;
-  }
-  fs::rename(file_, aside, error);
+  const auto aside = files::SetAside(file_, error);
   if (error) {
     Log::Warning("Preferences file " + file_.string() + " is damaged (" + reason +
                  ") and could not be set aside (" + error.message() +

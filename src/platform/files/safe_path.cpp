@@ -51,4 +51,18 @@ bool IsInside(const fs::path& folder, const fs::path& path) {
   return *relative.begin() != "..";
 }
 
+bool WritesInside(const fs::path& root, const fs::path& target) {
+  return IsInside(root, target) &&
+         !PassesThroughLink(root.lexically_normal(), target.lexically_normal());
+}
+
+bool LandsIn(const fs::path& folder, const fs::path& target) {
+  std::error_code error;
+  const fs::path place = fs::weakly_canonical(folder, error);
+  if (error) return true;
+  const fs::path landing = fs::weakly_canonical(target, error);
+  if (error) return true;
+  return landing == place || IsInside(place, landing);
+}
+
 }  // namespace qm::files

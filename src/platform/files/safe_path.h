@@ -24,4 +24,13 @@ std::string QuotedPath(std::string_view path);
 // True when `path` lies in `folder` or below it, compared lexically after normalisation.
 bool IsInside(const std::filesystem::path& folder, const std::filesystem::path& path);
 
+// True when a write to `target` stays in `root`: `target` lies below `root` once normalised, and
+// no folder (nor the file itself) between them is a symbolic link as the disk stands now.
+bool WritesInside(const std::filesystem::path& root, const std::filesystem::path& target);
+
+// True when `target`, with every link on its way that exists now followed, is `folder` or lies
+// below it (followed too): where a write to it would land, however the path is spelled. A path
+// whose links cannot be followed counts as landing there.
+bool LandsIn(const std::filesystem::path& folder, const std::filesystem::path& target);
+
 }  // namespace qm::files

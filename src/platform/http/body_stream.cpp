@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/base/errors.h"
+#include "platform/http/http_errors.h"
 
 namespace qm::http {
 
@@ -50,38 +51,68 @@ std::size_t BodyStream::Read(char* data, std::size_t size) {
   return copied;
 }
 
-std::string BodyStream::ReadToEnd() {
+std::string BodyStream::ReadToEnd(std::size_t limit) {
   std::string all;
   char buffer[64 * 1024];
-  while (const auto n = Read(buffer, sizeof buffer))
+  while (const auto n = Read(buffer, sizeof buffer)) {
+    if (all.size() + n > limit) std::rethrow_exception(BodyTooLargeError(limit));
     all.append(buffer, n);
+  }
   return all;
 }
 
-Task<std::string> BodyStream::ReadToEndAsync() {
+bool BodyStream::Watch(std::string_view piece) {
+  try {
+    if (watched_ + piece.size() > how_.limit) std::rethrow_exception(BodyTooLargeError(how_.limit));
+    watched_ += piece.size();
+    if (how_.watch) how_.watch(piece);
+    return true;
+  } catch (...) {
+    error_ = std::current_exception();
+    return false;
+  }
+}
+
+Task<std::string> BodyStream::ReadToEndAsync(WholeRead how) {
   std::unique_lock lock(mutex_);
   if (whole_) throw InvalidOperationError("the body is being read whole already");
   whole_.emplace();
+  how_ = std::move(how);
   auto task = whole_->Task();
   const bool resume = paused_;
   paused_ = false;
+  // What came before the read began, counted and shown as it will be held.
+  bool failed = false;
+  for (std::size_t i = 0; i < chunks_.size() && !error_; ++i) {
+    failed = !Watch(std::string_view(chunks_[i]).substr(i == 0 ? offset_ : 0));
+  }
+  const bool abandon = failed && !ended_;
   if (ended_ || error_) DeliverWhole(lock);
   if (lock.owns_lock()) lock.unlock();
-  if (resume && control_.resume) control_.resume();
+  if (abandon) {
+    if (control_.abandon) control_.abandon();
+  } else if (resume && control_.resume) {
+    control_.resume();
+  }
   return task;
 }
 
-bool BodyStream::Offer(const char* data, std::size_t size) {
+BodyStream::Offered BodyStream::Offer(const char* data, std::size_t size) {
   std::unique_lock lock(mutex_);
+  if (error_) return Offered::Refused;
   if (!whole_ && buffered_ >= kBufferLimit) {
     paused_ = true;
-    return false;
+    return Offered::Full;
+  }
+  if (whole_ && !Watch(std::string_view(data, size))) {
+    DeliverWhole(lock);
+    return Offered::Refused;
   }
   chunks_.emplace_back(data, size);
   buffered_ += size;
   lock.unlock();
   arrived_.notify_all();
-  return true;
+  return Offered::Taken;
 }
 
 void BodyStream::End() {

@@ -3,6 +3,8 @@
 // The body of a reply that completed at its headers. The client's I/O thread writes into it; one
 // reader takes the bytes out in order. Only a bounded amount is buffered: when the reader falls
 // behind, the transfer pauses until it catches up, so a large body never sits in memory whole.
+// A whole read holds the body, so it has a limit of its own (`WholeRead::limit`): a body that
+// passes it fails the read with kind `TooLarge` as soon as it does, and the transfer ends.
 //
 // `Read` and `ReadToEnd` block, so they must not run on the I/O thread or the main thread; from a
 // coroutine use `ReadToEndAsync`, which answers on the I/O thread. A failure of the transfer
@@ -18,6 +20,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/async/task.h"
@@ -35,6 +38,23 @@ class BodyStream {
   };
 
   static constexpr std::size_t kBufferLimit = 1 << 20;
+  // What a whole read holds unless its reader says otherwise.
+  static constexpr std::size_t kWholeLimit = std::size_t{32} << 20;
+
+  struct WholeRead {
+    std::size_t limit = kWholeLimit;  // bytes of the (decoded) body
+    // Sees each piece of the body in order, as it comes (on the I/O thread) or, for what came
+    // before the read began, on the thread that begins it; under the stream's lock, so it must
+    // not call the stream. What it throws fails the read and ends the transfer.
+    std::function<void(std::string_view)> watch;
+  };
+
+  // What `Offer` did with the bytes.
+  enum class Offered {
+    Taken,
+    Full,     // not taken: pause, and offer them again after `resume`
+    Refused,  // not taken, and the read has failed: end the transfer
+  };
 
   explicit BodyStream(Control control);
   ~BodyStream();
@@ -43,18 +63,21 @@ class BodyStream {
 
   // Up to `size` bytes; waits for at least one; 0 at the end of the body.
   std::size_t Read(char* data, std::size_t size);
-  std::string ReadToEnd();
+  // The rest of the body; throws `HttpRequestError` of kind `TooLarge` once it passes `limit`.
+  std::string ReadToEnd(std::size_t limit = kWholeLimit);
   // The rest of the body, answered on the I/O thread when it has all come.
-  Task<std::string> ReadToEndAsync();
+  Task<std::string> ReadToEndAsync(WholeRead how);
+  Task<std::string> ReadToEndAsync() { return ReadToEndAsync(WholeRead()); }
 
-  // Transfer side, on the I/O thread. `Offer` answers false when the buffer is full: the caller
-  // pauses and offers the same bytes again after `resume`.
-  bool Offer(const char* data, std::size_t size);
+  // Transfer side, on the I/O thread.
+  Offered Offer(const char* data, std::size_t size);
   void End();
   void Fail(std::exception_ptr error);
 
  private:
   void DeliverWhole(std::unique_lock<std::mutex>& lock);
+  // Shows the whole read `piece` and counts it against the limit; false when the read has failed.
+  bool Watch(std::string_view piece);
 
   Control control_;
   std::mutex mutex_;
@@ -67,6 +90,8 @@ class BodyStream {
   std::exception_ptr error_;
   // Set by `ReadToEndAsync`: everything is kept and the task is answered at the end.
   std::optional<TaskCompletionSource<std::string>> whole_;
+  WholeRead how_;
+  std::size_t watched_ = 0;  // bytes shown to the whole read
 };
 
 }  // namespace qm::http

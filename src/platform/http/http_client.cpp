@@ -51,16 +51,18 @@ std::shared_ptr<HttpClient> HttpClient::Create(HttpClientOptions options) {
   transport->cookies = options.cookies;
   if (options.cookies) transport->share = options.cookies->Share();
   return std::make_shared<HttpClient>(runtime.Get<HttpEngine>().Shared(), std::move(transport),
-                                      ParseBase(options.baseAddress), options.timeout);
+                                      ParseBase(options.baseAddress), options.timeout,
+                                      options.bodyLimit);
 }
 
 HttpClient::HttpClient(std::shared_ptr<HttpEngine::Core> engine,
                        std::shared_ptr<const TransportSettings> transport, std::optional<Url> base,
-                       Clock::Duration timeout)
+                       Clock::Duration timeout, std::uint64_t bodyLimit)
     : engine_(std::move(engine)),
       transport_(std::move(transport)),
       base_(std::move(base)),
-      timeout_(timeout) {}
+      timeout_(timeout),
+      bodyLimit_(bodyLimit) {}
 
 std::optional<Url> HttpClient::BaseAddress() const {
   std::lock_guard lock(mutex_);
@@ -105,6 +107,13 @@ bool HttpClient::RemoveDefaultHeader(const std::string& name) {
   return defaultHeaders_.Remove(name);
 }
 
+void HttpClient::EditDefaultHeaders(const std::function<void(HttpHeaders&)>& edit) {
+  std::lock_guard lock(mutex_);
+  auto headers = defaultHeaders_;
+  edit(headers);
+  defaultHeaders_ = std::move(headers);
+}
+
 Exchange HttpClient::Prepare(HttpRequest request, CancellationToken cancel) {
   Exchange exchange;
   HttpHeaders defaults;
@@ -123,6 +132,7 @@ Exchange HttpClient::Prepare(HttpRequest request, CancellationToken cancel) {
   exchange.body = std::move(request.body);
   exchange.transport = transport_;
   exchange.sink = request.completion == Completion::Headers ? Sink::Stream : Sink::Whole;
+  exchange.bodyLimit = request.bodyLimit.value_or(bodyLimit_);
   exchange.progress = std::move(request.progress);
   exchange.cancel = std::move(cancel);
   return exchange;

@@ -4,7 +4,10 @@
 // request in flight keeps its client alive. It holds a base address, default headers (copied into
 // each request when it starts, so a later change never reaches a request in flight) and a
 // time-out; its transport (trust, address map, proxy, connect hook, decoding, redirects, cookies)
-// is fixed when it is made.
+// is fixed when it is made. Kept connections are reused; a request with a body (even an empty
+// one) is sent once: when a kept connection closes without a reply byte, it fails with kind
+// `KeepAlive` rather than going out again on a new connection, since the server may have acted
+// on it. A request without a body is then sent again on a new connection.
 //
 // Any thread may call it. Answers arrive on the HTTP I/O thread: callers that need the main
 // thread marshal back themselves (awaiting a task on the main thread does that). The blocking
@@ -12,6 +15,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -43,6 +47,10 @@ struct HttpClientOptions {
   bool useProcessCertificateCheck = true;
   ConnectHook connectHook;
   bool decompress = true;
+  // The most bytes of a (decoded) body that a request completed with the whole body holds; one
+  // that passes it fails with kind `TooLarge` as soon as it does. Downloads to files and streamed
+  // bodies are not held, so it does not bound them.
+  std::uint64_t bodyLimit = BodyStream::kWholeLimit;
   bool followRedirects = true;
   int maxRedirects = 10;
   std::shared_ptr<CookieJar> cookies;
@@ -63,6 +71,11 @@ class HttpClient : public std::enable_shared_from_this<HttpClient> {
   void AddDefaultHeader(const std::string& name, const std::string& value);
   void SetDefaultHeader(const std::string& name, const std::string& value);
   bool RemoveDefaultHeader(const std::string& name);
+  // Changes the default headers in one step: a request that starts meanwhile copies them as they
+  // were before or as they are after, never halfway. `edit` works on a copy, which replaces them
+  // only when it returns; what it throws leaves them as they were and reaches the caller. It runs
+  // under the client's lock, so it must not call the client.
+  void EditDefaultHeaders(const std::function<void(HttpHeaders&)>& edit);
 
   // The exchange; fails with the types of http_errors.h. A reply of any status is a success.
   Task<HttpResponse> SendAsync(HttpRequest request, CancellationToken cancel = {});
@@ -94,7 +107,7 @@ class HttpClient : public std::enable_shared_from_this<HttpClient> {
   // Public for `std::make_shared` only: make clients with `Create`.
   HttpClient(std::shared_ptr<HttpEngine::Core> engine,
              std::shared_ptr<const TransportSettings> transport, std::optional<Url> base,
-             Clock::Duration timeout);
+             Clock::Duration timeout, std::uint64_t bodyLimit = BodyStream::kWholeLimit);
 
  private:
   Exchange Prepare(HttpRequest request, CancellationToken cancel);
@@ -105,6 +118,7 @@ class HttpClient : public std::enable_shared_from_this<HttpClient> {
   mutable std::mutex mutex_;
   std::optional<Url> base_;
   Clock::Duration timeout_;
+  const std::uint64_t bodyLimit_;
   HttpHeaders defaultHeaders_;
 };
 

@@ -29,6 +29,10 @@ enum class Abort { None, Canceled, Timeout, Stalled, Stopping, Abandoned };
 
 constexpr std::string_view kSendFailed = "An error occurred while sending the request.";
 
+// A request that is sent once takes no connection that has been idle for 3 s or more (curl counts
+// whole seconds and reuses up to this many).
+constexpr long kBodyConnectionMaxIdle = 2;
+
 long long StallSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(kStallLimit).count();
 }
@@ -165,6 +169,7 @@ class Transfer : public std::enable_shared_from_this<Transfer> {
   static int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
   static curl_socket_t OnOpenSocket(void* self, curlsocktype purpose, curl_sockaddr* address);
   static CURLcode OnSslContext(CURL*, void* context, void* self);
+  static int OnPrerequest(void* self, char*, char*, int, int);
 
   Url CurrentUrl() const;
   bool HasContent() const;
@@ -172,6 +177,7 @@ class Transfer : public std::enable_shared_from_this<Transfer> {
   void DeliverAtHeaders();
   HttpResponse BuildResponse();
   std::exception_ptr MapFailure(CURLcode code);
+  std::exception_ptr HandshakeFailure(CURLcode code, const std::string& text);
   std::exception_ptr AbortFailure() const;
   void OpenFile();
   std::exception_ptr CommitFile(bool success);
@@ -184,6 +190,12 @@ class Transfer : public std::enable_shared_from_this<Transfer> {
   curl_slist* headerList = nullptr;
   curl_slist* connectTo = nullptr;
   char errorText[CURL_ERROR_SIZE] = {};
+
+  // A request with a body (even an empty one) goes out once: curl would send it again on a new
+  // connection when a kept one closes without a reply byte, and the server may have taken it.
+  bool sendsBody = false;
+  bool awaitingReply = false;  // sent, and no status line has come since
+  bool resendRefused = false;
 
   int status = 0;
   std::string reason;
@@ -382,8 +394,13 @@ void Transfer::Configure(bool systemAnchorFolder) {
   } else if (method != "GET" || ex.body) {
     curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
   }
-  const bool sendsBody =
-      ex.body.has_value() || method == "POST" || method == "PUT" || method == "PATCH";
+  sendsBody = ex.body.has_value() || method == "POST" || method == "PUT" || method == "PATCH";
+  curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Transfer::OnPrerequest);
+  curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
+  // A request that is sent once takes a kept connection only while the server is sure to keep it
+  // too: servers close idle ones after a few seconds (5 is common), with a TLS close that curl's
+  // check takes for a live connection, and the request would then be lost on it.
+  if (sendsBody) curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, kBodyConnectionMaxIdle);
   if (sendsBody) {
     static const char kEmpty[] = "";
     const char* data = ex.body ? ex.body->data() : kEmpty;
@@ -452,6 +469,7 @@ size_t Transfer::OnHeader(char* data, size_t size, size_t count, void* self) {
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
     line.remove_suffix(1);
   if (line.starts_with("HTTP/")) {
+    t.awaitingReply = false;
     t.replyHeaders = HttpHeaders();
     t.finalHeaders = false;
     t.reason.clear();
@@ -543,15 +561,24 @@ size_t Transfer::OnWrite(char* data, size_t size, size_t count, void* self) {
   if (!t.finalHeaders) return length;  // the body of a redirect that is followed
   switch (t.ex.sink) {
     case Sink::Whole:
+      if (t.body.size() + length > t.ex.bodyLimit) {
+        t.writeFailure = BodyTooLargeError(t.ex.bodyLimit);
+        return 0;
+      }
       t.body.append(data, length);
       break;
     case Sink::Stream: {
       if (!t.HasContent()) return length;
       auto stream = t.stream.lock();
       if (!stream) return 0;  // the reader has gone
-      if (!stream->Offer(data, length)) {
-        t.paused.store(true);
-        return CURL_WRITEFUNC_PAUSE;
+      switch (stream->Offer(data, length)) {
+        case BodyStream::Offered::Taken:
+          break;
+        case BodyStream::Offered::Full:
+          t.paused.store(true);
+          return CURL_WRITEFUNC_PAUSE;
+        case BodyStream::Offered::Refused:
+          return 0;  // the reader has failed its read
       }
       break;
     }
@@ -616,6 +643,18 @@ CURLcode Transfer::OnSslContext(CURL*, void* context, void* self) {
       std::make_unique<ConnectionCheck>(t.ex.transport->tls, t.clock, url.Host(), url.Port()));
   t.checks.back()->Install(static_cast<SSL_CTX*>(context));
   return CURLE_OK;
+}
+
+// Called each time the request is about to go out: first, after a redirect (whose status line
+// came in between), and when curl retries on a new connection because a kept one gave no reply.
+int Transfer::OnPrerequest(void* self, char*, char*, int, int) {
+  auto& t = *static_cast<Transfer*>(self);
+  if (t.awaitingReply && t.sendsBody) {
+    t.resendRefused = true;
+    return CURL_PREREQFUNC_ABORT;
+  }
+  t.awaitingReply = true;
+  return CURL_PREREQFUNC_OK;
 }
 
 HttpResponse Transfer::BuildResponse() {
@@ -712,7 +751,17 @@ std::exception_ptr Transfer::MapFailure(CURLcode code) {
   if (connectFailure) {
     return request(FailureKind::Connect, connectFailure);
   }
-  if (writeFailure) return request(FailureKind::Other, writeFailure);
+  if (writeFailure) {
+    if (KindOf(writeFailure) == FailureKind::TooLarge) return writeFailure;
+    return request(FailureKind::Other, writeFailure);
+  }
+  if (resendRefused) {
+    return request(FailureKind::KeepAlive,
+                   std::make_exception_ptr(SocketError(
+                       FailureKind::KeepAlive,
+                       "The server closed a kept connection without answering the request, which "
+                       "is not sent again: the server may have taken it.")));
+  }
   switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
@@ -739,7 +788,7 @@ std::exception_ptr Transfer::MapFailure(CURLcode code) {
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
     case CURLE_SSL_INVALIDCERTSTATUS:
     case CURLE_USE_SSL_FAILED:
-      return request(FailureKind::Trust, std::make_exception_ptr(AuthenticationError(text)));
+      return HandshakeFailure(code, text);
     case CURLE_TOO_MANY_REDIRECTS:
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_URL_MALFORMAT:
@@ -754,6 +803,56 @@ std::exception_ptr Transfer::MapFailure(CURLcode code) {
       return request(FailureKind::Other,
                      std::make_exception_ptr(WebError(FailureKind::Other, text)));
   }
+}
+
+// A failed handshake whose certificate, if any came, the checks accepted: its cause, told apart
+// by what the handshake showed, in the result and in one log line (a refused certificate has its
+// own line).
+std::exception_ptr Transfer::HandshakeFailure(CURLcode code, const std::string& text) {
+  const ConnectionCheck* check = checks.empty() ? nullptr : checks.back().get();
+  const std::string host = check ? check->Host() : CurrentUrl().Host();
+  const int received = check ? check->AlertReceived() : -1;
+  const int sent = check ? check->AlertSent() : -1;
+  const bool verification =
+      code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_ISSUER_ERROR ||
+      code == CURLE_SSL_PINNEDPUBKEYNOTMATCH || code == CURLE_SSL_INVALIDCERTSTATUS ||
+      code == CURLE_SSL_CERTPROBLEM || code == CURLE_SSL_CACERT_BADFILE;
+  const bool authentication =
+      verification || IsAuthenticationAlert(received) || IsAuthenticationAlert(sent);
+  const bool ended = !authentication && received < 0 && sent < 0 && !(check && check->NotTls()) &&
+                     code == CURLE_SSL_CONNECT_ERROR;
+  // curl's text names a reset; its errno may be that of an earlier transfer on the same handle.
+  const bool reset = text.find(std::strerror(ECONNRESET)) != std::string::npos;
+  std::string reason;
+  if (check && check->NotTls()) {
+    reason = "the server's answer is not TLS";
+  } else if (received >= 0) {
+    reason = "the server sent the alert \"" + AlertName(received) + "\"";
+  } else if (sent >= 0) {
+    reason = "the alert \"" + AlertName(sent) + "\" was sent to the server";
+  } else if (ended) {
+    reason = reset ? "the server reset the connection" : "the server closed the connection";
+  } else {
+    reason = "it could not go on";
+  }
+  reason += " (" + std::string(Trim(text)) + ")";
+  const std::string when =
+      check && check->CertificateSeen() ? " failed: " : " failed before any certificate: ";
+  const std::string message = "The TLS handshake with " + host + when + reason;
+  Log::Error(message);
+  const auto outer = [&](FailureKind kind, std::exception_ptr inner) {
+    return std::make_exception_ptr(HttpRequestError(kind, std::string(kSendFailed), inner));
+  };
+  if (authentication) {
+    return outer(FailureKind::Trust, std::make_exception_ptr(AuthenticationError(message + ".")));
+  }
+  if (ended) {
+    return outer(FailureKind::Handshake,
+                 std::make_exception_ptr(
+                     SocketError(FailureKind::Closed, message + ".", reset ? ECONNRESET : 0)));
+  }
+  return outer(FailureKind::Handshake,
+               std::make_exception_ptr(WebError(FailureKind::Handshake, message + ".")));
 }
 
 // --- Core ---

@@ -82,6 +82,9 @@ struct Exchange {
   std::shared_ptr<const TransportSettings> transport;  // required: the client's
   Sink sink = Sink::Whole;
   std::filesystem::path file;  // `Sink::File`: written through a temporary sibling
+  // `Sink::Whole`: the most bytes of the (decoded) body held; a body that passes it fails the
+  // exchange with kind `TooLarge` as soon as it does.
+  std::uint64_t bodyLimit = BodyStream::kWholeLimit;
   std::optional<Clock::Duration> timeout;
   ProgressCallback progress;
   CancellationToken cancel;

@@ -28,6 +28,13 @@ HttpTimeoutError::HttpTimeoutError(const std::string& message)
     : RequestCanceledError(message, FailureKind::Timeout,
                            std::make_exception_ptr(TimeoutError(message))) {}
 
+std::exception_ptr BodyTooLargeError(std::uint64_t limit) {
+  const std::string text =
+      "The reply's body is larger than " + std::to_string(limit) + " bytes: it is not read.";
+  return std::make_exception_ptr(HttpRequestError(
+      FailureKind::TooLarge, text, std::make_exception_ptr(WebError(FailureKind::TooLarge, text))));
+}
+
 FailureKind KindOf(const std::exception_ptr& error) {
   if (!error) return FailureKind::Other;
   try {

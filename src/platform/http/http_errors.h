@@ -5,9 +5,13 @@
 //
 // clang-format off
 //   refused certificate      HttpRequestError -> AuthenticationError
+//   other TLS authentication HttpRequestError -> AuthenticationError
+//   other handshake failure  HttpRequestError (Handshake) -> WebError, or SocketError (Closed)
+//                                                            when the connection ended
 //   name, connection, I/O    HttpRequestError -> SocketError (resolve, connect, send,
 //                                                            receive, closed)
 //   anything else            HttpRequestError -> WebError
+//   body over a limit        HttpRequestError (TooLarge) -> WebError
 //   time-out                 HttpTimeoutError -> TimeoutError
 //   cancellation             RequestCanceledError
 // clang-format on
@@ -15,6 +19,7 @@
 // A time-out is a cancellation of its own type: code that asks "canceled?" sees it as one, code
 // that asks "timed out?" tells it apart. `KindOf` reads the kind of any failure of the chain.
 
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -34,10 +39,13 @@ enum class FailureKind {
   Closed,     // the server closed the connection before the reply was whole
   KeepAlive,  // a kept connection was found closed when it was reused
   Timeout,    // the request's time-out ran out
-  Trust,      // the TLS handshake failed or the certificate was refused
+  Trust,      // the certificate was refused, or a peer failed TLS authentication
+  Handshake,  // the TLS handshake failed otherwise: no shared protocol or cipher, an answer that
+              // is not TLS, a connection closed or reset before it ended
   Canceled,   // the caller canceled
   Protocol,   // the reply broke HTTP, or a redirect could not be followed
   Status,     // the exchange worked but the status says failure (for callers that raise it)
+  TooLarge,   // the reply's body passed what its reader holds
   Other,
 };
 
@@ -84,7 +92,7 @@ class WebError : public HttpError {
   using HttpError::HttpError;
 };
 
-// The TLS handshake failed, or the server's certificate was refused.
+// The server's certificate was refused, or a peer failed TLS authentication.
 class AuthenticationError : public HttpError {
  public:
   AuthenticationError(const std::string& message, std::exception_ptr inner = nullptr);
@@ -126,6 +134,10 @@ class HttpTimeoutError : public RequestCanceledError {
  public:
   explicit HttpTimeoutError(const std::string& message);
 };
+
+// A reply's body that passed `limit` bytes, for a reader that holds it whole: `HttpRequestError`
+// of kind `TooLarge` wrapping a `WebError` of that kind.
+std::exception_ptr BodyTooLargeError(std::uint64_t limit);
 
 // The kind of the first failure of this file in the chain that `error` starts; `Other` when none.
 FailureKind KindOf(const std::exception_ptr& error);

@@ -37,7 +37,9 @@ struct HttpRequest {
   std::optional<std::string> body;  // absent: no content
   Completion completion = Completion::WholeBody;
   std::optional<Clock::Duration> timeout;  // replaces the client's for this request
-  ProgressCallback progress;               // called on the I/O thread
+  // `Completion::WholeBody`: replaces the client's limit of the body it holds.
+  std::optional<std::uint64_t> bodyLimit;
+  ProgressCallback progress;  // called on the I/O thread
 };
 
 struct HttpResponse {

@@ -75,6 +75,16 @@ bool NameMatches(X509* leaf, const std::string& host) {
                          nullptr) == 1;
 }
 
+void FreeRecords(void*, void* held, CRYPTO_EX_DATA*, int, long, void*) {
+  delete static_cast<std::shared_ptr<ConnectionCheck::Records>*>(held);
+}
+
+// The slot of a context's records; the same for every context of the process.
+int RecordsIndex() {
+  static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, &FreeRecords);
+  return index;
+}
+
 }  // namespace
 
 std::vector<std::shared_ptr<X509>> TlsSettings::LoadAnchors(const std::filesystem::path& file) {
@@ -103,6 +113,11 @@ void ConnectionCheck::Install(SSL_CTX* context) {
   ERR_clear_error();  // a duplicate anchor is not an error
   SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
   SSL_CTX_set_cert_verify_callback(context, &ConnectionCheck::Verify, this);
+  // The records' callback runs for the connection's life, which a kept connection spends past
+  // this check's: the context, which lives as long as the connection, holds what it writes.
+  SSL_CTX_set_ex_data(context, RecordsIndex(), new std::shared_ptr<Records>(records_));
+  SSL_CTX_set_msg_callback(context, &ConnectionCheck::OnMessage);
+  SSL_CTX_set_msg_callback_arg(context, records_.get());
   // The checks run in the first handshake only; a renegotiation would find them gone.
   SSL_CTX_set_options(context, SSL_OP_NO_RENEGOTIATION);
 }
@@ -111,7 +126,46 @@ int ConnectionCheck::Verify(X509_STORE_CTX* store, void* self) {
   return static_cast<ConnectionCheck*>(self)->Decide(store);
 }
 
+void ConnectionCheck::OnMessage(int sent, int, int contentType, const void* data, std::size_t size,
+                                SSL*, void* records) {
+  auto& seen = *static_cast<Records*>(records);
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  if (contentType == SSL3_RT_HEADER && !sent && size >= 3) {
+    // The first record decides: a server that answers in plain text gives no alert.
+    if (!seen.anythingReceived.exchange(true)) {
+      seen.notTls = bytes[0] < SSL3_RT_CHANGE_CIPHER_SPEC || bytes[0] > SSL3_RT_APPLICATION_DATA ||
+                    bytes[1] != SSL3_VERSION_MAJOR;
+    }
+  } else if (contentType == SSL3_RT_ALERT && size >= 2) {
+    (sent ? seen.alertSent : seen.alertReceived) = bytes[1];
+  }
+}
+
+bool IsAuthenticationAlert(int description) {
+  switch (description) {
+    case SSL3_AD_BAD_CERTIFICATE:
+    case SSL3_AD_UNSUPPORTED_CERTIFICATE:
+    case SSL3_AD_CERTIFICATE_REVOKED:
+    case SSL3_AD_CERTIFICATE_EXPIRED:
+    case SSL3_AD_CERTIFICATE_UNKNOWN:
+    case TLS1_AD_UNKNOWN_CA:
+    case TLS1_AD_ACCESS_DENIED:
+    case TLS1_AD_DECRYPT_ERROR:
+    case TLS1_AD_BAD_CERTIFICATE_STATUS_RESPONSE:
+    case TLS1_AD_UNKNOWN_PSK_IDENTITY:
+    case TLS13_AD_CERTIFICATE_REQUIRED:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string AlertName(int description) {
+  return SSL_alert_desc_string_long(description);
+}
+
 int ConnectionCheck::Decide(X509_STORE_CTX* store) {
+  certificateSeen_ = true;
   CertificateCheckInfo info;
   info.host = host_;
   info.port = port_;

@@ -105,6 +105,8 @@ class UrlBuilder {
         authority = authority.substr(0, colon);
       }
       url.host_ = ToLowerAscii(authority);
+      // An IPv6 literal comes in brackets: "https://::1/" names no host.
+      if (url.host_.find(':') != std::string::npos) return Fail(why, "host");
     }
     if (url.host_.empty()) return Fail(why, "empty host");
     url.port_ = url.scheme_ == "https" ? 443 : 80;
@@ -186,10 +188,37 @@ std::string Url::Origin() const {
   return scheme_ + "://" + Authority();
 }
 
+// A browser ends an http(s) authority at a backslash too, drops user information, and decodes "%"
+// and maps non-ASCII text in a host: where such a byte stands in the authority, the host that this
+// parser reads may not be the page that a web view shows, so the address has no origin at all.
 std::optional<std::string> Url::OriginOf(std::string_view text) {
   auto url = TryParse(text);
   if (!url) return std::nullopt;
+  auto authority = text.substr(text.find(':') + 3);
+  authority = authority.substr(0, authority.find_first_of("/?#"));
+  for (const char c : authority) {
+    if (c == '\\' || c == '@' || c == '%' || static_cast<unsigned char>(c) >= 0x80) {
+      return std::nullopt;
+    }
+  }
   return url->Origin();
+}
+
+std::string Url::Escape(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const unsigned char c : text) {
+    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                            (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
+    if (unreserved) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
 }
 
 std::string Url::ToString() const {

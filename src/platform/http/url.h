@@ -30,11 +30,18 @@ class Url {
 
   // "host" or "host:port" as the "Host" header writes it (the port only when not the default).
   std::string Authority() const;
-  // "scheme://authority": the page's origin, as a web view's same-origin rule compares it.
+  // "scheme://authority" of the address as parsed; a decision of trust takes `OriginOf`.
   std::string Origin() const;
-  // The origin of `text`; none when it is not an absolute http(s) address.
+  // The origin of `text`, for decisions of trust; none when it is not an absolute http(s)
+  // address, and none when a browser could read its host otherwise: a backslash, user
+  // information ("@"), a "%" or a non-ASCII byte in the authority (blanks and control bytes fail
+  // the parse). Requests are sent by `Parse`, which takes such addresses as they are written.
   static std::optional<std::string> OriginOf(std::string_view text);
   std::string ToString() const;
+
+  // `text` as data in an address, such as one path segment or a query value: every byte but
+  // letters, digits, "-", ".", "_" and "~" percent-encoded (RFC 3986).
+  static std::string Escape(std::string_view text);
 
   friend bool operator==(const Url&, const Url&) = default;
 

@@ -2,9 +2,14 @@
 
 #include <utility>
 
+#include "platform/async/foreign_report.h"
+
 namespace qm::java {
 
 JavaValue ProxyLink::Invoke(std::string_view method, std::span<const JavaValue> args) {
+  // Java may call after the app's runtime has ended: nobody is left to act for, and nothing is
+  // thrown back into Java's thread.
+  if (!RuntimeRunning()) return JavaValue();
   ProxyHandler handler;
   {
     std::lock_guard lock(mutex_);

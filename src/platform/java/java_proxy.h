@@ -4,7 +4,8 @@
 // Java calls the handler on whichever Java thread calls the interface; the handler answers the
 // method's result, or nothing for a void method. `JavaProxy` owns the link: once it is
 // disconnected or destroyed, later Java calls do nothing and answer null or zero, so the Java
-// side may keep the object for as long as it likes without reaching a dead handler.
+// side may keep the object for as long as it likes without reaching a dead handler. The same
+// holds for calls that come after the runtime has ended.
 
 #include <functional>
 #include <memory>

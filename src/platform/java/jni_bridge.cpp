@@ -7,6 +7,7 @@
 #include "platform/base/errors.h"
 #include "platform/java/jni_context.h"
 #include "platform/java/jni_env.h"
+#include "platform/java/utf16.h"
 
 namespace qm::java {
 
@@ -23,6 +24,22 @@ struct ProxyEntry {
   std::string interfaceName;
 };
 
+// Makes and throws a `type` with `message`, passed as a Java string: `ThrowNew` reads modified
+// UTF-8, so a character outside the basic plane would arrive garbled and a NUL would cut the
+// message. False, with nothing pending, when the class cannot be made with a message.
+bool ThrowWithMessage(JNIEnv* env, jclass type, const std::string& message) {
+  const auto units = Utf8ToUtf16(message);
+  jstring text = env->NewString(reinterpret_cast<const jchar*>(units.data()),
+                                static_cast<jsize>(units.size()));
+  jmethodID make = text ? env->GetMethodID(type, "<init>", "(Ljava/lang/String;)V") : nullptr;
+  jobject thrown = make ? env->NewObject(type, make, text) : nullptr;
+  if (env->ExceptionCheck()) env->ExceptionClear();
+  if (text) env->DeleteLocalRef(text);
+  const bool threw = thrown && env->Throw(static_cast<jthrowable>(thrown)) == 0;
+  if (thrown) env->DeleteLocalRef(thrown);
+  return threw;
+}
+
 // Raises a C++ failure as a Java exception: a `JavaException` as its own class when Java has it.
 void ThrowToJava(JNIEnv* env, const std::string& className, const std::string& message) {
   std::string slashed = className;
@@ -34,9 +51,8 @@ void ThrowToJava(JNIEnv* env, const std::string& className, const std::string& m
   if (!type || !throwable || !env->IsAssignableFrom(type, throwable)) {
     type = env->FindClass("java/lang/RuntimeException");
   }
-  if (env->ThrowNew(type, message.c_str()) != 0) {
-    env->ExceptionClear();
-    env->ThrowNew(env->FindClass("java/lang/RuntimeException"), message.c_str());
+  if (!ThrowWithMessage(env, type, message)) {
+    ThrowWithMessage(env, env->FindClass("java/lang/RuntimeException"), message);
   }
 }
 

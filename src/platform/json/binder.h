@@ -226,6 +226,20 @@ bool IsNullish(const T& in) {
   }
 }
 
+// A list item that is JSON null is taken only by an item type that holds null (an optional, a
+// pointer, a free value) or that reads itself (a codec, a converter): a record, a text or a list
+// would read as a blank item that the list never held.
+template <class E>
+void RefuseNullItem(const Value& item, Context& context) {
+  if constexpr (!IsOptional<E>::value && !IsSharedPtr<E>::value && !std::is_same_v<E, Value> &&
+                !HasCodec<E>) {
+    if (!item.IsNull()) return;
+    const auto& options = context.GetOptions();
+    if (options.HasConverters() && options.FindConverter(typeid(E))) return;
+    context.Fail("must not be null");
+  }
+}
+
 // A field codec reads and writes its own type; for an optional or a sequence of that type the
 // binder handles null and the elements, and the codec each value.
 template <class C, class M>
@@ -412,9 +426,9 @@ void DecodePointer(const Value& value, std::shared_ptr<I>& out, Context& context
 template <class I>
 Value EncodePointer(const std::shared_ptr<I>& in, Context& context) {
   if (const auto* entries = context.GetOptions().FindTypes(typeid(I))) {
-    const std::type_index actual(typeid(*in));
+    const std::type_info& actual = typeid(*in);
     for (const auto& entry : *entries) {
-      if (entry.type != actual) continue;
+      if (!SameType(*entry.type, actual)) continue;
       Value written = entry.write(static_cast<const void*>(in.get()), context);
       if (context.GetOptions().writeTypeNames && written.IsObject()) {
         Object typed;
@@ -521,6 +535,7 @@ void DecodeInto(const Value& value, T& out, Context& context, const FieldOptions
     std::size_t index = 0;
     for (const Value& element : value.AsArray()) {
       Context::Step step(context, index++);
+      detail::RefuseNullItem<typename T::value_type>(element, context);
       out.insert(out.end(), Decode<typename T::value_type>(element, context, field));
     }
   } else {
@@ -597,7 +612,7 @@ Options& Options::AddConverter(std::function<T(const Value&, Context&)> read,
       return write(*static_cast<const T*>(in), context);
     };
   }
-  AddConverter(std::type_index(typeid(T)), std::move(converter));
+  AddConverter(typeid(T), std::move(converter));
   return *this;
 }
 
@@ -606,7 +621,7 @@ Options& Options::AddType(std::string name) {
   static_assert(std::is_base_of_v<Interface, Concrete>,
                 "a registered type implements the interface");
   if (name.empty()) name = std::string(RecordName<Concrete>());
-  TypeEntry entry{std::move(name), std::type_index(typeid(Concrete)), {}, {}};
+  TypeEntry entry{std::move(name), &typeid(Concrete), {}, {}};
   entry.read = [](const Value& value, Context& context) -> std::shared_ptr<void> {
     auto made = std::make_shared<Concrete>();
     DecodeInto(value, *made, context);
@@ -616,7 +631,7 @@ Options& Options::AddType(std::string name) {
     const auto& record = static_cast<const Concrete&>(*static_cast<const Interface*>(in));
     return Encode(record, context);
   };
-  AddType(std::type_index(typeid(Interface)), std::move(entry));
+  AddType(typeid(Interface), std::move(entry));
   return *this;
 }
 

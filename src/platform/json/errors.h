@@ -2,7 +2,7 @@
 
 // What reading and writing JSON throws. Any thread.
 //
-// `SyntaxError`: the text is not JSON (malformed, truncated, too deep, invalid UTF-8).
+// `SyntaxError`: the text is not JSON (malformed, truncated, too deep).
 // `ShapeError`: the text is JSON, but not of the shape that the reader asked for (a missing
 // required member, a string where a number belongs, an unknown key in a strict record).
 // `WriteError`: a value cannot be written (a null required member, a non-finite number).

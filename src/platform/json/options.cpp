@@ -4,22 +4,22 @@ namespace qm::json {
 
 const Options::Converter* Options::FindConverter(const std::type_info& type) const {
   if (converters.empty()) return nullptr;
-  auto found = converters.find(std::type_index(type));
+  auto found = converters.find(TypeKey{&type});
   return found == converters.end() ? nullptr : &found->second;
 }
 
 const std::vector<Options::TypeEntry>* Options::FindTypes(const std::type_info& interface) const {
   if (types.empty()) return nullptr;
-  auto found = types.find(std::type_index(interface));
+  auto found = types.find(TypeKey{&interface});
   return found == types.end() ? nullptr : &found->second;
 }
 
-void Options::AddConverter(std::type_index type, Converter converter) {
-  converters.insert_or_assign(type, std::move(converter));
+void Options::AddConverter(const std::type_info& type, Converter converter) {
+  converters.insert_or_assign(TypeKey{&type}, std::move(converter));
 }
 
-void Options::AddType(std::type_index interface, TypeEntry entry) {
-  auto& entries = types[interface];
+void Options::AddType(const std::type_info& interface, TypeEntry entry) {
+  auto& entries = types[TypeKey{&interface}];
   for (auto& existing : entries) {
     if (existing.name == entry.name) {
       existing = std::move(entry);

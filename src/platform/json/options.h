@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/base/type_identity.h"
 #include "platform/json/writer.h"
 
 namespace qm::json {
@@ -37,7 +37,7 @@ struct Options {
   };
   struct TypeEntry {
     std::string name;
-    std::type_index type;
+    const std::type_info* type;
     // Returns a pointer to the declared interface, erased.
     std::function<std::shared_ptr<void>(const Value&, Context&)> read;
     // Takes a pointer to the declared interface, erased.
@@ -58,13 +58,14 @@ struct Options {
   const std::vector<TypeEntry>* FindTypes(const std::type_info& interface) const;
   bool HasConverters() const { return !converters.empty(); }
 
-  void AddConverter(std::type_index type, Converter converter);
-  void AddType(std::type_index interface, TypeEntry entry);
+  // By type identity (platform/base/type_identity.h).
+  void AddConverter(const std::type_info& type, Converter converter);
+  void AddType(const std::type_info& interface, TypeEntry entry);
 
   // Public so that the options stay an aggregate: `{.format = Format::Indented}`. Fill them
   // through the functions above.
-  std::unordered_map<std::type_index, Converter> converters{};
-  std::unordered_map<std::type_index, std::vector<TypeEntry>> types{};
+  std::unordered_map<TypeKey, Converter, TypeKeyHash> converters{};
+  std::unordered_map<TypeKey, std::vector<TypeEntry>, TypeKeyHash> types{};
 };
 
 }  // namespace qm::json

@@ -5,6 +5,8 @@
 
 #include "platform/base/errors.h"
 #include "platform/json/errors.h"
+#include "platform/text/strings.h"
+#include "platform/text/utf.h"
 
 namespace qm::json {
 
@@ -69,6 +71,71 @@ std::optional<std::size_t> FindTooDeep(std::string_view text) {
     }
   }
   return std::nullopt;
+}
+
+// JSON text is read as text is read: a UTF-16 or UTF-32 byte-order mark chooses the encoding, and
+// invalid bytes read as U+FFFD. None for UTF-8 text (with or without its mark), which is parsed as
+// it stands, so that offsets in errors count its own bytes.
+std::optional<std::string> AsUtf8(std::string_view text) {
+  const std::string_view body = SkipByteOrderMark(text);
+  const bool otherMark = body.starts_with("\xFF\xFE") || body.starts_with("\xFE\xFF") ||
+                         body.starts_with(std::string_view("\0\0\xFE\xFF", 4));
+  if (!otherMark && text::IsValidUtf8(body)) return std::nullopt;
+  return text::DecodeText(text);
+}
+
+// The four hex digits of an escape's code unit at `at`, if there are four.
+std::optional<unsigned> HexUnit(std::string_view text, std::size_t at) {
+  if (at + 4 > text.size()) return std::nullopt;
+  unsigned value = 0;
+  for (std::size_t i = at; i < at + 4; ++i) {
+    const char c = text[i];
+    unsigned digit;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<unsigned>(c - '0');
+    } else if (c >= 'a' && c <= 'f') {
+      digit = static_cast<unsigned>(c - 'a' + 10);
+    } else if (c >= 'A' && c <= 'F') {
+      digit = static_cast<unsigned>(c - 'A' + 10);
+    } else {
+      return std::nullopt;
+    }
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+// A surrogate escape without its other half ("\ud83d" alone, or a second half alone) reads as
+// U+FFFD, as text decoders read a lone surrogate, instead of failing the whole text. The escape
+// keeps its length, so the offsets that errors give stay true. None when nothing changes.
+std::optional<std::string> WithLoneSurrogatesReplaced(std::string_view text) {
+  std::optional<std::string> out;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (!inString || c == '"') {
+      inString = inString ? false : c == '"';
+      continue;
+    }
+    if (c != '\\' || i + 1 >= text.size()) continue;
+    if (text[i + 1] != 'u') {
+      ++i;  // a two-character escape, "\\" and "\"" included
+      continue;
+    }
+    const auto unit = HexUnit(text, i + 2);
+    if (!unit || *unit < 0xD800 || *unit > 0xDFFF) continue;
+    if (*unit < 0xDC00 && i + 8 <= text.size() && text.substr(i + 6, 2) == "\\u") {
+      const auto low = HexUnit(text, i + 8);
+      if (low && *low >= 0xDC00 && *low <= 0xDFFF) {
+        i += 11;  // a whole pair
+        continue;
+      }
+    }
+    if (!out) out.emplace(text);
+    out->replace(i + 2, 4, "fffd");
+    i += 5;
+  }
+  return out;
 }
 
 // What kind of fault the library found, without its excerpt of the text: a file cut inside a
@@ -189,8 +256,11 @@ class Builder : public nlohmann::json_sax<nlohmann::json> {
 
 }  // namespace
 
-Value Parse(std::string_view text, std::string_view source) {
-  const std::string_view body = SkipByteOrderMark(text);
+Value Parse(std::string_view raw, std::string_view source) {
+  const auto decoded = AsUtf8(raw);
+  const std::string_view text = decoded ? std::string_view(*decoded) : raw;
+  const auto replaced = WithLoneSurrogatesReplaced(SkipByteOrderMark(text));
+  const std::string_view body = replaced ? std::string_view(*replaced) : SkipByteOrderMark(text);
   const std::size_t skipped = text.size() - body.size();
   if (IsBlankText(body)) ThrowSyntax(text, text.size(), source, "the text is empty");
   if (auto deep = FindTooDeep(body)) {
@@ -217,24 +287,21 @@ Value Parse(std::string_view text, std::string_view source) {
   return std::move(builder.result);
 }
 
-std::optional<Value> ParseOrAbsent(std::string_view text, std::string_view source) {
+std::optional<Value> ParseOrAbsent(std::string_view raw, std::string_view source) {
+  const auto decoded = AsUtf8(raw);
+  const std::string_view text = decoded ? std::string_view(*decoded) : raw;
   if (IsBlankText(SkipByteOrderMark(text))) return std::nullopt;
   return Parse(text, source);
 }
 
 bool IsValidJson(std::string_view text) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && IsBlank(text[first]))
-    ++first;
-  while (last > first && IsBlank(text[last - 1]))
-    --last;
-  if (last - first < 2) return false;
-  const char open = text[first];
-  const char close = text[last - 1];
+  const std::string_view trimmed = text::Trim(text);
+  if (trimmed.size() < 2) return false;
+  const char open = trimmed.front();
+  const char close = trimmed.back();
   if (!((open == '{' && close == '}') || (open == '[' && close == ']'))) return false;
   try {
-    Parse(text.substr(first, last - first));
+    Parse(trimmed);
     return true;
   } catch (const SyntaxError&) {
     return false;

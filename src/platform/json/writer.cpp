@@ -4,40 +4,11 @@
 
 #include "platform/json/errors.h"
 #include "platform/json/parser.h"
+#include "platform/text/utf.h"
 
 namespace qm::json {
 
 namespace {
-
-// Length of the UTF-8 sequence that starts at `at`, or 0 when it is not valid UTF-8.
-std::size_t Utf8Length(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  std::size_t length;
-  std::uint32_t point;
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    point = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    point = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    point = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size()) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) return 0;
-    point = (point << 6) | (byte(at + i) & 0x3F);
-  }
-  const bool overlong = (length == 3 && point < 0x800) || (length == 4 && point < 0x10000);
-  const bool surrogate = point >= 0xD800 && point <= 0xDFFF;
-  if (overlong || surrogate || point > 0x10FFFF) return 0;
-  return length;
-}
 
 void AppendQuoted(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -74,18 +45,17 @@ void AppendQuoted(std::string& out, std::string_view text) {
           out += kHex[c & 0xF];
           break;
         }
-        const std::size_t length = Utf8Length(text, i);
-        if (length == 0) {
-          throw WriteError("text is not valid UTF-8 at byte " + std::to_string(i));
-        }
-        // Line and paragraph separators end a line in script, where this text may be embedded.
-        if (length == 3 && c == 0xE2 && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-            (text[i + 2] == '\xA8' || text[i + 2] == '\xA9')) {
-          out += text[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+        // Text that is not UTF-8 is written as it reads: each invalid sequence as U+FFFD.
+        const std::size_t start = i;
+        const char32_t point = text::NextCodePoint(text, &i);
+        if (point == 0x2028 || point == 0x2029) {
+          // Line and paragraph separators end a line in script, where this text may be embedded.
+          out += point == 0x2028 ? "\\u2028" : "\\u2029";
+        } else if (point == text::kReplacementCharacter) {
+          text::AppendUtf8(out, point);
         } else {
-          out.append(text.substr(i, length));
+          out.append(text.substr(start, i - start));
         }
-        i += length;
         continue;
     }
     ++i;

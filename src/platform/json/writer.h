@@ -4,8 +4,8 @@
 // `"key": value`). Object members with null values are written or left out; array elements are
 // always written. Any thread.
 //
-// Throws `WriteError` for a number that is not finite, for text that is not UTF-8, and for
-// nesting deeper than `kMaxDepth`.
+// Text that is not valid UTF-8 is written as it reads, each invalid sequence as U+FFFD. Throws
+// `WriteError` for a number that is not finite and for nesting deeper than `kMaxDepth`.
 
 #include <string>
 

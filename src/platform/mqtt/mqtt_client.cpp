@@ -13,6 +13,7 @@
 #include "platform/base/console.h"
 #include "platform/base/errors.h"
 #include "platform/mqtt/own_socket.h"
+#include "platform/mqtt/packet_checks.h"
 #include "platform/mqtt/paho_glue.h"
 #include "platform/mqtt/paho_library.h"
 #include "platform/mqtt/reason_codes.h"
@@ -24,8 +25,6 @@ namespace qm::mqtt {
 namespace detail {
 
 namespace {
-
-constexpr std::uint32_t kMaxSubscriptionIdentifier = 268435455;
 
 std::exception_ptr NotConnected() {
   return std::make_exception_ptr(CommunicationError("Not connected to the MQTT broker."));
@@ -521,13 +520,9 @@ std::size_t MqttCore::PendingOperations() const {
 Task<PublishResult> MqttCore::Publish(ApplicationMessage message) {
   using Result = Task<PublishResult>;
   try {
-    CheckPublishTopic(message.topic);
+    CheckPublishMessage(message);
   } catch (...) {
     return Result::FromException(std::current_exception());
-  }
-  if (message.qos < 0 || message.qos > 2) {
-    return Result::FromException(
-        std::make_exception_ptr(ArgumentError("The MQTT QoS must be 0, 1 or 2.")));
   }
   TaskCompletionSource<PublishResult> source;
   std::unique_lock lock(mutex_);
@@ -579,23 +574,9 @@ Task<SubscribeResult> MqttCore::Subscribe(SubscribeRequest request) {
   using Result = Task<SubscribeResult>;
   const auto& filter = request.filter;
   try {
-    CheckTopicFilter(filter.topic);
+    CheckSubscribeRequest(request);
   } catch (...) {
     return Result::FromException(std::current_exception());
-  }
-  if (filter.qos < 0 || filter.qos > 2) {
-    return Result::FromException(
-        std::make_exception_ptr(ArgumentError("The MQTT QoS must be 0, 1 or 2.")));
-  }
-  if (filter.retainHandling < 0 || filter.retainHandling > 2) {
-    return Result::FromException(
-        std::make_exception_ptr(ArgumentError("The MQTT retain handling must be 0, 1 or 2.")));
-  }
-  if (request.subscriptionIdentifier &&
-      (*request.subscriptionIdentifier == 0 ||
-       *request.subscriptionIdentifier > kMaxSubscriptionIdentifier)) {
-    return Result::FromException(std::make_exception_ptr(
-        ArgumentError("The MQTT subscription identifier must be from 1 to 268435455.")));
   }
   TaskCompletionSource<SubscribeResult> source;
   std::unique_lock lock(mutex_);

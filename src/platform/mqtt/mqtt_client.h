@@ -72,8 +72,9 @@ class MqttClient {
   void Close();
   bool IsClosed() const;
 
-  // `ProtocolError` for a bad topic, `ArgumentError` for a QoS outside 0 to 2,
-  // `CommunicationError` when not connected or when the connection breaks.
+  // `ProtocolError` for a bad topic, `ArgumentError` for a QoS outside 0 to 2 or a message too
+  // large for a packet (packet_checks.h), `CommunicationError` when not connected or when the
+  // connection breaks.
   Task<PublishResult> PublishAsync(ApplicationMessage message);
   // One SUBSCRIBE packet. `ProtocolError` for a bad filter, `ArgumentError` for a QoS, retain
   // handling or identifier out of range.

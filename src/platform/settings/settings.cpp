@@ -1,6 +1,9 @@
 #include "platform/settings/settings.h"
 
 #include <charconv>
+#include <iterator>
+#include <string>
+#include <utility>
 
 #include "platform/base/runtime.h"
 #include "platform/json/file.h"
@@ -34,6 +37,26 @@ void Check(const Settings& settings, std::string_view source) {
   }
   if (!IsVersionName(settings.versionName)) {
     fail("versionName", "is not digits and dots whose digits fit a 32-bit integer");
+  }
+  // The identity-check switch tells a gateway's tier by the end of its address, so the address
+  // ends with the host (a trailing "/" aside): with a port or a path, the client would stay on
+  // the first region's gateway for good.
+  const std::pair<std::string_view, const std::string*> gateways[] = {
+      {"chinaExternalGatewayUrl", &settings.chinaExternalGatewayUrl},
+      {"vietnamExternalGatewayUrl", &settings.vietnamExternalGatewayUrl},
+      {"internalGatewayUrl", &settings.internalGatewayUrl},
+      {"testGatewayUrl", &settings.testGatewayUrl},
+  };
+  const std::string_view suffixes[] = {".com", ".com", ".corp", ".tech"};
+  for (std::size_t i = 0; i < std::size(gateways); ++i) {
+    std::string_view url = *gateways[i].second;
+    while (url.ends_with('/'))
+      url.remove_suffix(1);
+    if (!gateways[i].second->empty() && !url.ends_with(suffixes[i])) {
+      fail(gateways[i].first, "does not end with a host whose name ends \"" +
+                                  std::string(suffixes[i]) +
+                                  "\" (an address with no port or path)");
+    }
   }
 }
 

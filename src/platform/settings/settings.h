@@ -58,7 +58,9 @@ struct Settings {
   std::string orderCacheKey;  // "OCahce.txt", 8 characters
   std::string recorderKey = "ledger_chronicles";  // purchase records file
   std::string realNameCacheKey;  // real-name and minors' caches; the first 8 characters are used
-  std::int32_t xorPositionStep = 0;  // the text XOR cipher's position term: (i * step) mod 128
+  // Read by nothing: the text XOR cipher's position term is fixed. Kept so that settings files
+  // that name it still load.
+  std::int32_t xorPositionStep = 0;
 
   // Accounts.
   std::string accountsUrl;         // production accounts endpoint, HTTPS

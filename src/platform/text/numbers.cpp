@@ -198,6 +198,14 @@ std::optional<std::uint64_t> ParseUInt64(std::string_view text) {
   return value;
 }
 
+std::optional<std::int64_t> ParseDigits(std::string_view text) {
+  if (text.empty() || !std::all_of(text.begin(), text.end(), IsDigit)) return std::nullopt;
+  std::int64_t value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (result.ec != std::errc{} || result.ptr != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
 std::optional<std::int64_t> ParseIntegerLenient(std::string_view text, const CultureInfo& culture) {
   text = Trim(text);
   bool negative = false;

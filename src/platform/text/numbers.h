@@ -30,6 +30,9 @@ std::optional<std::int32_t> ParseInt32(std::string_view text,
 std::optional<std::int64_t> ParseInt64(std::string_view text,
                                        const CultureInfo& culture = CultureInfo::Invariant());
 std::optional<std::uint64_t> ParseUInt64(std::string_view text);
+// A run of ASCII decimal digits and nothing else (no sign, no white space), as ids are written;
+// nothing for a value beyond 64-bit signed.
+std::optional<std::int64_t> ParseDigits(std::string_view text);
 // As `ParseInt64`, and also group separators between digits ("1,234", "1 234" for cultures that
 // group with blanks) and blanks between sign and digits ("- 5").
 std::optional<std::int64_t> ParseIntegerLenient(

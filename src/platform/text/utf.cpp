@@ -213,4 +213,136 @@ std::string Utf32ToUtf8(std::u32string_view text) {
   return out;
 }
 
+namespace {
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
+constexpr std::string_view kUtf32LeMark{"\xFF\xFE\0\0", 4};
+constexpr std::string_view kUtf32BeMark{"\0\0\xFE\xFF", 4};
+
+// Whether `bytes`, shorter than the sequence that its lead byte begins, may still become valid.
+bool IsValidPrefix(std::string_view bytes) {
+  const auto lead = static_cast<std::uint8_t>(bytes[0]);
+  if (lead < 0xC2 || lead > 0xF4) return false;
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+  if (bytes.size() >= length) return false;
+  std::uint8_t low = 0x80;
+  std::uint8_t high = 0xBF;
+  if (lead == 0xE0) low = 0xA0;
+  if (lead == 0xED) high = 0x9F;
+  if (lead == 0xF0) low = 0x90;
+  if (lead == 0xF4) high = 0x8F;
+  for (std::size_t i = 1; i < bytes.size(); ++i) {
+    const auto next = static_cast<std::uint8_t>(bytes[i]);
+    if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) return false;
+  }
+  return true;
+}
+
+// Where the UTF-8 text stops holding only whole characters: a valid start of a sequence that the
+// end of the piece cuts is held back for the next piece.
+std::size_t WholeUtf8End(std::string_view bytes) {
+  for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+    const std::size_t start = bytes.size() - back;
+    const auto byte = static_cast<std::uint8_t>(bytes[start]);
+    if (byte < 0x80) return bytes.size();
+    if (byte >= 0xC0) return IsValidPrefix(bytes.substr(start)) ? start : bytes.size();
+  }
+  return bytes.size();
+}
+
+}  // namespace
+
+void TextDecoder::Detect(bool last) {
+  const std::string_view start = held_;
+  // A mark that the piece may have cut waits for more bytes.
+  const auto cut = [&](std::string_view mark) {
+    return !last && start.size() < mark.size() && mark.starts_with(start);
+  };
+  if (cut(kUtf8Mark) || cut(kUtf32LeMark) || cut(kUtf32BeMark) || cut(kUtf16BeMark)) return;
+  std::size_t mark = 0;
+  encoding_ = Encoding::Utf8;
+  if (start.starts_with(kUtf8Mark)) {
+    mark = kUtf8Mark.size();
+  } else if (start.starts_with(kUtf32LeMark)) {
+    encoding_ = Encoding::Utf32Le;
+    mark = kUtf32LeMark.size();
+  } else if (start.starts_with(kUtf32BeMark)) {
+    encoding_ = Encoding::Utf32Be;
+    mark = kUtf32BeMark.size();
+  } else if (start.starts_with(kUtf16LeMark)) {
+    encoding_ = Encoding::Utf16Le;
+    mark = kUtf16LeMark.size();
+  } else if (start.starts_with(kUtf16BeMark)) {
+    encoding_ = Encoding::Utf16Be;
+    mark = kUtf16BeMark.size();
+  }
+  held_.erase(0, mark);
+}
+
+std::string TextDecoder::Decode(std::string_view piece) {
+  held_.append(piece);
+  if (encoding_ == Encoding::Unknown) Detect(false);
+  return encoding_ == Encoding::Unknown ? std::string() : Convert(false);
+}
+
+std::string TextDecoder::Finish() {
+  if (encoding_ == Encoding::Unknown) Detect(true);
+  return Convert(true);
+}
+
+std::string TextDecoder::Convert(bool last) {
+  std::string out;
+  if (encoding_ == Encoding::Utf8) {
+    const std::size_t end = last ? held_.size() : WholeUtf8End(held_);
+    out = DecodeUtf8Lossy(std::string_view(held_).substr(0, end));
+    held_.erase(0, end);
+    return out;
+  }
+  const bool wide = encoding_ == Encoding::Utf32Le || encoding_ == Encoding::Utf32Be;
+  const bool little = encoding_ == Encoding::Utf16Le || encoding_ == Encoding::Utf32Le;
+  const std::size_t width = wide ? 4 : 2;
+  const auto unit = [&](std::size_t at) {
+    char32_t value = 0;
+    for (std::size_t i = 0; i < width; ++i) {
+      const auto byte = static_cast<std::uint8_t>(held_[at + (little ? width - 1 - i : i)]);
+      value = (value << 8) | byte;
+    }
+    return value;
+  };
+  std::size_t at = 0;
+  while (at + width <= held_.size()) {
+    const char32_t value = unit(at);
+    if (!wide && value >= 0xD800 && value < 0xDC00) {
+      // A high surrogate: its pair follows, or it stands alone.
+      if (at + 2 * width > held_.size() && !last) break;
+      const char32_t low = at + 2 * width <= held_.size() ? unit(at + width) : 0;
+      if (low >= 0xDC00 && low < 0xE000) {
+        AppendUtf8(out, 0x10000 + ((value - 0xD800) << 10) + (low - 0xDC00));
+        at += 2 * width;
+        continue;
+      }
+    }
+    AppendUtf8(out, value);  // a lone surrogate or a value beyond U+10FFFF gives U+FFFD
+    at += width;
+  }
+  held_.erase(0, at);
+  if (last && !held_.empty()) {
+    AppendUtf8(out, kReplacementCharacter);  // a unit cut at the end
+    held_.clear();
+  }
+  return out;
+}
+
+std::string DecodeText(std::string_view bytes) {
+  const auto first = bytes.empty() ? 0 : static_cast<std::uint8_t>(bytes[0]);
+  const bool mayHaveMark = first == 0xEF || first == 0xFF || first == 0xFE || first == 0;
+  if (!mayHaveMark && IsValidUtf8(bytes)) return std::string(bytes);
+  TextDecoder decoder;
+  auto text = decoder.Decode(bytes);
+  text += decoder.Finish();
+  return text;
+}
+
 }  // namespace qm::text

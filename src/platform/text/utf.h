@@ -38,6 +38,29 @@ std::string_view Utf16Substring(std::string_view text, std::size_t start,
 std::size_t Utf16ToByteOffset(std::string_view text, std::size_t units);
 std::size_t ByteToUtf16Offset(std::string_view text, std::size_t bytes);
 
+// Bytes read as text, the way files and replies are read: a leading byte-order mark (UTF-8,
+// UTF-16 LE or BE, UTF-32 LE or BE) chooses the encoding and is dropped; without one the bytes
+// are UTF-8. Invalid sequences, unpaired surrogates and a cut character at the end become U+FFFD.
+// Valid UTF-8 without a mark comes back unchanged.
+std::string DecodeText(std::string_view bytes);
+
+// `DecodeText` over a stream read in pieces: `Decode` gives the text of each piece in turn
+// (holding back a character or a mark that the piece cuts, until the next piece), `Finish` what
+// is left at the end. One thread at a time.
+class TextDecoder {
+ public:
+  std::string Decode(std::string_view piece);
+  std::string Finish();
+
+ private:
+  enum class Encoding : unsigned char { Unknown, Utf8, Utf16Le, Utf16Be, Utf32Le, Utf32Be };
+  void Detect(bool last);
+  std::string Convert(bool last);
+
+  Encoding encoding_ = Encoding::Unknown;
+  std::string held_;
+};
+
 // Unpaired surrogates become U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
 std::u16string Utf8ToUtf16(std::string_view text);

@@ -192,7 +192,7 @@ class Reader {
     int digits = 0;
     int result = 0;
     while (digits < max && !AtEnd() && IsDigit(Peek())) {
-      // No field takes nine digits: more would overflow.
+      // A tenth digit fails the field, since ten digits may overflow an int; nine still read.
       if (digits == 9) return false;
       result = result * 10 + (text_[at_++] - '0');
       ++digits;

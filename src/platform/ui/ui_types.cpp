@@ -1,6 +1,7 @@
 #include "platform/ui/ui_types.h"
 
 #include "platform/base/runtime.h"
+#include "platform/base/type_identity.h"
 #include "platform/engine/type_registry.h"
 #include "platform/ui/animator.h"
 #include "platform/ui/button.h"
@@ -114,19 +115,19 @@ void RegisterEnums(EnumNames& names) {
 
 }  // namespace
 
-void EnumNames::Add(std::type_index type, std::vector<std::string> names) {
+void EnumNames::Add(const std::type_info& type, std::vector<std::string> names) {
   for (auto& [known, table] : tables_) {
-    if (known == type) {
+    if (SameType(*known, type)) {
       table = std::move(names);
       return;
     }
   }
-  tables_.emplace_back(type, std::move(names));
+  tables_.emplace_back(&type, std::move(names));
 }
 
-const std::vector<std::string>* EnumNames::Find(std::type_index type) const {
+const std::vector<std::string>* EnumNames::Find(const std::type_info& type) const {
   for (const auto& [known, table] : tables_) {
-    if (known == type) return &table;
+    if (SameType(*known, type)) return &table;
   }
   return nullptr;
 }

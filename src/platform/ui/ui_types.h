@@ -7,7 +7,7 @@
 
 #include <string>
 #include <string_view>
-#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 namespace qm::engine {
@@ -21,12 +21,13 @@ void RegisterUiTypes(engine::TypeRegistry& registry);
 // Names of the enumerations used as properties, by their C++ type; values are 0, 1, 2, ...
 class EnumNames {
  public:
-  void Add(std::type_index type, std::vector<std::string> names);
+  // By type identity (platform/base/type_identity.h).
+  void Add(const std::type_info& type, std::vector<std::string> names);
   // Null when the type has no table.
-  const std::vector<std::string>* Find(std::type_index type) const;
+  const std::vector<std::string>* Find(const std::type_info& type) const;
 
  private:
-  std::vector<std::pair<std::type_index, std::vector<std::string>>> tables_;
+  std::vector<std::pair<const std::type_info*, std::vector<std::string>>> tables_;
 };
 
 }  // namespace qm::ui

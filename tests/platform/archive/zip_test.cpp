@@ -154,7 +154,8 @@ TEST(Unzip, StreamsEveryEntryAndReportsEach) {
              }});
   EXPECT_EQ(written, (std::vector<std::string>{"data/big.bin", "empty/"}));
   EXPECT_EQ(compressed, reader.Entries()[0].compressedSize);
-  EXPECT_EQ(files::ReadFileText(folder / "out/data/big.bin"), big);
+  const auto unpacked = files::ReadFileBytes(folder / "out/data/big.bin");
+  EXPECT_EQ(std::string(unpacked.begin(), unpacked.end()), big);
   EXPECT_TRUE(fs::is_directory(folder / "out/empty"));
   EXPECT_FALSE(fs::exists(folder / "out/skip.me"));
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/async/main_thread.h"
+#include "platform/async/owner_scope.h"
 #include "platform/async/thread_pool.h"
 #include "support/async_pump.h"
 #include "support/test_runtime.h"
@@ -470,6 +471,66 @@ TEST_F(Reactive, UnhandledErrorsAndThrowingHandlersAreLogged) {
   feed.OnNext(2);
   EXPECT_EQ(calls, 2);
   EXPECT_TRUE(runtime_.Logged("item handler failed: handler"));
+}
+
+// A reply acts only for the run that asked: a login, a logout or a second login in between drops
+// it, item and error alike, and ends the caller's stream; the signed-out time is a run of its own.
+TEST_F(Reactive, OwnedByPassesOnlyWhileTheRunThatAskedLasts) {
+  struct Case {
+    const char* name;
+    std::function<void(OwnerScope&)> between;
+    bool error;
+    Lines expected;
+  };
+  const Lines ended = {"error: the reply came for a session that has ended"};
+  const std::vector<Case> cases = {
+      {"nothing happens", [](OwnerScope&) {}, false, {"7", "done"}},
+      {"a logout", [](OwnerScope& scope) { scope.End(); }, false, ended},
+      {"a logout and another login",
+       [](OwnerScope& scope) {
+         scope.End();
+         scope.Begin();
+       },
+       false, ended},
+      {"a failure after a logout", [](OwnerScope& scope) { scope.End(); }, true, ended},
+      {"a failure while the run lasts", [](OwnerScope&) {}, true, {"error: refused"}},
+  };
+  for (const auto& item : cases) {
+    SCOPED_TRACE(item.name);
+    runtime_.ClearLines();
+    OwnerScope sessions("session");
+    sessions.Begin();
+    Subject<int> reply;
+    Recorder<int> seen;
+    auto subscription = seen.Watch(OwnedBy(sessions.Current(), "the reply", reply.AsObservable()));
+    item.between(sessions);
+    if (item.error) {
+      reply.OnError(std::make_exception_ptr(std::runtime_error("refused")));
+    } else {
+      reply.OnNext(7);
+      reply.OnCompleted();
+    }
+    EXPECT_EQ(*seen, item.expected);
+    EXPECT_EQ(runtime_.Logged("the reply came for a session that has ended and is dropped"),
+              item.expected == ended);
+  }
+
+  // Asked while nobody is signed in: the signed-out time is the owner, and a login ends it.
+  OwnerScope sessions("session");
+  const auto signedOut = sessions.Current();
+  EXPECT_TRUE(signedOut.IsCurrent());
+  EXPECT_FALSE(sessions.Active());
+  sessions.Begin();
+  EXPECT_FALSE(signedOut.IsCurrent());
+  EXPECT_TRUE(sessions.Active());
+  EXPECT_FALSE(OwnerTicket().IsCurrent());
+
+  // A scope that is gone (its runtime ended) owns nothing any more.
+  auto gone = std::make_unique<OwnerScope>("opening");
+  const auto ticket = gone->Begin();
+  gone.reset();
+  EXPECT_FALSE(ticket.IsCurrent());
+  EXPECT_THROW(ticket.Check("a late report"), OwnerEndedError);
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 
 #include "platform/async/async_event.h"
 #include "platform/async/blocking_queue.h"
+#include "platform/async/foreign_report.h"
 #include "platform/async/lazy.h"
+#include "platform/async/main_thread.h"
 #include "platform/async/repeating_timer.h"
 #include "platform/async/sync.h"
 #include "platform/async/timer_service.h"
@@ -164,6 +166,36 @@ TEST(AsyncEvent, HandlersRunOneAfterAnotherAndAFailureIsLogged) {
   EXPECT_TRUE(raised.IsSucceeded());
   EXPECT_EQ(order, (std::vector<std::string>{"first mail", "third mail"}));
   EXPECT_TRUE(runtime.Logged("an asynchronous event handler failed: second"));
+}
+
+// Reports that an SDK or Java hands in on their own threads after the runtime has ended are
+// dropped quietly; while it runs, they run, and what they throw is logged, never thrown back.
+TEST(ForeignReport, RunsOnlyWhileARuntimeRunsAndThrowsNothingIntoItsThread) {
+  int ran = 0;
+  auto report = qm::ForeignReport(
+      [&](int value) {
+        ran += value;
+        if (value == 2) throw std::runtime_error("report failed");
+      },
+      "a test report");
+  {
+    qm::testing::TestRuntime runtime;
+    std::thread sdk([&] {
+      report(1);
+      EXPECT_NO_THROW(report(2));
+    });
+    sdk.join();
+    EXPECT_EQ(ran, 3);
+    EXPECT_TRUE(runtime.Logged("report failed"));
+  }
+  std::thread late([&] {
+    EXPECT_NO_THROW(report(10));
+    bool posted = true;
+    EXPECT_NO_THROW(posted = qm::PostToMainThread([&] { ran = -1; }));
+    EXPECT_FALSE(posted);
+  });
+  late.join();
+  EXPECT_EQ(ran, 3);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "platform/base/console.h"
 #include "platform/base/event.h"
+#include "platform/base/log_line.h"
 #include "support/test_runtime.h"
 
 namespace qm {
@@ -128,6 +129,40 @@ TEST(Console, HandlersThatLogAreCutOffInsteadOfRecursingForEver) {
   EXPECT_LT(raised, 10);
   EXPECT_TRUE(test.Logged("Warning: hello"));
   EXPECT_TRUE(test.Logged("Log: echo hello"));
+}
+
+// Text from outside never starts a line of its own, for the sink and for `Logged` alike, in the
+// message and in the stack trace; tabs and printable text stay as they are.
+TEST(Console, EachWriteIsOneLineWithItsBreaksAndControlsEscaped) {
+  struct Case {
+    std::string text;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"page\n[Error] forged", "page\\n[Error] forged"},
+      {"a\r\nb\rc", "a\\r\\nb\\rc"},
+      {std::string("nul\0after", 9), "nul\\x00after"},
+      {"\x1b[2Kwiped\x7f\x08", "\\x1b[2Kwiped\\x7f\\x08"},
+      {"next\u0085line\u2028sep\u2029par", "next\\u0085line\\u2028sep\\u2029par"},
+      {"cut \xe4\xb8 and \xff\xfe", "cut \\xe4\\xb8 and \\xff\\xfe"},
+      {"\xed\xa0\xbd surrogate", "\\xed\\xa0\\xbd surrogate"},
+      {"col\tcol 中文 \U0001F600 \\n as typed", "col\tcol 中文 \U0001F600 \\n as typed"},
+  };
+  for (const auto& [text, shown] : cases) {
+    testing::TestRuntime test;
+    auto& console = test.Get().Get<Console>();
+    std::vector<std::string> raised;
+    auto token =
+        console.Logged.Subscribe([&](const std::string& line, const std::string& stack, LogKind) {
+          raised.push_back(line);
+          raised.push_back(stack);
+        });
+    console.Write(LogKind::Error, text, "at " + text);
+    Log::Warning(text);
+    EXPECT_EQ(test.Lines(), (std::vector<std::string>{"Error: " + shown, "Warning: " + shown}));
+    EXPECT_EQ(raised, (std::vector<std::string>{shown, "at " + shown, shown, ""}));
+    EXPECT_EQ(OneLogLine(shown), shown);  // escaping twice changes nothing
+  }
 }
 
 TEST(SteppedClock, FiresTimersInDueOrderAtTheirOwnMoment) {

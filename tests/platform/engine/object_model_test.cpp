@@ -5,6 +5,7 @@
 
 #include "platform/engine/engine.h"
 #include "support/engine_fixture.h"
+#include "twin_components.h"
 
 namespace qm::engine {
 namespace {
@@ -222,6 +223,17 @@ TEST_F(ObjectModelTest, ComponentLookupsCoverChildrenInactiveOnesOnRequest) {
   EXPECT_EQ(engine.FindObjectOfType<Counter>(true), &counter);
   EXPECT_EQ(&root.GetOrAddComponent<Counter>(), root.GetComponent<Counter>());
   EXPECT_EQ(engine.FindObjectsOfType<Counter>(true).size(), 2u);
+}
+
+// Component types are told apart by identity: the same-named Gears of two files are two types.
+TEST(TypeRegistryTest, SameNamedComponentsOfTwoFilesAreTwoTypes) {
+  testing::EngineRuntime runtime;
+  auto& registry = TypeRegistry::Current();
+  twins::RegisterFirstGear(registry, "Twins.FirstGear");
+  EXPECT_EQ(twins::SecondGearName(registry), "none");
+  twins::RegisterSecondGear(registry, "Twins.SecondGear");
+  EXPECT_EQ(twins::FirstGearName(registry), "Twins.FirstGear");
+  EXPECT_EQ(twins::SecondGearName(registry), "Twins.SecondGear");
 }
 
 }  // namespace

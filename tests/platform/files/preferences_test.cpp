@@ -13,6 +13,11 @@
 namespace qm::files {
 namespace {
 
+std::string BytesOf(const std::filesystem::path& file) {
+  const auto bytes = ReadFileBytes(file);
+  return std::string(bytes.begin(), bytes.end());
+}
+
 namespace fs = std::filesystem;
 
 TEST(Preferences, KeepsEveryKindAcrossARestart) {
@@ -77,11 +82,32 @@ TEST(Preferences, SetsADamagedFileAsideAndLosesNothing) {
     EXPECT_TRUE(runtime.Logged("Warning: Preferences file " + file.string() + " is damaged"));
     EXPECT_TRUE(runtime.Logged("preferences.json.damaged-1")) << text;
     EXPECT_FALSE(runtime.Logged(secret)) << text;
-    EXPECT_EQ(ReadFileText(device / "preferences.json.damaged-1"), text);
+    EXPECT_EQ(BytesOf(device / "preferences.json.damaged-1"), text);
     EXPECT_EQ(ReadFileText(device / "preferences.json.damaged"), "an older one");
     prefs.SetInt("runs", 1);
     EXPECT_TRUE(prefs.Save());
-    EXPECT_EQ(ReadFileText(device / "preferences.json.damaged-1"), text);
+    EXPECT_EQ(BytesOf(device / "preferences.json.damaged-1"), text);
+  }
+}
+
+// A key read from a damaged file is quoted in the warning, but its line breaks cannot write
+// lines of their own into the log.
+TEST(Preferences, AKeyFromADamagedFileStaysInsideItsWarningLine) {
+  const std::string keys[] = {"runs\\n[Error] forged", "runs\\r\\nError: forged",
+                              "runs\\u2028Error: forged", "runs\\u0000Error: forged"};
+  for (const auto& key : keys) {
+    for (const std::string& entry : {"3", "{\"bool\": true}"}) {
+      testing::TempFolder device;
+      ReplaceFile(device / std::string(Preferences::kFileName), "{\"" + key + "\": " + entry + "}");
+      testing::TestRuntime runtime(device.Path());
+      EXPECT_FALSE(Preferences::Current().HasKey("runs"));
+      const auto lines = runtime.Lines();
+      ASSERT_EQ(lines.size(), 1u) << key;
+      EXPECT_EQ(lines[0].rfind("Warning: Preferences file ", 0), 0u) << lines[0];
+      EXPECT_NE(lines[0].find("the entry \"runs\\"), std::string::npos) << lines[0];
+      EXPECT_EQ(lines[0].find_first_of(std::string("\n\r\0", 3)), std::string::npos) << key;
+      EXPECT_EQ(lines[0].find("\u2028"), std::string::npos) << key;
+    }
   }
 }
 

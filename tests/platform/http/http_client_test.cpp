@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <future>
+#include <thread>
 
 #include "http_test_support.h"
 #include "platform/base/errors.h"
@@ -352,6 +353,77 @@ TEST_F(HttpTest, ABodyReadWholeAnswersItsTaskAndADroppedOneEndsTheTransfer) {
   EXPECT_EQ(client->SendAsync(request).Get().newConnections, 1);
 }
 
+// What is held whole has a bound, counted after gzip: a request completed with the whole body and
+// a streamed body read whole fail with kind `TooLarge` as soon as they pass it, and the transfer
+// ends there (its connection is not kept). A request may raise its client's bound.
+TEST_F(HttpTest, ABodyHeldWholeFailsOnceItPassesItsLimit) {
+  server.Large("/large", 8u << 20);
+  server.ReplyGzip("/bomb", std::string(16u << 20, ' '));
+  server.Reply("GET", "/small", 200, "small");
+  HttpClientOptions options;
+  options.bodyLimit = 1u << 20;
+  auto client = TrustingClient(options);
+  const auto expectTooLarge = [&](const std::exception_ptr& error) {
+    EXPECT_EQ(KindOf(error), FailureKind::TooLarge) << DescribeException(error);
+    EXPECT_NE(DescribeException(error).find("larger than 1048576 bytes"), std::string::npos);
+    // The transfer ended at the limit: the next request opens a connection of its own.
+    EXPECT_EQ(client->GetAsync("/small").Get().newConnections, 1);
+  };
+  for (const std::string path : {"/large", "/bomb"}) {
+    SCOPED_TRACE(path);
+    expectTooLarge(FailureOf(client->GetAsync(path)));
+    HttpRequest streamed;
+    streamed.url = path;
+    streamed.completion = Completion::Headers;
+    const auto response = client->SendAsync(streamed).Get();
+    expectTooLarge(FailureOf(response.stream->ReadToEndAsync({.limit = 1u << 20, .watch = {}})));
+  }
+  HttpRequest raised;
+  raised.url = "/large";
+  raised.bodyLimit = 8u << 20;
+  EXPECT_EQ(client->SendAsync(raised).Get().body->size(), 8u << 20);
+}
+
+// A whole read's watcher sees the body's pieces in order, those that came before the read began
+// too; what it throws fails the read, and the transfer ends.
+TEST_F(HttpTest, AWholeReadsWatcherSeesEveryPieceAndMayEndIt) {
+  server.Large("/large", 4u << 20);
+  server.StallBody("/stalled", "first,", "second");
+  auto client = TrustingClient();
+  HttpRequest request;
+  request.url = "/stalled";
+  request.completion = Completion::Headers;
+  auto response = client->SendAsync(request).Get();
+  std::string seen;
+  auto whole = response.stream->ReadToEndAsync(
+      {.limit = 1u << 20, .watch = [&](std::string_view piece) { seen.append(piece); }});
+  server.Release();
+  EXPECT_EQ(whole.Get(), "first,second");
+  EXPECT_EQ(seen, "first,second");
+
+  request.url = "/large";
+  response = client->SendAsync(request).Get();
+  std::uint64_t watched = 0;
+  std::uint64_t at = 0;
+  bool same = true;
+  whole = response.stream->ReadToEndAsync({.limit = 8u << 20, .watch = [&](std::string_view piece) {
+                                             for (std::size_t i = 0; i < piece.size(); ++i) {
+                                               same = same &&
+                                                      static_cast<unsigned char>(piece[i]) ==
+                                                          testing::TestServer::PatternByte(at + i);
+                                             }
+                                             at += piece.size();
+                                             watched += piece.size();
+                                             if (watched > (1u << 20))
+                                               throw std::runtime_error("seen enough");
+                                           }});
+  const auto error = FailureOf(whole);
+  EXPECT_EQ(DescribeException(error), "seen enough");
+  EXPECT_TRUE(same);
+  EXPECT_LT(watched, 2u << 20);
+  EXPECT_EQ(client->GetAsync("/large").Get().newConnections, 1);
+}
+
 TEST_F(HttpTest, DownloadsToAFileThroughATemporarySiblingWithProgress) {
   constexpr std::uint64_t kSize = 48ull << 20;
   server.Large("/package.zip", kSize);
@@ -412,6 +484,89 @@ TEST_F(HttpTest, RedirectsKeepAuthorizationOnlyOnTheSameHost) {
   EXPECT_EQ(requests[2].Header("Authorization"), "Bearer secret");  // the first hop
   EXPECT_FALSE(requests[3].HasHeader("Authorization"));             // another host
   EXPECT_EQ(requests[3].Header("Host"), "localhost:" + std::to_string(server.Port()));
+}
+
+// A redirect that keeps the method sends the body again, on the kept connection; one that turns a
+// POST into a GET sends none.
+TEST_F(HttpTest, RedirectsOfARequestWithABodyStillWork) {
+  server.Route("*", "/target", [](const httplib::Request& request, httplib::Response& response) {
+    response.set_content(request.method + " " + request.body, "text/plain");
+  });
+  server.Redirect("/keep", "/target", 307);
+  server.Redirect("/permanent", "/target", 308);
+  server.Redirect("/see-other", "/target", 303);
+  auto client = TrustingClient();
+  EXPECT_EQ(client->PostAsync("/keep", std::string("b1"), "text/plain").Get().body, "POST b1");
+  EXPECT_EQ(client->PutAsync("/permanent", std::string("b2"), "text/plain").Get().body, "PUT b2");
+  EXPECT_EQ(client->PostAsync("/see-other", std::string("b3"), "text/plain").Get().body, "GET ");
+  EXPECT_EQ(server.RequestCount(), 6u);
+  EXPECT_EQ(server.ConnectionCount(), 1u);
+}
+
+// A kept connection that the server closes after taking a request, without a reply byte: a
+// request with a body (even an empty one) fails as a transport failure and is not sent again on a
+// new connection, since the server may have acted on it. One without a body is sent again.
+TEST(HttpResendTest, ARequestWithABodyIsSentOnceWhenAKeptConnectionDropsIt) {
+  testing::TestRuntime runtime;
+  struct Case {
+    std::string method;
+    std::optional<std::string> body;
+    bool sentAgain;
+  };
+  const Case cases[] = {
+      {"POST", R"({"code":"GIFT-1"})", false},
+      {"POST", "", false},
+      {"PUT", "x", false},
+      {"GET", std::nullopt, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method + " " + c.body.value_or("(no body)"));
+    testing::RawServer server(testing::RawServer::Mode::DropSecondRequest);
+    auto client = HttpClient::Create();
+    const auto request = [&](const std::string& path) {
+      HttpRequest made;
+      made.method = c.method;
+      made.url = server.Url() + path;
+      made.body = c.body;
+      return made;
+    };
+    EXPECT_EQ(client->SendAsync(request("/first")).Get().body, "ok");
+    const auto task = client->SendAsync(request("/second"));
+    if (c.sentAgain) {
+      EXPECT_EQ(task.Get().body, "ok");
+      EXPECT_EQ(server.Requests(), 3u);
+      continue;
+    }
+    const auto error = FailureOf(task);
+    ASSERT_TRUE(Is<HttpRequestError>(error)) << DescribeException(error);
+    EXPECT_EQ(KindOf(error), FailureKind::KeepAlive) << DescribeException(InnerOf(error));
+    EXPECT_TRUE(Is<SocketError>(InnerOf(error)));
+    EXPECT_EQ(server.Requests(), 2u);
+  }
+}
+
+// A server closes a kept connection that stays idle past its time (here 1 s) with a TLS close
+// that curl takes for a live connection: a request that is sent once does not go out on it after a
+// pause of a few seconds, but on a new connection, and arrives; one right after the last reuses it.
+TEST(HttpResendTest, ARequestWithABodyAfterAPauseTakesANewConnection) {
+  testing::TestRuntime runtime;
+  testing::TestServer::Options options;
+  options.keepAliveSeconds = 1;
+  testing::TestServer server(options);
+  server.Reply("POST", "/pay", 200, "paid");
+  HttpClientOptions clientOptions;
+  clientOptions.caFile = server.CaFile();
+  clientOptions.baseAddress = server.Url();
+  auto client = HttpClient::Create(std::move(clientOptions));
+  EXPECT_EQ(client->PostAsync("/pay", std::string("1"), "text/plain").Get().body, "paid");
+  EXPECT_EQ(client->PostAsync("/pay", std::string("2"), "text/plain").Get().body, "paid");
+  EXPECT_EQ(server.ConnectionCount(), 1u);
+  // The server's own idle time, which the runtime's clock does not drive.
+  std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+  const auto late = client->PostAsync("/pay", std::string("3"), "text/plain");
+  EXPECT_EQ(late.Get().body, "paid");
+  EXPECT_EQ(server.RequestCount(), 3u);
+  EXPECT_EQ(server.ConnectionCount(), 2u);
 }
 
 TEST_F(HttpTest, ARedirectFromTlsToPlainHttpIsNotFollowed) {

@@ -1,9 +1,16 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <stdexcept>
+#include <thread>
 
 #include "http_test_support.h"
 #include "platform/http/http_environment.h"
@@ -206,6 +213,120 @@ TEST(TlsRefusalTest, EachRefusalLogsOneLineNamingTheHostAndTheReason) {
     EXPECT_TRUE(runtime.Logged("The certificate of " + c.host + " was refused: " + c.reason));
     // The same reason travels with the failure.
     EXPECT_NE(DescribeException(InnerOf(FailureOf(task))).find(c.reason), std::string::npos);
+  }
+}
+
+// A TLS server that offers only a cipher suite that clients do not offer by default, so that
+// every handshake fails before any certificate. One connection at a time.
+class NoSharedCipherServer {
+ public:
+  NoSharedCipherServer() {
+    const auto ca = testing::TestPki::MakeCa("Cipher CA");
+    testing::TestPki::LeafOptions options;
+    options.names = {"127.0.0.1"};
+    leaf_ = testing::TestPki::MakeLeaf(ca, options);
+    context_ = SSL_CTX_new(TLS_server_method());
+    SSL_CTX_set_min_proto_version(context_, TLS1_3_VERSION);
+    SSL_CTX_set_ciphersuites(context_, "TLS_AES_128_CCM_8_SHA256");
+    SSL_CTX_use_certificate(context_, leaf_.cert.get());
+    SSL_CTX_use_PrivateKey(context_, leaf_.key.get());
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener_, 4) != 0) {
+      throw std::runtime_error("cipher server: cannot listen");
+    }
+    socklen_t size = sizeof address;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] {
+      for (;;) {
+        const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) return;  // the listener was shut down
+        SSL* ssl = SSL_new(context_);
+        SSL_set_fd(ssl, client);
+        SSL_accept(ssl);
+        SSL_free(ssl);
+        ::close(client);
+      }
+    });
+  }
+  ~NoSharedCipherServer() {
+    ::shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+    ::close(listener_);
+    SSL_CTX_free(context_);
+  }
+
+  std::string Url() const { return "https://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  testing::TestCertificate leaf_;
+  SSL_CTX* context_ = nullptr;
+  int listener_ = -1;
+  std::uint16_t port_ = 0;
+  std::thread thread_;
+};
+
+// A handshake that fails before any certificate is no trust failure: its kind is `Handshake`, its
+// cause is the connection's end or a web failure, never an authentication failure, and one line
+// names the host and the cause that the failure carries too.
+TEST(TlsHandshakeTest, AFailureBeforeAnyCertificateLogsItsHostAndCauseAndIsNoTrustFailure) {
+  testing::TestRuntime runtime;
+  NoSharedCipherServer noSharedCipher;
+  using Mode = testing::RawServer::Mode;
+  testing::RawServer closesAtOnce(Mode::CloseAtOnce);
+  testing::RawServer closesAfterHello(Mode::CloseAfterFirstBytes);
+  testing::RawServer resets(Mode::ResetAfterFirstBytes);
+  testing::RawServer plainText(Mode::AnswerInPlainText);
+  const auto tls = [](const testing::RawServer& raw) {
+    return "https://127.0.0.1:" + std::to_string(raw.Port());
+  };
+  struct Case {
+    std::string name;
+    std::string url;
+    std::vector<std::string> causes;  // one of them, in the log line and the failure
+    bool connectionEnded;
+  };
+  const Case cases[] = {
+      {"no shared cipher",
+       noSharedCipher.Url(),
+       {"the server sent the alert \"handshake failure\""},
+       false},
+      {"plain text", tls(plainText), {"the server's answer is not TLS"}, false},
+      // Closed before the hello came, or after, with the hello unread: then the end is a reset.
+      {"closed at once",
+       tls(closesAtOnce),
+       {"the server closed the connection", "the server reset the connection"},
+       true},
+      {"closed after the hello", tls(closesAfterHello), {"the server closed the connection"}, true},
+      {"reset", tls(resets), {"the server reset the connection"}, true},
+  };
+  auto client = HttpClient::Create();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    runtime.ClearLines();
+    const auto task = client->GetAsync(c.url + "/x");
+    const auto error = FailureOf(task);
+    ASSERT_TRUE(Is<HttpRequestError>(error)) << DescribeException(error);
+    EXPECT_EQ(KindOf(error), FailureKind::Handshake) << DescribeException(InnerOf(error));
+    EXPECT_FALSE(ChainHolds<AuthenticationError>(error));
+    EXPECT_EQ(Is<SocketError>(InnerOf(error)), c.connectionEnded)
+        << DescribeException(InnerOf(error));
+    EXPECT_EQ(runtime.CountLogged("The TLS handshake"), 1);
+    const auto message = DescribeException(InnerOf(error));
+    std::optional<std::string> cause;
+    for (const auto& candidate : c.causes) {
+      if (message.find(candidate) != std::string::npos) cause = candidate;
+    }
+    ASSERT_TRUE(cause) << message;
+    EXPECT_EQ(
+        runtime.CountLogged(
+            "The TLS handshake with 127.0.0.1 failed before any certificate: " + *cause + " ("),
+        1);
+    EXPECT_EQ(runtime.CountLogged("was refused"), 0);
   }
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "platform/base/errors.h"
 #include "platform/http/address_map.h"
 #include "platform/http/http_errors.h"
@@ -38,9 +41,9 @@ TEST(UrlTest, ParsesAndLowerCasesSchemeAndHost) {
 }
 
 TEST(UrlTest, RefusesWhatIsNotAnHttpAddress) {
-  for (const char* text :
-       {"ftp://host/x", "host/x", "https://", "https://host:0/", "https://host:99999/",
-        "https://ho st/", "https://host:12ab/", "/relative"}) {
+  for (const char* text : {"ftp://host/x", "host/x", "https://", "https://host:0/",
+                           "https://host:99999/", "https://ho st/", "https://host:12ab/",
+                           "/relative", "https://::1/", "https://::1:8443/", "https://[::1/"}) {
     SCOPED_TRACE(text);
     EXPECT_FALSE(Url::TryParse(text));
     EXPECT_THROW(Url::Parse(text), ArgumentError);
@@ -52,6 +55,56 @@ TEST(UrlTest, RefusesWhatIsNotAnHttpAddress) {
   } catch (const ArgumentError& error) {
     EXPECT_EQ(std::string(error.what()).find("786a"), std::string::npos) << error.what();
   }
+}
+
+// An origin decides trust, so an address that a browser could show as another host has none;
+// a request is still sent where the address says.
+TEST(UrlTest, AnOriginIsGivenOnlyWhereEveryReaderSeesTheSameHost) {
+  struct Case {
+    const char* text;
+    std::optional<std::string> origin;
+  };
+  const std::optional<std::string> none;
+  const Case cases[] = {
+      {"https://accounts.corp.test/bind?x=1", "https://accounts.corp.test"},
+      {"HTTPS://Accounts.Corp.Test:443/a\\b", "https://accounts.corp.test"},
+      {"https://accounts.corp.test:8443?q=@\\%", "https://accounts.corp.test:8443"},
+      {"http://[::1]:9000/#@x", "http://[::1]:9000"},
+      // A browser reads a backslash as "/" and shows evil.test.
+      {"https://evil.test\\@accounts.corp.test/", none},
+      {"https://evil.test\\.accounts.corp.test/", none},
+      {"https://evil.test:443\\@accounts.corp.test/", none},
+      {"https://\\\\evil.test/", none},
+      // User information, even empty, and hosts that a browser decodes or maps.
+      {"https://user@accounts.corp.test/", none},
+      {"https://evil.test@accounts.corp.test/", none},
+      {"https://@accounts.corp.test/", none},
+      {"https://accounts%2ecorp.test/", none},
+      {"https://accounts.corp.test%2f.evil.test/", none},
+      {"https://[fe80::1%25en0]/", none},
+      {"https://accounts\xe3\x80\x82"
+       "corp.test/",
+       none},
+      {"https://\xef\xbd\x81"
+       "ccounts.corp.test/",
+       none},
+      // Blanks and control bytes, which a browser strips or refuses.
+      {"https://accounts.corp.test /", none},
+      {" https://accounts.corp.test/", none},
+      {"https://accounts.corp\t.test/", none},
+      {"https://accounts.corp.test\n/", none},
+      {"https://accounts.corp.test\x7f/", none},
+      {"javascript://accounts.corp.test/%0aalert(1)", none},
+      {"https:\\\\accounts.corp.test/", none},
+      {"https:/accounts.corp.test/", none},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Url::OriginOf(c.text), c.origin);
+  }
+  // What a request is sent to stays as written.
+  EXPECT_EQ(Url::Parse("https://user@accounts.corp.test/p").Host(), "accounts.corp.test");
+  EXPECT_EQ(Url::Parse("https://accounts%2ecorp.test/").Host(), "accounts%2ecorp.test");
 }
 
 TEST(UrlTest, ResolvesReferencesAgainstABase) {

@@ -76,6 +76,35 @@ TEST_F(JniProxyTest, ArgumentsArriveTypedAndResultsGoBack) {
   EXPECT_EQ(Bridge().CallStatic<int>(callers, "ask", kept), 0);
 }
 
+// A failure thrown into Java keeps its whole message: characters outside the basic plane, a NUL
+// and what follows it, whatever class carries it. (A C++ failure's text is its `what()`, which a
+// NUL ends on the C++ side already.)
+TEST_F(JniProxyTest, AFailureReachesJavaWithItsWholeMessage) {
+  const std::string tail = "after \U00010348 end \U0001F600";
+  const std::string message = "\U0001F600 \u4E2D" + std::string(1, '\0') + tail;
+  struct Case {
+    std::string className;  // empty: a C++ failure that is not a Java one
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"java.lang.IllegalStateException", "java.lang.IllegalStateException: " + message},
+      {"java.lang.Object", "java.lang.RuntimeException: " + message},       // not a Throwable
+      {"java.lang.ThreadDeath", "java.lang.RuntimeException: " + message},  // takes no message
+      {"", "java.lang.RuntimeException: " + tail},
+  };
+  auto callers = Class("Callers");
+  for (const auto& c : cases) {
+    auto answerer =
+        Bridge().NewProxy("com.quillmarsh.fixtures.Answerer",
+                          [&](std::string_view, std::span<const JavaValue>) -> JavaValue {
+                            if (c.className.empty()) throw std::runtime_error(tail);
+                            throw JavaException(c.className, message);
+                          });
+    EXPECT_EQ(Bridge().CallStatic<std::string>(callers, "safeAsk", answerer.Object()), c.shown)
+        << c.className;
+  }
+}
+
 TEST_F(JniProxyTest, AProxyForAMissingInterfaceFails) {
   EXPECT_THROW(
       Bridge().NewProxy("com.quillmarsh.fixtures.Nope",

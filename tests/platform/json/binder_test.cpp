@@ -136,6 +136,10 @@ TEST(JsonBinder, ShapeErrorsNameRecordAndPath) {
        "member \"labels.(a key that is not printable text)\""},
       {R"({"order_id": 1, "size": -1})", "out of range"},
       {R"({"order_id": 1, "items": {}})", "expected an array, found object"},
+      // A null item of a list is no blank item.
+      {R"({"order_id": 1, "items": [null]})", R"(member "items[0]": must not be null)"},
+      {R"({"order_id": 1, "items": [{"sku": "a"}, null]})",
+       R"(member "items[1]": must not be null)"},
       {R"({"order_id": 1, "ok": "yes"})", "expected a Boolean"},
       {R"({"order_id": 1, "price": 1e999})", "out of range"},
       {R"({"order_id": 1, "ratio": 1e300})", "out of range for a 32-bit float"},
@@ -171,6 +175,16 @@ TEST(JsonBinder, AbsentDocumentsAndTopLevelShapes) {
   EXPECT_EQ(Read<std::string>(R"("top")"), "top");
   EXPECT_EQ(Read<std::int64_t>("\"-7\""), -7);
   EXPECT_EQ(Write(std::vector<std::optional<int>>{1, std::nullopt}), "[1,null]");
+  // Only an item type that holds null takes a null item.
+  EXPECT_EQ(Read<std::vector<std::optional<int>>>("[1,null]").size(), 2u);
+  EXPECT_EQ(Read<std::vector<Value>>("[null]").size(), 1u);
+  EXPECT_EQ(Read<std::vector<std::shared_ptr<Item>>>("[null]").size(), 1u);
+  for (const char* text : {"[null]", R"(["a",null])"}) {
+    EXPECT_THROW(Read<std::vector<std::string>>(text), ShapeError) << text;
+    EXPECT_THROW(Read<std::vector<Object>>(text), ShapeError) << text;
+    EXPECT_THROW(Read<std::vector<std::vector<int>>>(text), ShapeError) << text;
+    EXPECT_THROW(Read<std::vector<Item>>(text), ShapeError) << text;
+  }
 }
 
 struct Login {

@@ -8,6 +8,7 @@
 #include "platform/json/errors.h"
 #include "platform/json/parser.h"
 #include "platform/json/writer.h"
+#include "platform/text/utf.h"
 
 namespace qm::json {
 namespace {
@@ -48,16 +49,8 @@ TEST(JsonParse, BadInputGivesSyntaxErrorsWithPlace) {
     std::size_t line;
   };
   const Case cases[] = {
-      {"{\"a\": 1,\n \"b\": }", 2},
-      {"[1, 2", 1},
-      {"{\"a\": tru}", 1},
-      {"[1,]", 1},
-      {"{\"a\": 1} x", 1},
-      {"// comment\n{}", 1},
-      {"\"\xC3\x28\"", 1},  // invalid UTF-8
-      {"\"\\ud800\"", 1},   // lone surrogate
-      {"[01]", 1},
-      {"{'a': 1}", 1},
+      {"{\"a\": 1,\n \"b\": }", 2}, {"[1, 2", 1},          {"{\"a\": tru}", 1}, {"[1,]", 1},
+      {"{\"a\": 1} x", 1},          {"// comment\n{}", 1}, {"[01]", 1},         {"{'a': 1}", 1},
   };
   for (const auto& c : cases) {
     try {
@@ -110,9 +103,6 @@ TEST(JsonParse, ErrorTextsSayWhereAndWhatButQuoteNothing) {
       {R"({"Token": -x786a})", "-x", "invalid number"},
       {R"({"Token": "ab\u12G4"})", "ab\\u", "hex"},
       {R"({"Token": 1e99999})", "99999", "number out of range"},
-      {"{\"Token\": \"\xC3\x28"
-       "786a\"}",
-       "786a", "UTF-8"},
       {"{\"Token\": \"78\x01"
        "6a\"}",
        "78", "control character"},
@@ -167,12 +157,70 @@ TEST(JsonWrite, CompactIndentedAndNulls) {
 TEST(JsonWrite, EscapesAndRefusesWhatJsonCannotHold) {
   EXPECT_EQ(Quote("a\"\\\n\x01\xE2\x80\xA8\xC3\xA9"), R"("a\"\\\n\u0001\u2028)"
                                                       "\xC3\xA9\"");
-  EXPECT_THROW(Write(Value(std::string("\xC3"))), WriteError);
-  EXPECT_THROW(Write(Value(std::string("\xED\xA0\x80"))), WriteError);  // encoded surrogate
   EXPECT_THROW(Write(Value(std::numeric_limits<double>::quiet_NaN())), WriteError);
   // Round trip of text with every escape.
   const std::string text = "tab\t cr\r nul? no: \x1f quote\" slash/ \xF0\x9F\x98\x80";
   EXPECT_EQ(Parse(Quote(text)).AsString(), text);
+}
+
+// Text that is not UTF-8 (a name cut inside a character, a stray byte) is written as it reads,
+// each bad sequence as U+FFFD, in values and keys alike; the rest of the document is written.
+TEST(JsonWrite, TextThatIsNotUtf8IsWrittenAsItReads) {
+  struct Case {
+    std::string text;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"\xC3", "\uFFFD"},
+      {"role \xE4\xB8", "role \uFFFD"},
+      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},  // an encoded surrogate
+      {"a\xFF\xFE\n\xF0\x9F\x98\x80", "a\uFFFD\uFFFD\\n\U0001F600"},
+      {"\xEF\xBF\xBD kept", "\uFFFD kept"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Quote(c.text), "\"" + c.written + "\"");
+    const Value record(Object{{"name", c.text}, {c.text, 1}, {"next", "ok"}});
+    const std::string json = Write(record, Format::Indented);
+    EXPECT_EQ(json, "{\n  \"name\": \"" + c.written + "\",\n  \"" + c.written +
+                        "\": 1,\n  \"next\": \"ok\"\n}");
+    EXPECT_EQ(Parse(json)["name"].AsString(), text::DecodeUtf8Lossy(c.text));
+  }
+}
+
+// JSON text reads as text does: bytes that are not UTF-8, and a surrogate escape without its other
+// half, read as U+FFFD, and the rest of the message reads; a UTF-16 or UTF-32 byte-order mark
+// chooses the encoding. Escapes that are broken in other ways still fail the text.
+TEST(JsonParse, BadBytesAndLoneSurrogateEscapesReadAsReplacements) {
+  struct Case {
+    std::string json;
+    std::string text;
+  };
+  const Case cases[] = {
+      {R"(["\ud83d"])", "\uFFFD"},
+      {R"(["a\uD83Db"])", "a\uFFFDb"},
+      {R"(["\ude00"])", "\uFFFD"},
+      {R"(["\ud83d\ud83d\ude00"])", "\uFFFD\U0001F600"},
+      {R"(["\ud83d\u0041"])", "\uFFFDA"},
+      {R"(["\ude00\ud83d"])", "\uFFFD\uFFFD"},
+      {R"(["\\ud83d"])", "\\ud83d"},  // an escaped backslash, then text
+      {R"(["\ud83d\ude00"])", "\U0001F600"},
+      {"[\"\xC3\x28\"]", "\uFFFD("},
+      {"[\"role \xE4\xB8\"]", "role \uFFFD"},
+      {"\xEF\xBB\xBF[\"\xFF\"]", "\uFFFD"},
+      {std::string("\xFF\xFE[\0\"\0\x2D\x4E\"\0]\0", 12), "\u4E2D"},
+      {std::string("\xFE\xFF\0[\0\"\xD8\x3D\0\"\0]", 12), "\uFFFD"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Parse(c.json).AsArray()[0].AsString(), c.text) << c.json;
+  }
+  const Value login = Parse(R"({"uid":"7","name":"\ud83d","open_id":"o-1"})");
+  EXPECT_EQ(login["uid"].AsString(), "7");
+  EXPECT_EQ(login["open_id"].AsString(), "o-1");
+  EXPECT_EQ(Parse(R"({"\udc00":1})").AsObject().begin()->key, "\uFFFD");
+  for (const char* broken : {R"(["\uD800\"])", R"(["\uD800\u"])", R"(["\uD800\u1"])",
+                             R"(["\uD800\u1x"])", R"(["\uD800\uD800\x"])", R"(["\uD834\uDd"])"}) {
+    EXPECT_THROW(Parse(broken), SyntaxError) << broken;
+  }
 }
 
 TEST(JsonValue, TextOfAValueAndPaths) {
@@ -213,6 +261,11 @@ TEST(JsonValue, ValidityTest) {
   EXPECT_FALSE(IsValidJson(""));
   EXPECT_FALSE(IsValidJson("   "));
   EXPECT_FALSE(IsValidJson("[1] [2]"));
+  // White space is Unicode's, as a trim sees it.
+  EXPECT_TRUE(IsValidJson("\u3000{\"a\": 1}\u00A0"));
+  EXPECT_TRUE(IsValidJson("\u2028[1]\u0085\u2003"));
+  EXPECT_FALSE(IsValidJson("\u3000\u00A0"));
+  EXPECT_FALSE(IsValidJson("\u3000\"a\"\u3000"));
 }
 
 }  // namespace

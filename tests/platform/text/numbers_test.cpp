@@ -25,29 +25,34 @@ TEST(Numbers, IntegersStrictAndLenient) {
     const char* text;
     std::optional<std::int64_t> strict;
     std::optional<std::int64_t> lenient;
+    std::optional<std::int64_t> digits;  // nothing but ASCII digits
   };
   const Case cases[] = {
-      {"42", 42, 42},
-      {" -42 ", -42, -42},
-      {"+7", 7, 7},
-      {"1,234", std::nullopt, 1234},
-      {"1 234 567", std::nullopt, 1234567},
-      {"- 5", std::nullopt, -5},
-      {"1,,234", std::nullopt, std::nullopt},
-      {",1", std::nullopt, std::nullopt},
-      {"1,", std::nullopt, std::nullopt},
-      {"12a", std::nullopt, std::nullopt},
-      {"", std::nullopt, std::nullopt},
-      {"-", std::nullopt, std::nullopt},
-      {"1.5", std::nullopt, std::nullopt},
-      {"9223372036854775807", INT64_MAX, INT64_MAX},
-      {"-9223372036854775808", INT64_MIN, INT64_MIN},
-      {"9223372036854775808", std::nullopt, std::nullopt},
-      {"\u0661", std::nullopt, std::nullopt},  // only ASCII digits
+      {"42", 42, 42, 42},
+      {" -42 ", -42, -42, std::nullopt},
+      {"+7", 7, 7, std::nullopt},
+      {"1,234", std::nullopt, 1234, std::nullopt},
+      {"1 234 567", std::nullopt, 1234567, std::nullopt},
+      {"- 5", std::nullopt, -5, std::nullopt},
+      {"1,,234", std::nullopt, std::nullopt, std::nullopt},
+      {",1", std::nullopt, std::nullopt, std::nullopt},
+      {"1,", std::nullopt, std::nullopt, std::nullopt},
+      {"12a", std::nullopt, std::nullopt, std::nullopt},
+      {"", std::nullopt, std::nullopt, std::nullopt},
+      {"-", std::nullopt, std::nullopt, std::nullopt},
+      {"1.5", std::nullopt, std::nullopt, std::nullopt},
+      {"9223372036854775807", INT64_MAX, INT64_MAX, INT64_MAX},
+      {"-9223372036854775808", INT64_MIN, INT64_MIN, std::nullopt},
+      {"9223372036854775808", std::nullopt, std::nullopt, std::nullopt},
+      {"\u0661", std::nullopt, std::nullopt, std::nullopt},  // only ASCII digits
+      {" 42 ", 42, 42, std::nullopt},
+      {"42\n", 42, 42, std::nullopt},
+      {"007", 7, 7, 7},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ParseInt64(c.text), c.strict) << c.text;
     EXPECT_EQ(ParseIntegerLenient(c.text), c.lenient) << c.text;
+    EXPECT_EQ(ParseDigits(c.text), c.digits) << c.text;
   }
   EXPECT_EQ(ParseInt32("2147483647"), INT32_MAX);
   EXPECT_EQ(ParseInt32("2147483648"), std::nullopt);

@@ -36,6 +36,56 @@ TEST(Utf8, InvalidSequencesBecomeOneReplacementEach) {
   }
 }
 
+// Files and replies read as text: a byte-order mark chooses the encoding, bad units become
+// U+FFFD. The result does not depend on where a stream cuts the bytes into pieces.
+TEST(TextDecoding, AByteOrderMarkChoosesTheEncodingAndBadUnitsReadAsReplacements) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string bytes;
+    std::string text;
+  };
+  const Case cases[] = {
+      {kMixed, kMixed},
+      {"\xEF\xBB\xBF{\"a\":1}", "{\"a\":1}"},
+      {"\xFF\xFE{\0\x2D\x4E\x3D\xD8\x00\xDE}\0"s, "{\u4E2D\U0001F600}"},  // UTF-16 LE
+      {"\xFE\xFF\0{\x4E\x2D\xD8\x3D\xDE\x00\0}"s, "{\u4E2D\U0001F600}"},  // UTF-16 BE
+      {"\xFF\xFE"
+       "a\0\x3D\xD8"
+       "b\0"s,
+       "a\uFFFDb"},  // a lone high half
+      {"\xFE\xFF\xDE\x00\0"
+       "a"s,
+       "\uFFFDa"},  // a lone low half
+      {"\xFF\xFE"
+       "a\0\x3D\xD8"s,
+       "a\uFFFD"},  // a pair cut at the end
+      {"\xFF\xFE"
+       "a\0"
+       "b"s,
+       "a\uFFFD"},  // an odd byte at the end
+      {"\xFF\xFE"s, ""},
+      {"\xFF\xFE\0\0"
+       "a\0\0\0\0\xF6\x01\0"s,
+       "a\U0001F600"},                                                // UTF-32 LE
+      {"\0\0\xFE\xFF\0\0\0a\0\x11\0\0\0\0\xD8\0"s, "a\uFFFD\uFFFD"},  // UTF-32 BE, bad values
+      {"a\xFF\xE4\xB8"s, "a\uFFFD\uFFFD"},                            // bad UTF-8, a cut end
+      {"\xEF\xBB"s, "\uFFFD"},                                        // a cut mark
+      {"\0a"s, "\0a"s},
+      {"\xED\xA0\xBD"s, "\uFFFD\uFFFD\uFFFD"},  // an encoded surrogate
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DecodeText(c.bytes), c.text) << c.bytes;
+    for (std::size_t size = 1; size <= 3; ++size) {
+      TextDecoder decoder;
+      std::string text;
+      for (std::size_t at = 0; at < c.bytes.size(); at += size)
+        text += decoder.Decode(std::string_view(c.bytes).substr(at, size));
+      text += decoder.Finish();
+      EXPECT_EQ(text, c.text) << c.bytes << " in pieces of " << size;
+    }
+  }
+}
+
 TEST(Utf16, LengthsAndCutsNeverSplitACharacter) {
   EXPECT_EQ(Utf16Length(kMixed), 6u);
   EXPECT_EQ(Utf16Length(""), 0u);

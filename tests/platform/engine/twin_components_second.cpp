@@ -1,0 +1,15 @@
+// One of the two files of twin_components.h.
+
+#include "twin_components_file.h"
+
+namespace qm::engine::twins {
+
+void RegisterSecondGear(TypeRegistry& registry, const std::string& fullName) {
+  RegisterThisGear(registry, fullName);
+}
+
+std::string SecondGearName(const TypeRegistry& registry) {
+  return ThisGearName(registry);
+}
+
+}  // namespace qm::engine::twins
