@@ -61,6 +61,17 @@ void AdSdkStandIn::FinishStarts(bool success) {
     OnOtherThread([&] { finished(success); });
 }
 
+void AdSdkStandIn::FinishFirstStart(bool success) {
+  std::function<void(bool)> first;
+  {
+    std::lock_guard lock(mutex_);
+    if (held_.empty()) return;
+    first = std::move(held_.front());
+    held_.erase(held_.begin());
+  }
+  OnOtherThread([&] { first(success); });
+}
+
 void AdSdkStandIn::SetWatchesToTheEnd(bool watches) {
   std::lock_guard lock(mutex_);
   watchesToTheEnd_ = watches;

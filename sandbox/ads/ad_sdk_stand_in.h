@@ -46,6 +46,8 @@ class AdSdkStandIn final : public ZaraDuz::Wrapper::AdSdkPort {
   void SetStartSucceeds(bool succeeds);
   // Reports every held start with `success`, on another thread.
   void FinishStarts(bool success);
+  // Reports the oldest held start only, as an SDK that answers the first of several starts.
+  void FinishFirstStart(bool success);
   std::size_t HeldStarts() const;
   // With `playsAds`: whether the player watches a reward video to its end (the default).
   void SetWatchesToTheEnd(bool watches);

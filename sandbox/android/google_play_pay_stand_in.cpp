@@ -174,14 +174,19 @@ GooglePlayPayStandIn::GooglePlayPayStandIn(FakeJavaBridge& bridge, AgentStandIn&
         call.bridge.Set(call.self, "hasSendPurchaseFinish", JavaValue(false));
         std::vector<Json> elements;
         std::size_t batch = 1;
+        std::string first;
         {
           std::lock_guard lock(state->mutex);
           for (const auto& purchase : state->unconsumed)
             elements.push_back(PurchaseJson(purchase));
-          elements.push_back(
-              Json{{"orderId", "-1"}, {"extra", std::to_string(state->unconsumed.size())}});
+          elements.push_back(Json{{"orderId", "-1"},
+                                  {"extra", state->restoreMarkerExtra.empty()
+                                                ? Json(std::to_string(state->unconsumed.size()))
+                                                : Json::parse(state->restoreMarkerExtra)}});
           batch = std::max<std::size_t>(1, state->restoreBatch);
+          first = state->restoreFirstMessage;
         }
+        if (!first.empty()) send("recvHistoryOrders", first);
         for (std::size_t at = 0; at < elements.size(); at += batch) {
           Json message = Json::array();
           for (std::size_t i = at; i < std::min(elements.size(), at + batch); ++i)

@@ -43,6 +43,10 @@ class GooglePlayPayStandIn {
     std::string payOutcome = "success";
     // Restored orders are sent in messages of this many (the end marker last).
     std::size_t restoreBatch = 100;
+    // A damaged restore, as a faulty store app sends it: the end marker's "extra" as this JSON
+    // text instead of the count, and a message sent as it stands before the others.
+    std::string restoreMarkerExtra;
+    std::string restoreFirstMessage;
     int purchases = 0;
     // The product kinds asked for since the last complete list.
     std::set<std::string> requestedTypes;

@@ -44,7 +44,9 @@ struct GatewayRequest {
   std::string path;    // without the query
   std::string target;  // as sent
   HeaderList headers;  // names as received
-  std::string body;    // as received; not inflated
+  // Inflated when it was sent gzip-compressed (the server undoes a request's content encoding);
+  // `headers` still say how it was sent.
+  std::string body;
 
   std::optional<std::string> Header(const std::string& name) const;  // first value, any case
   bool HasHeader(const std::string& name) const { return Header(name).has_value(); }

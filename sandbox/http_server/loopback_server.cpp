@@ -42,7 +42,7 @@ LoopbackServer::LoopbackServer(Options options, Handler handler) {
   }
   server_->set_tcp_nodelay(true);
   server_->set_keep_alive_max_count(1000);
-  server_->set_keep_alive_timeout(30);
+  server_->set_keep_alive_timeout(options.keepAliveSeconds);
   server_->Get(".*", handler);
   server_->Post(".*", handler);
   server_->Put(".*", handler);

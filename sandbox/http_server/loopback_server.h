@@ -47,6 +47,8 @@ class LoopbackServer {
     std::vector<Certificate> chain;
     // OPTIONS requests reach the handler too.
     bool answerOptions = false;
+    // How long a kept connection may stay idle before the server closes it.
+    int keepAliveSeconds = 30;
   };
 
   LoopbackServer(Options options, Handler handler);

@@ -4,8 +4,8 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,7 +14,7 @@
 #include <fstream>
 #include <iterator>
 
-extern char** environ;
+#include "sandbox/process/tied_child.h"
 
 namespace qm::sandbox {
 namespace {
@@ -49,6 +49,16 @@ std::string FreeLoopbackHost() {
     if (Binds(host)) return host;
   }
   return {};
+}
+
+std::string OwnUserName() {
+  passwd entry{};
+  passwd* found = nullptr;
+  char buffer[4096];
+  if (::getpwuid_r(::geteuid(), &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) {
+    return found->pw_name;
+  }
+  return "root";
 }
 
 // True once the broker's log says that it runs.
@@ -109,7 +119,11 @@ std::unique_ptr<MessageBroker> MessageBroker::Start(const std::filesystem::path&
     std::ofstream out(config, std::ios::trunc);
     // The bridge subscribes to "s/#" on this very broker and publishes what it gets as "c/...";
     // MQTT 5 keeps the content type and the payload format on the way.
-    out << "listener 1883 " << host << "\n"
+    out << "listener 1883 " << host
+        << "\n"
+        // Mosquitto started as root would switch to its own user, and a change of user clears
+        // the kernel's tie to the host: it keeps the host's user instead.
+        << "user " << OwnUserName() << "\n"
         << "allow_anonymous true\n"
         << "persistence false\n"
         << "log_dest stderr\n"
@@ -134,34 +148,14 @@ std::unique_ptr<MessageBroker> MessageBroker::Start(const std::filesystem::path&
     why = "no pipe for the broker's log";
     return nullptr;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, output[1], STDERR_FILENO);
-  const std::string configText = config.string();
-  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("-c"),
-                  const_cast<char*>(configText.c_str()), nullptr};
-  pid_t pid = -1;
-  // The host blocks its stop signals and reads them between frames; the broker must not inherit
-  // that, or it would never end on SIGTERM.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none;
-  sigemptyset(&none);
-  sigset_t stops;
-  sigemptyset(&stops);
-  sigaddset(&stops, SIGTERM);
-  sigaddset(&stops, SIGINT);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &stops);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  const int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
+  // Tied to the host: a host that is killed takes its broker with it. The host blocks its stop
+  // signals and reads them between frames; the broker starts with them unblocked.
+  const pid_t pid = StartTiedChild(program, {"-c", config.string()},
+                                   {.output = output[1], .error = output[1]}, why);
   ::close(output[1]);
-  if (rc != 0) {
+  if (pid < 0) {
     ::close(output[0]);
-    why = "Mosquitto did not start";
+    why = "Mosquitto did not start: " + why;
     return nullptr;
   }
   std::unique_ptr<MessageBroker> broker(new MessageBroker(host, pid));

@@ -7,7 +7,8 @@
 // the broker to itself does that here. It accepts any user name and password (the app sends the
 // session token as the password); it logs nothing of them.
 //
-// Main thread. The broker runs until the object is destroyed.
+// Main thread. The broker runs until the object is destroyed, and ends with the host however
+// the host ends (tied_child.h): started from the main thread, which lives as long as the host.
 
 #include <sys/types.h>
 
@@ -28,8 +29,8 @@ class MessageBroker {
   MessageBroker(const MessageBroker&) = delete;
   MessageBroker& operator=(const MessageBroker&) = delete;
 
-  // Ends the broker that a host killed before it could end its own left running for `folder`;
-  // nothing when there is none.
+  // Ends a broker still running for `folder` whose host is gone (one of a build that did not
+  // tie the broker to its host); nothing when there is none.
   static void EndLeftOver(const std::filesystem::path& folder);
 
   // The broker's host: its loopback address.

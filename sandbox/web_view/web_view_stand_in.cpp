@@ -235,6 +235,14 @@ bool StandInWebView::Navigate(const std::string& url) {
   return true;
 }
 
+bool StandInWebView::MoveUnreported(const std::string& url) {
+  if (destroyed_) return false;
+  url_ = url;
+  html_.clear();
+  SetStatus(spinner_ ? "Loading…" : "", "Waiting for the page to answer.");
+  return true;
+}
+
 void StandInWebView::OpenPage(const std::string& url) {
   url_ = url;
   html_.clear();

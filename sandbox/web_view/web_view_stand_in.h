@@ -66,6 +66,9 @@ class StandInWebView final : public ports::WebView,
   // and tells the listener, as `Load` does; `FinishLoading` ends it, or, given `pageUrl`, reports
   // the end of that page's load instead: a late report for a page already left.
   bool Navigate(const std::string& url);
+  // The page moves on to `url` and the view reports no start (a redirect that it keeps to itself);
+  // `FinishLoading` then reports the end of `url`.
+  bool MoveUnreported(const std::string& url);
   bool FinishLoading(int statusCode = 200, std::optional<std::string> pageUrl = std::nullopt);
   bool FailLoading(int errorCode, const std::string& errorMessage, const std::string& payload = "");
   // A page script opens `url`: the view parses it and hands the message on, from the page it

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,7 +10,7 @@
 #include <cstring>
 #include <stdexcept>
 
-extern char** environ;
+#include "sandbox/process/tied_child.h"
 
 namespace qm::testing {
 
@@ -20,28 +19,17 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   int pipe[2];
   if (::pipe2(pipe, O_CLOEXEC) != 0)
     throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const auto& argument : arguments)
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  const pid_t parent = ::getpid();
-  pid_ = ::fork();
+  const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  // A test that dies takes its children with it.
+  std::string why;
+  pid_ = sandbox::StartTiedChild(
+      program, arguments,
+      {.input = null, .output = output == Output::Merged ? pipe[1] : null, .error = pipe[1]}, why);
+  if (null >= 0) ::close(null);
   if (pid_ < 0) {
     ::close(pipe[0]);
     ::close(pipe[1]);
-    throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
-  }
-  if (pid_ == 0) {
-    // Only async-signal-safe calls here. A test that dies takes its children with it.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent) ::_exit(127);
-    const int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, STDIN_FILENO);
-    ::dup2(output == Output::Merged ? pipe[1] : null, STDOUT_FILENO);
-    ::dup2(pipe[1], STDERR_FILENO);
-    ::execve(program.c_str(), argv.data(), environ);
-    ::_exit(127);
+    throw std::runtime_error(why);
   }
   ::close(pipe[1]);
   stderr_ = pipe[0];

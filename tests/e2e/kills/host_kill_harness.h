@@ -33,7 +33,8 @@ class PhoneFolder {
  public:
   explicit PhoneFolder(std::filesystem::path device) : device_(std::move(device)) {}
   ~PhoneFolder() {
-    // The last start was killed: its message broker outlived it.
+    // The last start was killed: its message broker ends with it, a moment later; one that is
+    // still ending is ended here.
     sandbox::MessageBroker::EndLeftOver(device_.string() + "-gateway/broker");
     std::error_code error;
     std::filesystem::remove_all(device_, error);

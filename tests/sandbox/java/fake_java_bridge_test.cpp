@@ -91,6 +91,29 @@ TEST_F(FakeJavaBridgeTest, ScriptedClassesAnswerAndEveryCallIsRecordedWithItsJav
   EXPECT_TRUE(fake_.Calls().empty());
 }
 
+// Java may call a proxy after the runtime has ended: the handler is not reached, and the call
+// answers nothing rather than throwing into Java's thread.
+TEST(ProxyLinkTest, ACallAfterTheRuntimeHasEndedReachesNoHandler) {
+  int calls = 0;
+  java::ProxyLink link([&](std::string_view, std::span<const JavaValue>) -> JavaValue {
+    ++calls;
+    java::JavaBridge::Current();  // what a handler reads; throws without a runtime
+    return JavaValue(true);
+  });
+  {
+    testing::TestRuntime runtime;
+    runtime.Get().Set<java::JavaBridge>(std::make_unique<FakeJavaBridge>());
+    EXPECT_TRUE(link.Invoke("run", {}).As<bool>());
+  }
+  std::thread java([&] {
+    JavaValue answer;
+    EXPECT_NO_THROW(answer = link.Invoke("run", {}));
+    EXPECT_EQ(answer.Type(), JavaType::Void);
+  });
+  java.join();
+  EXPECT_EQ(calls, 1);
+}
+
 TEST(FakeJavaBridgeSlotTest, TheRuntimesBridgeIsTheOneSupplied) {
   testing::TestRuntime runtime;
   EXPECT_THROW(java::JavaBridge::Current(), MissingObjectError);
