@@ -405,20 +405,26 @@ void AgentHub::LinkAgentsAndInit() {
 
 template <class T>
 void AgentHub::LinkKind(const std::vector<qm::engine::Handle<T>>& agents) {
+  // One agent that cannot be had or linked is logged and stays unlinked; the others are linked
+  // all the same, and `callInitSdk` follows in every case.
   for (const auto& handle : agents) {
-    T* agent = handle.TryGet();
-    if (!agent) continue;
-    const std::string name = GetAndroidAgentName(agent);
-    if (name.empty()) continue;
-    qm::Log::Info("Try get android agent : " + name);
-    qm::java::JavaObject javaAgent;
+    std::string name;
     try {
-      javaAgent = GetAndroidAgent(name);
-    } catch (const qm::java::JavaException&) {
-      // A Java agent that cannot be had leaves this agent unlinked, not the others.
-      qm::Log::Exception(std::current_exception(), "getUnlinkAgent " + name);
+      T* agent = handle.TryGet();
+      if (!agent) continue;
+      name = GetAndroidAgentName(agent);
+      if (name.empty()) continue;
+      qm::Log::Info("Try get android agent : " + name);
+      qm::java::JavaObject javaAgent;
+      try {
+        javaAgent = GetAndroidAgent(name);
+      } catch (...) {
+        qm::Log::Exception(std::current_exception(), "getUnlinkAgent " + name);
+      }
+      agent->LinkAgent(std::move(javaAgent));
+    } catch (...) {
+      qm::Log::Exception(std::current_exception(), "linking the agent " + name);
     }
-    agent->LinkAgent(std::move(javaAgent));
   }
 }
 

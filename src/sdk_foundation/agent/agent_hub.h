@@ -4,10 +4,11 @@
 // object "AgentHub", kept across scene loads and made before the first scene. It creates the
 // agents that the distribution configuration names (each on a child object), links them to their
 // Java agents once both it and the Java side have made theirs, whichever comes later, and then
-// asks the activity to initialise the channel SDKs; `Inited` turns true when every account and
-// pay agent has reported back. It also offers the direct activity calls, receives the hub-level
-// Java messages, carries the result events (`Callback`) and the player record (`userInfo`), and
-// hosts the main-thread dispatcher.
+// asks the activity to initialise the channel SDKs (an agent whose lookup or link fails is
+// logged and stays unlinked; the others are linked and the SDKs are asked all the same); `Inited`
+// turns true when every account and pay agent has reported back. It also offers the direct activity
+// calls, receives the hub-level Java messages, carries the result events (`Callback`) and the
+// player record (`userInfo`), and hosts the main-thread dispatcher.
 //
 // Main thread, except the thread-attachment calls. `Instance()` makes the hub on first use; an
 // agent's `Init` runs inside that and must not read it. Java exceptions of the activity calls,

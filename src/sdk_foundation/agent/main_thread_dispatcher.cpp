@@ -12,7 +12,10 @@ QuillmarshMainThreadDispatcher::Queues& QuillmarshMainThreadDispatcher::State() 
 }
 
 void QuillmarshMainThreadDispatcher::ExecuteUpdate(Action action) {
-  auto& state = State();
+  // A report from a foreign thread after the runtime has ended has nobody left to act for.
+  auto* runtime = qm::Runtime::TryCurrent();
+  if (runtime == nullptr || runtime->Ending()) return;
+  auto& state = runtime->Get<Queues>();
   std::lock_guard lock(state.mutex);
   state.currentQueue->push_back(std::move(action));
   state.noUpdate.store(false, std::memory_order_release);
@@ -25,6 +28,13 @@ bool QuillmarshMainThreadDispatcher::NoUpdate() {
 void QuillmarshMainThreadDispatcher::RunPass() {
   auto& state = State();
   if (state.noUpdate.load(std::memory_order_acquire)) return;
+  // A pass asked for by an action of the running pass does nothing: swapping would hand the
+  // running batch to the producers. What was queued meanwhile runs at the next pass.
+  if (state.running.exchange(true)) return;
+  struct Finished {
+    std::atomic<bool>& running;
+    ~Finished() { running.store(false); }
+  } finished{state.running};
   std::vector<Action>* batch = nullptr;
   {
     std::lock_guard lock(state.mutex);

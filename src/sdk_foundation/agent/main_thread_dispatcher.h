@@ -7,7 +7,8 @@
 // while a batch runs waits for the next pass.
 //
 // `ExecuteUpdate` may be called from any thread; the queues are the runtime's, not the
-// component's, so no thread needs the hub to queue.
+// component's, so no thread needs the hub to queue. Without a running runtime (a report that
+// comes on an SDK's or Java's thread after the app has ended) the action is dropped quietly.
 
 #include <atomic>
 #include <functional>
@@ -26,7 +27,8 @@ class QuillmarshMainThreadDispatcher : public qm::engine::Component {
   // True while nothing waits.
   static bool NoUpdate();
 
-  // One frame pass: swaps the lists and runs what was queued, in order.
+  // One frame pass: swaps the lists and runs what was queued, in order. Called from inside an
+  // action of a running pass it does nothing: the running pass goes on.
   static void RunPass();
 
   void OnUpdate() override { RunPass(); }
@@ -35,6 +37,7 @@ class QuillmarshMainThreadDispatcher : public qm::engine::Component {
   struct Queues {
     std::mutex mutex;
     std::atomic<bool> noUpdate{true};
+    std::atomic<bool> running{false};
     std::vector<Action> updateQueue1;
     std::vector<Action> updateQueue2;
     std::vector<Action>* currentQueue = &updateQueue1;

@@ -5,10 +5,10 @@
 // reads the component into one (the template editor's "Copy Property"). The current
 // configuration follows the orientation from the adapter's creation on. Main thread only.
 
-#include <map>
 #include <optional>
-#include <typeindex>
+#include <unordered_map>
 
+#include "platform/base/type_identity.h"
 #include "platform/engine/game_object.h"
 #include "sdk_foundation/ui/adapt_manager.h"
 
@@ -61,7 +61,7 @@ class AdaptBase : public AdaptBehaviour, public IAdaptBase {
   // is found).
   template <class T>
   T* GetBehaviour() {
-    const std::type_index key(typeid(T));
+    const qm::TypeKey key{&typeid(T)};
     auto found = ComponentDict.find(key);
     if (found == ComponentDict.end() || !found->second) {
       ComponentDict[key] =
@@ -84,7 +84,9 @@ class AdaptBase : public AdaptBehaviour, public IAdaptBase {
 
  protected:
   qm::engine::Handle<TComponent> _mComponent;
-  std::map<std::type_index, qm::engine::Handle<qm::engine::Component>> ComponentDict;
+  // By type identity (platform/base/type_identity.h).
+  std::unordered_map<qm::TypeKey, qm::engine::Handle<qm::engine::Component>, qm::TypeKeyHash>
+      ComponentDict;
 };
 
 }  // namespace Quillmarsh::ScreenAdapt

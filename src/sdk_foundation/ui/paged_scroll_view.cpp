@@ -71,9 +71,14 @@ int PagedScrollView::RealCount() const {
 
 void PagedScrollView::OnScrolled(Vector2 position) {
   const bool vertical = (static_cast<int>(layoutType) & flagScrollDirection) != 0;
-  // The vertical position grows towards the top, the horizontal one forwards: turn it so that
-  // d < 0 always means "towards the end".
-  const float d = vertical ? position.y - lastPosition_.y : -(position.x - lastPosition_.x);
+  // The direction is the content's own motion since the last report: a turn's shift and the
+  // reload's new content size move the normalized position too, and are no motion. The content
+  // moves up (vertical) or left (horizontal) towards the end: d < 0 always means "towards the
+  // end".
+  auto& moved = ContentRect();
+  const Vector2 at = moved.AnchoredPosition();
+  const float d = vertical ? -(at.y - lastContent_.y) : at.x - lastContent_.x;
+  lastContent_ = at;
   lastPosition_ = position;
   const int half = pageSize_ / 2;
   int newOffset = startOffset_;
@@ -109,6 +114,10 @@ void PagedScrollView::OnScrolled(Vector2 position) {
   ShiftContent({-shift.x, -shift.y});
   UpdateData(true);
   SetVelocity(velocity);
+  // Motion is counted from the moved content: the next report sees the finger's or the glide's
+  // motion only.
+  lastContent_ = content.AnchoredPosition();
+  lastPosition_ = NormalizedPosition();
 }
 
 void PagedScrollView::InternalScrollTo(int index) {

@@ -40,6 +40,8 @@ class PagedScrollView : public ScrollView {
   int startOffset_ = 0;
   ItemCountFunc realItemCountFunc_;
   Vector2 lastPosition_{0, 1};
+  // The content's anchored position at the last report, from which motion is measured.
+  Vector2 lastContent_{0, 0};
   int realDataCount_ = 0;
   qm::Subscription valueChanged_;
 };

@@ -10,6 +10,7 @@
 #include "platform/engine/device_port.h"
 #include "platform/files/device_files.h"
 #include "platform/files/safe_path.h"
+#include "platform/http/url.h"
 #include "platform/json/binder.h"
 #include "platform/text/strings.h"
 #include "sdk_foundation/util/file_util.h"
@@ -23,6 +24,15 @@ constexpr std::string_view kSavedSuffix = "_2";
 
 std::string Slashes(std::string_view path) {
   return qm::text::ReplaceAll(path, "\\", "/");
+}
+
+// A manifest path as it goes into an address: each segment percent-encoded, so that blanks,
+// "%", "?" and "#" in a name are that name.
+std::string EscapedPath(std::string_view path) {
+  auto segments = qm::text::Split(path, "/");
+  for (auto& segment : segments)
+    segment = qm::http::Url::Escape(segment);
+  return qm::text::Join(segments, "/");
 }
 
 // What one manifest entry comes to.
@@ -118,7 +128,7 @@ qm::Task<FileSync::SyncResult> FileSync::SyncFileWithServer(std::string remoteUr
   std::set<fs::path> expected;
   for (const auto& entry : manifest.files) {
     const auto path = Slashes(entry.path);
-    Planned plan{Combine(remoteRoot, path), path, entry.md5};
+    Planned plan{Combine(remoteRoot, EscapedPath(path)), path, entry.md5};
     // Joined as paths are: an absolute path stands for itself.
     if (!path.starts_with('/')) {
       plan.localName = localRoot;
@@ -130,6 +140,12 @@ qm::Task<FileSync::SyncResult> FileSync::SyncFileWithServer(std::string remoteUr
     try {
       const auto host = qm::files::ResolveInside(hostRoot, path);
       if (host == hostRoot) throw qm::files::PathError("\"" + path + "\" names no file");
+      // A link below the folder (made by anything else on the device) could carry the download,
+      // or its temporary sibling, out of it.
+      const auto saved = fs::path(host.string() + std::string(kSavedSuffix));
+      if (!qm::files::WritesInside(hostRoot, host) || !qm::files::WritesInside(hostRoot, saved)) {
+        throw qm::files::PathError(qm::files::QuotedPath(path) + " leads through a symbolic link");
+      }
       if (!expected.insert(host).second) {
         throw qm::ArgumentError(localManifest + " lists \"" + entry.path + "\" twice");
       }

@@ -4,7 +4,8 @@
 // folder: the manifest ("manifest.json", remotely and locally) lists each file's path and MD5;
 // files whose MD5 differs (ignoring case) are downloaded, files it no longer lists are deleted.
 // A download goes to "<file>_2" and replaces the file only when it has the listed MD5, so a
-// failed one keeps the old copy. Paths that are absolute or climb out of the folder are refused.
+// failed one keeps the old copy. Paths that are absolute, climb out of the folder or lead through a
+// symbolic link below it are refused. Each segment of a path is percent-encoded in its address.
 //
 // Any thread. Tasks answer on pool or HTTP threads; the per-file downloads run at once.
 

@@ -72,20 +72,23 @@ bool FileUtil::Exists(std::string_view path) {
   }
 }
 
+// Both judge where the path resolves, not how it is spelled.
 void FileUtil::WriteFile(std::string_view path, std::string_view contents) {
-  if (IsStreamingAssetsPath(path)) {
+  const auto host = HostPath(path);
+  if (files::DeviceFiles::Current().LandsInStreamingAssets(host)) {
     qm::Log::Error("无法在非编辑器平台中向streamingAssetsPath写入数据");
     return;
   }
-  files::ReplaceFile(HostPath(path), contents);
+  files::ReplaceFile(host, contents);
 }
 
 void FileUtil::WriteByte(std::string_view path, std::span<const std::uint8_t> contents) {
-  if (!StartsWithPath(path, qm::engine::PersistentDataPath())) {
+  const auto host = HostPath(path);
+  if (!files::DeviceFiles::Current().WritesBelowPersistentData(host)) {
     qm::Log::Error("无法在非编辑器平台中向persistentDataPath以外的路径写入数据");
     return;
   }
-  files::ReplaceFile(HostPath(path), contents);
+  files::ReplaceFile(host, contents);
 }
 
 std::string FileUtil::GetMD5HashFromFile(std::string_view fileName) {

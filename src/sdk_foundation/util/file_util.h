@@ -38,9 +38,11 @@ class FileUtil {
   // A file (not a folder) is there; never throws.
   static bool Exists(std::string_view path);
 
-  // Refuses (logs, writes nothing) a streaming-asset path.
+  // Refuses (logs, writes nothing) a path that resolves into the streaming assets, however it
+  // is spelled or linked.
   static void WriteFile(std::string_view path, std::string_view contents);
-  // Writes only below the engine's persistent data path; refuses (logs) any other path.
+  // Writes only where the path resolves below the engine's persistent data path, through no
+  // link below it; refuses (logs) any other path.
   static void WriteByte(std::string_view path, std::span<const std::uint8_t> contents);
 
   // 32 upper-case digits; empty text when the file does not exist.

@@ -42,6 +42,7 @@ struct LogCache::Core {
   std::shared_ptr<qm::ManualResetSignal> done;
   qm::Subscription hook;
 
+  // The console hands in the message and the stack trace as one line each.
   void HandleLog(const std::string& logString, const std::string& stackTrace) {
     auto* runtime = qm::Runtime::TryCurrent();
     if (!runtime || runtime->Ending()) return;

@@ -9,6 +9,7 @@
 #include "platform/archive/gzip.h"
 #include "platform/async/delay.h"
 #include "platform/async/task.h"
+#include "platform/base/log_line.h"
 #include "platform/base/runtime.h"
 #include "platform/http/http_client.h"
 #include "platform/http/http_errors.h"
@@ -35,12 +36,13 @@ std::string LinePrefix() {
          qm::DateTime::Now().ToSortableString() + " ";
 }
 
+// The message and its stack trace are one line each, whoever hands them in.
 std::string ConsoleLine(std::string_view line, std::string_view stackTrace, qm::LogKind type) {
   auto text =
-      LinePrefix() + std::string(LogCollector::LogTypeToString(type)) + " " + std::string(line);
+      LinePrefix() + std::string(LogCollector::LogTypeToString(type)) + " " + qm::OneLogLine(line);
   if (type != qm::LogKind::Log && !stackTrace.empty()) {
     text += "\n";
-    text += stackTrace;
+    text += qm::OneLogLine(stackTrace);
   }
   return text;
 }
@@ -278,7 +280,7 @@ void LogCollector::Stop() {
 }
 
 void LogCollector::Label(std::string_view text) {
-  ReceivedLog(LinePrefix() + "L " + std::string(text));
+  Core::Add(core_, LinePrefix() + "L " + qm::OneLogLine(text));
 }
 
 void LogCollector::Flush() {
@@ -286,12 +288,12 @@ void LogCollector::Flush() {
 }
 
 void LogCollector::ReceivedLog(std::string line) {
-  Core::Add(core_, std::move(line));
+  Core::Add(core_, qm::OneLogLine(line));
 }
 
 void LogCollector::ReceivedNuvraLog(std::string_view line, std::string_view stackTrace,
                                     qm::LogKind type) {
-  ReceivedLog(ConsoleLine(line, stackTrace, type));
+  Core::Add(core_, ConsoleLine(line, stackTrace, type));
 }
 
 std::string_view LogCollector::LogTypeToString(qm::LogKind type) {

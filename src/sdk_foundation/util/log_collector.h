@@ -57,7 +57,8 @@ class LogCollector {
   // Starts an upload of everything waiting and returns at once; does nothing while another
   // flush runs.
   void Flush();
-  // One line from the Java reader.
+  // One line from the Java reader. Each line, message and stack trace stays one line: line breaks
+  // and control characters in what is handed in are escaped as the console escapes them.
   void ReceivedLog(std::string line);
   // One console message: "[<thread>] <local time> <kind letter> <line>", with the stack trace
   // on the next line unless the message is a plain one.

@@ -148,6 +148,26 @@ TEST_F(GooglePlayHubTest, AJavaExceptionOfTheAgentLookupSkipsThatAgentOnly) {
   EXPECT_EQ(bridge_.CountCalls("callInitSdk"), 1u);
 }
 
+TEST_F(GooglePlayHubTest, AJavaAgentWhoseLinkThrowsEndsNoOtherLinkAndInitIsStillSent) {
+  PutBuild(kTwoGooglePayAgents);
+  auto& hub = Hub();
+  std::vector<std::string> linked;
+  bridge_.DefineClass("com.quillmarsh.sdk.agent.GooglePlayPayAgent")
+      .Method("callLinkAgent", [&](qm::sandbox::FakeJavaCall& call) -> qm::java::JavaValue {
+        linked.push_back(call.args[0].As<std::string>());
+        if (linked.size() == 1)
+          throw qm::java::JavaException("java.lang.IllegalStateException", "link refused");
+        return {};
+      });
+  phone_.AnnounceAgents();
+  Frame();
+  EXPECT_EQ(linked,
+            (std::vector<std::string>{"AgentHub/AndroidPayAgent_0", "AgentHub/AndroidPayAgent_1"}));
+  EXPECT_TRUE(runtime_.Logged("link refused"));
+  EXPECT_EQ(bridge_.CountCalls("callInitSdk"), 1u);
+  EXPECT_TRUE(hub.GetAgents<BasePayAgent>()[1]->Linked());
+}
+
 TEST_F(HubTest, AnnouncementBeforeTheAgentsExistLinksOnceTheyAreCreated) {
   // No configuration yet: the hub is made without agents.
   auto& hub = Hub();

@@ -202,6 +202,37 @@ TEST(MainThreadDispatcherTest, RunsEachActionOnceInOrderAndLaterOnesNextPass) {
   EXPECT_TRUE(QuillmarshMainThreadDispatcher::NoUpdate());
 }
 
+// A pass asked for from inside an action leaves the running batch alone; whatever the action
+// queues afterwards runs at the next pass.
+TEST(MainThreadDispatcherTest, APassFromInsideAnActionLeavesTheRunningBatchAlone) {
+  qm::testing::TestRuntime runtime;
+  std::vector<int> ran;
+  QuillmarshMainThreadDispatcher::ExecuteUpdate([&] {
+    ran.push_back(1);
+    QuillmarshMainThreadDispatcher::ExecuteUpdate([&] { ran.push_back(3); });
+    QuillmarshMainThreadDispatcher::RunPass();
+    for (int i = 4; i < 40; ++i)
+      QuillmarshMainThreadDispatcher::ExecuteUpdate([&, i] { ran.push_back(i); });
+  });
+  QuillmarshMainThreadDispatcher::ExecuteUpdate([&] { ran.push_back(2); });
+  QuillmarshMainThreadDispatcher::RunPass();
+  EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+  QuillmarshMainThreadDispatcher::RunPass();
+  ASSERT_EQ(ran.size(), 39u);
+  for (int i = 0; i < 39; ++i)
+    EXPECT_EQ(ran[i], i + 1);
+  EXPECT_TRUE(QuillmarshMainThreadDispatcher::NoUpdate());
+}
+
+// Ad and date reports that come on a foreign thread after the runtime has ended are dropped.
+TEST(MainThreadDispatcherTest, AnActionQueuedWithoutARuntimeIsDroppedQuietly) {
+  bool ran = false;
+  std::thread late(
+      [&] { EXPECT_NO_THROW(QuillmarshMainThreadDispatcher::ExecuteUpdate([&] { ran = true; })); });
+  late.join();
+  EXPECT_FALSE(ran);
+}
+
 TEST(MainThreadDispatcherTest, ActionsFromOtherThreadsRunOnTheMainThreadInEnqueueOrder) {
   qm::testing::TestRuntime runtime;
   const auto main = std::this_thread::get_id();

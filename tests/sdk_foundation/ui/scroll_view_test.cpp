@@ -22,11 +22,22 @@ struct Probe : List {
 using ScrollViewProbe = Probe<ScrollView>;
 using PagedScrollViewProbe = Probe<PagedScrollView>;
 
+// A paged list that counts its full passes: every page turn reloads the page once.
+struct CountingPagedScrollView : PagedScrollView {
+  int passes = 0;
+  void CheckDataCountChange() override {
+    ++passes;
+    PagedScrollView::CheckDataCountChange();
+  }
+};
+
 struct ScrollViewTest : SdkUiTest {
   ScrollViewTest() {
     auto& registry = qm::engine::TypeRegistry::Current();
     registry.Register<ScrollViewProbe>("Tests.ScrollViewProbe").Base<ScrollView>();
     registry.Register<PagedScrollViewProbe>("Tests.PagedScrollViewProbe").Base<PagedScrollView>();
+    registry.Register<CountingPagedScrollView>("Tests.CountingPagedScrollView")
+        .Base<PagedScrollView>();
   }
   ScrollView& List(const std::string& layout = "Vertical", float width = 300, float height = 300) {
     auto& object = MakeList("ScrollViewProbe", layout, width, height);
@@ -407,6 +418,96 @@ TEST_F(PagedScrollViewTest, LettingGoAfterAPageTurningDragGlidesOnWithTheFingers
   EXPECT_EQ(list.Velocity().y, 0);
   EXPECT_GT(list.Content().TryGet()->AnchoredPosition().y, released + 100);
   EXPECT_EQ(list.StartOffset(), 25);
+}
+
+// Views that hold about half a page or more: after a turn the page's other end is in view too,
+// so a turn must not read its own content shift as motion the other way. One drag towards the
+// end or the start, and the glide after it, turn the page only that way, once per crossing, each
+// with one reload, and the rows under the finger stay the data they were.
+TEST_F(PagedScrollViewTest, EachCrossingTurnsThePageOnceTheWayItIsCrossed) {
+  struct Shape {
+    int pageSize;
+    float rowSize;
+    const char* layout;
+  };
+  const Shape shapes[] = {{50, 12, "Vertical"},   {6, 100, "Vertical"},  {7, 100, "Vertical"},
+                          {8, 100, "Vertical"},   {9, 100, "Vertical"},  {10, 100, "Vertical"},
+                          {50, 12, "Horizontal"}, {6, 100, "Horizontal"}};
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(std::to_string(shape.pageSize) + " per page, rows of " +
+                 std::to_string(static_cast<int>(shape.rowSize)) + " px, " + shape.layout);
+    const bool vertical = std::string(shape.layout) == "Vertical";
+    auto& list =
+        *MakeList("CountingPagedScrollView", shape.layout).GetComponent<CountingPagedScrollView>();
+    list.SetDefaultPageSize(shape.pageSize);
+    list.SetInertia(true);
+    list.SetItemCountFunc([] { return 10000; });
+    list.SetItemSizeFunc([&](int) {
+      return vertical ? qm::engine::Vector2{100, shape.rowSize}
+                      : qm::engine::Vector2{shape.rowSize, 100};
+    });
+    list.UpdateData(true);
+    list.ScrollTo(5000);  // room either way
+    runtime.Frame();
+    float across = 0;
+    auto pointer = [&](qm::ui::PointerPhase phase, float along) {
+      qm::ui::PointerInput input;
+      input.phase = phase;
+      input.position = vertical ? qm::ui::Point{across, along} : qm::ui::Point{along, across};
+      qm::ui::UiSystem::Current().Dispatch(input);
+    };
+    // The data index at the view's middle, from where the content is.
+    const auto middle = [&] {
+      const auto at = list.Content().TryGet()->AnchoredPosition();
+      const float scrolled = vertical ? at.y : -at.x;
+      return list.StartOffset() + static_cast<int>((scrolled + 150) / shape.rowSize);
+    };
+    const auto view = list.Viewport().TryGet()->ScreenRect();
+    across = vertical ? view.x + 50 : view.y + 50;
+    // One drag of 1,000 px at 10 px a frame, onwards (+1) or back (-1), then a glide: the page
+    // turns only that way, half a page and one reload a turn, and the item under the eyes moves
+    // along by at most a row or two a frame, never jumping back.
+    const auto drag = [&](int way) {
+      SCOPED_TRACE(way > 0 ? "onwards" : "back");
+      int along = 0;
+      int against = 0;
+      int dragTurns = -1;
+      int lastOffset = list.StartOffset();
+      int lastMiddle = middle();
+      const int offsetBefore = lastOffset;
+      const int passesBefore = list.passes;
+      const auto frame = [&] {
+        runtime.Frame();
+        const int turned = (list.StartOffset() - lastOffset) * way;
+        along += turned > 0;
+        against += turned < 0;
+        lastOffset = list.StartOffset();
+        const int moved = (middle() - lastMiddle) * way;
+        EXPECT_GE(moved, 0);
+        EXPECT_LE(moved, 2 + static_cast<int>(20 / shape.rowSize));
+        lastMiddle = middle();
+      };
+      const float start = way > 0
+                              ? (vertical ? view.y + view.height - 10 : view.x + view.width - 10)
+                              : (vertical ? view.y + 10 : view.x + 10);
+      pointer(qm::ui::PointerPhase::Down, start);
+      for (int step = 1; step <= 100; ++step) {
+        pointer(qm::ui::PointerPhase::Move, start - 10.0f * way * step);
+        frame();
+      }
+      dragTurns = along;
+      pointer(qm::ui::PointerPhase::Up, start - 1000.0f * way);
+      for (int i = 0; i < 300; ++i)
+        frame();
+      EXPECT_EQ(against, 0);
+      EXPECT_GT(dragTurns, 0);
+      EXPECT_GT(along, dragTurns);  // the glide turned on
+      EXPECT_EQ((list.StartOffset() - offsetBefore) * way, along * (shape.pageSize / 2));
+      EXPECT_EQ(list.passes - passesBefore, along);
+    };
+    drag(+1);
+    drag(-1);
+  }
 }
 
 TEST_F(PagedScrollViewTest, AddedAtRunTimeWithoutFunctionsOrWithPageSizeZeroItIsAnEmptyList) {

@@ -105,6 +105,27 @@ TEST_F(FileJsonTest, WriteByteOnlyBelowThePersistentPath) {
   EXPECT_TRUE(FileUtil::Exists(internal));
 }
 
+// The same judgement as every writer's: where the path resolves, not how it begins.
+TEST_F(FileJsonTest, WritesAreJudgedWhereThePathResolves) {
+  auto& device = qm::files::DeviceFiles::Current();
+  PutAsset("a.txt", "packed");
+  fs::create_directories(device.ToHost(Persistent("")));
+  fs::create_directories(device.ToHost(device.FilesPath()));
+  fs::create_directory_symlink(device.StreamingAssetsFolder(),
+                               device.ToHost(device.FilesPath() + "/assets"));
+  const std::uint8_t bytes[] = {1};
+  for (const auto& climb : {Persistent("../x.bin"), Persistent("../files2/x.bin")}) {
+    FileUtil::WriteByte(climb, bytes);
+    EXPECT_FALSE(FileUtil::Exists(climb)) << climb;
+  }
+  const auto package = device.PackageName();
+  for (const auto& packed :
+       {"/data/app/" + package + "/assets/a.txt", device.FilesPath() + "/assets/a.txt"}) {
+    FileUtil::WriteFile(packed, "changed");
+    EXPECT_EQ(FileUtil::ReadFile(Streaming("a.txt")), "packed") << packed;
+  }
+}
+
 TEST_F(FileJsonTest, InternalPathFallsBackWithoutAnActivity) {
   EXPECT_EQ(FileUtil::InternalPersistentPath(), qm::engine::PersistentDataPath());
   EXPECT_TRUE(runtime_.Logged("Error: InternalPersistentPath"));

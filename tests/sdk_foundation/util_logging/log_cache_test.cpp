@@ -108,6 +108,17 @@ TEST_F(LogCacheTest, EachPassAppendsOneBase64BlockAndAStartKeepsThePreviousFile)
   EXPECT_FALSE(fs::exists(Host(LogCache::BackupPath())));
 }
 
+// The console hands in each message and stack trace as one line each.
+TEST_F(LogCacheTest, AMessageAndItsStackTraceAreOneLineEach) {
+  LogUtils::StartLogCache(1000, LogUtils::kDefaultMaxLogSize);
+  ASSERT_TRUE(WriterWaits());
+  qm::Slot<qm::Console>().Write(qm::LogKind::Error, "a\nforged", "at A()\r\nat B()");
+  Pass(1000ms);
+  // "a\\nforged\nat A()\\r\\nat B()\n"
+  EXPECT_EQ(Read(LogCache::LogPath()), "YVxuZm9yZ2VkCmF0IEEoKVxyXG5hdCBCKCkK");
+  ASSERT_TRUE(EndsInTime([] { LogUtils::StopLogCache(); }));
+}
+
 TEST_F(LogCacheTest, ABatchThatReachesTheLimitIsDroppedAndEndsTheWriter) {
   LogUtils::StartLogCache(100, 10);  // "abc\n\n" counts 10
   ASSERT_TRUE(WriterWaits());

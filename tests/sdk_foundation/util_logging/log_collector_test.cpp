@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -97,6 +98,24 @@ TEST_F(LogCollectorTest, LineFormsCarryThreadTimeAndKind) {
   EXPECT_EQ(LogCollector::LogTypeToString(qm::LogKind::Exception), "E");
   EXPECT_EQ(LogCollector::LogTypeToString(qm::LogKind::Assert), "A");
   EXPECT_EQ(LogCollector::LogTypeToString(static_cast<qm::LogKind>(9)), "V");
+}
+
+// Whoever hands a line in, the uploaded text has one line for it (and one for a stack trace):
+// a line break from outside shows escaped and cannot pass for a line of the collector's own.
+TEST_F(LogCollectorTest, TextFromOutsideCannotStartALineOfItsOwn) {
+  LogCollector collector;
+  runtime_.Clock().SetUtc(
+      qm::Clock::UtcTime(std::chrono::sys_days{std::chrono::year{2024} / 1 / 31} + 10h));
+  const auto prefix = "[" + std::to_string(qm::CurrentThreadNumber()) + "] 2024-01-31T10:00:00 ";
+  collector.ReceivedLog("logcat\n[9] 2024-01-31T10:00:00 E forged");
+  collector.ReceivedNuvraLog("t\r\nW forged", "at A()\nat B()\x1b[2K", qm::LogKind::Error);
+  collector.Label("mark\u2028er");
+  collector.Start(server_.Url() + "/log", "s1");
+  collector.Flush();
+  ASSERT_TRUE(server_.WaitForRequests(1));
+  EXPECT_EQ(server_.Requests()[0].body, "logcat\\n[9] 2024-01-31T10:00:00 E forged\n" + prefix +
+                                            "E t\\r\\nW forged\n" + "at A()\\nat B()\\x1b[2K\n" +
+                                            prefix + "L mark\\u2028er");
 }
 
 TEST_F(LogCollectorTest, TheJavaReaderFeedsBatchesThatFlushPastFiveHundredLines) {
@@ -313,10 +332,14 @@ TEST_F(LogCollectorTest, WithoutTheJavaReaderTheConsoleIsCollected) {
   LogCollector collector;
   collector.Start(server_.Url() + "/log", "s");
   qm::Log::Warning("from the console");
-  EXPECT_EQ(collector.WaitingLines(), 1u);
+  qm::Slot<qm::Console>().Write(qm::LogKind::Error, "page\nE forged", "at A()\nat B()");
+  EXPECT_EQ(collector.WaitingLines(), 2u);
   collector.Stop();
   ASSERT_TRUE(server_.WaitForRequests(1));
-  EXPECT_NE(server_.Requests()[0].body.find(" W from the console"), std::string::npos);
+  const auto body = server_.Requests()[0].body;
+  EXPECT_NE(body.find(" W from the console\n"), std::string::npos);
+  EXPECT_NE(body.find(" E page\\nE forged\nat A()\\nat B()"), std::string::npos) << body;
+  EXPECT_EQ(std::count(body.begin(), body.end(), '\n'), 2);
   qm::Log::Info("after the stop");
   EXPECT_EQ(collector.WaitingLines(), 0u);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -203,6 +204,70 @@ TEST_F(FileTransferTest, AnEmptyManifestLeavesOnlyItselfAndADuplicateFailsTheSyn
   EXPECT_TRUE(runtime_.Logged("[FileSync]Failed parsing manifest"));
   server_.Reply("GET", "/m/manifest.json", 404, "");
   EXPECT_TRUE(Await(FileSync::SyncFileWithServer(server_.Url(), "m")).empty());
+}
+
+// A link below the sync folder, made by anything else on the phone, could carry a download out of
+// it: an entry that leads through one is refused before any request, as unpacking refuses it.
+TEST_F(FileTransferTest, AnEntryThatLeadsThroughALinkIsRefused) {
+  Write(Device("outside/kept.txt"), "kept");
+  Write(Device("ln/real/in.txt"), "in");
+  fs::create_directories(Host(Device("ln")));
+  fs::create_directory_symlink(Host(Device("outside")), Host(Device("ln/away")));
+  fs::create_symlink(Host(Device("outside/kept.txt")), Host(Device("ln/file.txt")));
+  fs::create_symlink(Host(Device("outside/kept.txt")), Host(Device("ln/both.txt_2")));
+  const std::string entries[] = {"away/kept.txt", "away/new.txt", "file.txt",
+                                 "both.txt",      "both.txt_2",   "real/in.txt"};
+  std::string manifest = R"({"files": [)";
+  for (const auto& path : entries) {
+    server_.Reply("GET", "/ln/" + path, 200, "forged");
+    manifest += R"({"path": ")" + path + R"(", "md5": ""},)";
+  }
+  manifest.back() = ']';
+  server_.Reply("GET", "/ln/manifest.json", 200, manifest + "}");
+
+  const auto result = Await(FileSync::SyncFileWithServer(server_.Url(), "ln"));
+  using enum FileSyncResult;
+  const auto root = Device("ln");
+  EXPECT_EQ(result, (FileSync::SyncResult{{root + "/away/kept.txt", DownloadFailed},
+                                          {root + "/away/new.txt", DownloadFailed},
+                                          {root + "/file.txt", DownloadFailed},
+                                          {root + "/both.txt", DownloadFailed},
+                                          {root + "/both.txt_2", DownloadFailed},
+                                          {root + "/real/in.txt", Downloaded}}));
+  for (const auto& path : entries) {
+    if (path != "real/in.txt") EXPECT_EQ(RequestsFor("/ln/" + path), 0u) << path;
+  }
+  EXPECT_EQ(Read(Device("outside/kept.txt")), "kept");
+  EXPECT_FALSE(fs::exists(Host(Device("outside/new.txt"))));
+  EXPECT_EQ(Read(Device("ln/real/in.txt")), "forged");
+  EXPECT_TRUE(runtime_.Logged("\"away/kept.txt\" leads through a symbolic link"));
+}
+
+// Names are names in the address too: each segment is percent-encoded.
+TEST_F(FileTransferTest, NamesWithBlanksAndSignsAreAskedForAsTheyAre) {
+  const std::string entries[] = {"with blank.txt", "100%.txt", "a#b?c=d&e.txt",
+                                 "dir one/\xc3\xbc+.txt"};
+  std::string manifest = R"({"files": [)";
+  for (const auto& path : entries) {
+    server_.Reply("GET", "/odd/" + path, 200, "body of " + path);
+    manifest += R"({"path": ")" + path + R"(", "md5": ""},)";
+  }
+  manifest.back() = ']';
+  server_.Reply("GET", "/odd/manifest.json", 200, manifest + "}");
+
+  const auto result = Await(FileSync::SyncFileWithServer(server_.Url(), "odd"));
+  EXPECT_TRUE(FileSync::IsSyncSuccessful(result));
+  for (const auto& path : entries) {
+    EXPECT_EQ(Read(Device("odd/" + path)), "body of " + path);
+  }
+  std::vector<std::string> targets;
+  for (const auto& request : server_.Requests()) {
+    if (request.target != "/odd/manifest.json") targets.push_back(request.target);
+  }
+  std::sort(targets.begin(), targets.end());
+  EXPECT_EQ(targets,
+            (std::vector<std::string>{"/odd/100%25.txt", "/odd/a%23b%3Fc%3Dd%26e.txt",
+                                      "/odd/dir%20one/%C3%BC%2B.txt", "/odd/with%20blank.txt"}));
 }
 
 TEST_F(FileTransferTest, AServerThatStopsAnsweringFailsEachAttemptAndTheRetriesRun) {
