@@ -96,6 +96,13 @@ std::string_view DottedVersionAt(std::string_view text, std::size_t at) {
   return text.substr(at, end - at);
 }
 
+// Two addresses of one page as far as trust goes: one origin, or the same text where there is
+// no origin (such as "about:blank").
+bool SamePlace(const std::string& a, const std::string& b) {
+  const auto origin = qm::http::Url::OriginOf(a);
+  return origin ? origin == qm::http::Url::OriginOf(b) : !qm::http::Url::OriginOf(b) && a == b;
+}
+
 }  // namespace
 
 const char* GameOrientationName(GameOrientation orientation) {
@@ -298,7 +305,7 @@ void WebViewClient::Load(const std::string& url) {
   }
   auto view = GetOrCreateWebView();
   RegistEvents();
-  currentUrl_ = url;
+  BeginNavigation(url);
   view->Load(url, true, "");
 }
 
@@ -310,7 +317,7 @@ void WebViewClient::LoadHTMLString(const std::string& htmlString, const std::str
   }
   auto view = GetOrCreateWebView();
   RegistEvents();
-  currentUrl_ = baseUrl;
+  BeginNavigation(baseUrl);
   view->LoadHtml(htmlString, baseUrl, false);
 }
 
@@ -328,7 +335,7 @@ bool WebViewClient::ShowOrCreateWebview(const std::string& url,
   auto view = GetOrCreateWebView();
   AttachSettingOverride(override);
   RegistEvents();
-  currentUrl_ = url;
+  BeginNavigation(url);
   view->Load(url, true, "");
   currentOrientation_ = DevicePort::Current().Orientation();
   StartWatch(ShownBy::ShowOrCreate);
@@ -507,6 +514,7 @@ void WebViewClient::ReleaseWebView() {
   hasChangedOrientation_ = false;
   webView_.reset();
   currentUrl_.clear();
+  navigation_.reset();
   ModuleLog("ReleaseWebView end");
   OnWebviewReleased.Raise(*this);
 }
@@ -561,17 +569,27 @@ void WebViewClient::OnMessageReceived(const qm::ports::WebViewMessage& message) 
                                              message.args, message.pageUrl});
 }
 
+void WebViewClient::BeginNavigation(const std::string& url) {
+  // The page being left has no say from here on, and the one coming has none until it finishes.
+  currentUrl_.clear();
+  navigation_ = url;
+}
+
 void WebViewClient::OnPageStarted(const std::string& url) {
-  // The page being left has no say from here on.
-  currentUrl_ = url;
+  BeginNavigation(url);
 }
 
 void WebViewClient::OnPageFinished(int statusCode, const std::string& url) {
-  // A finish for another origin than the page last started cannot say where the view is: a page
-  // being left must not get its trust back from a late report of its own load.
-  const bool sameOrigin =
-      currentUrl_.empty() || qm::http::Url::OriginOf(url) == qm::http::Url::OriginOf(currentUrl_);
-  currentUrl_ = sameOrigin ? url : "";
+  // Finish reports may come late, twice, or for a redirect that the view never reported: one
+  // that names another place than the navigation under way (or, between navigations, than the
+  // page the view is on) leaves the view on no known page, and only a navigation that starts
+  // afterwards and then finishes names one again.
+  if (navigation_) {
+    currentUrl_ = SamePlace(url, *navigation_) ? url : "";
+    navigation_.reset();
+  } else {
+    currentUrl_ = !currentUrl_.empty() && SamePlace(url, currentUrl_) ? url : "";
+  }
   OnPageLoadFinish.Raise(*this, statusCode, url);
 }
 

@@ -112,10 +112,12 @@ class WebViewClient {
 
   // A view has been shown and not yet released.
   bool IsShowing() const { return isShowing_; }
-  // The page the view is on: the URL last loaded, then the one whose load last started or
-  // finished; "" without a view, and "" while a load's end names another origin than the page
-  // whose load started last (a late report for a page already left, or a redirect the view did
-  // not report), until the next start or finish tells.
+  // The page the view is on, as its trust goes: the address that the end of the navigation last
+  // started (a load, or one the view reports) names, when it names that navigation's origin.
+  // "" from the start of a navigation until it finishes, without a view, and after a finish
+  // that names another origin (a late report for a page already left, a report given twice, a
+  // redirect the view did not report) until a navigation that starts afterwards finishes. Between
+  // navigations a finish for the same origin moves it along.
   const std::string& CurrentUrl() const { return currentUrl_; }
   const WebviewSetting& Setting() const { return setting_; }
   qm::engine::GameObject* Go() const { return go_.TryGet(); }
@@ -158,6 +160,7 @@ class WebViewClient {
   void RestoreScreenOrientation();
   bool OnShouldClose();
   void OnMessageReceived(const qm::ports::WebViewMessage& message);
+  void BeginNavigation(const std::string& url);
   void OnPageStarted(const std::string& url);
   void OnPageFinished(int statusCode, const std::string& url);
   void OnLoadingError(int errorCode, const std::string& errorMessage, const std::string& payload);
@@ -174,6 +177,8 @@ class WebViewClient {
   bool isShowing_ = false;
   bool hasChangedOrientation_ = false;
   std::string currentUrl_;
+  // The navigation under way: started, not yet finished.
+  std::optional<std::string> navigation_;
   // Callbacks that run later reach the client only through this.
   std::shared_ptr<WebViewClient*> alive_;
 };

@@ -118,10 +118,11 @@ TEST_F(WebViewTest, PageLoadsAndErrorsAreRaisedWithTheWrapper) {
       [&](WebViewClient&, int code, const std::string& text) { failed.emplace_back(code, text); });
   client->Load("https://example.test/start");
   ASSERT_TRUE(Live().FinishLoading(200));
-  // The page moved on by itself: the wrapper reports where it is now, from the navigation's
-  // start.
+  EXPECT_EQ(client->CurrentUrl(), "https://example.test/start");
+  // The page moved on by itself: the wrapper is on no page from the navigation's start, and on
+  // the new one once it has finished.
   ASSERT_TRUE(Live().Navigate("https://example.test/next"));
-  EXPECT_EQ(client->CurrentUrl(), "https://example.test/next");
+  EXPECT_EQ(client->CurrentUrl(), "");
   ASSERT_TRUE(Live().FinishLoading(404));
   ASSERT_TRUE(Live().FailLoading(-6, "net::ERR_CONNECTION_REFUSED", "{}"));
   EXPECT_EQ(finished,

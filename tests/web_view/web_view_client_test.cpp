@@ -112,7 +112,7 @@ TEST_F(WebViewTest, APortraitShowTurnsTheScreenAndTheCloseTurnsItBack) {
           .OpenPdns = false, .WebviewOrientation = WebviewOrientation::Portrait, .IsFade = true}));
   auto& shown = Live();
   EXPECT_TRUE(client->IsShowing());
-  EXPECT_EQ(client->CurrentUrl(), "https://accounts.example.test/bind");
+  EXPECT_EQ(client->CurrentUrl(), "");  // until the page has loaded
   EXPECT_EQ(shown.Url(), "https://accounts.example.test/bind");
   EXPECT_TRUE(Called(*port_, "Load(https://accounts.example.test/bind,true,)"));
   EXPECT_EQ(shown.Frame(), (WebViewRect{0, 0, 480, 800}));
@@ -123,6 +123,8 @@ TEST_F(WebViewTest, APortraitShowTurnsTheScreenAndTheCloseTurnsItBack) {
   EXPECT_FALSE(port_->UseHttpDns());
   EXPECT_TRUE(shown.ToolbarShown());
   EXPECT_TRUE(runtime_.Logged("NeedChangeOrientation: True from LandscapeAuto to  Portrait"));
+  ASSERT_TRUE(shown.FinishLoading());
+  EXPECT_EQ(client->CurrentUrl(), "https://accounts.example.test/bind");
 
   device_->turns.clear();
   client->Close();
@@ -178,6 +180,7 @@ TEST_F(WebViewTest, LoadThenShowAndHideKeepTheViewCountedAsShown) {
   EXPECT_EQ(view.Html(), "<p>Terms</p>");
   EXPECT_TRUE(Called(*port_, "LoadHtml(12 bytes,https://example.test/terms,false)"));
   EXPECT_FALSE(view.Visible());
+  ASSERT_TRUE(view.FinishLoading());
   EXPECT_EQ(client->CurrentUrl(), "https://example.test/terms");
 
   client->Show();

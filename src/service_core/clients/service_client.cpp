@@ -1,11 +1,14 @@
 #include "service_core/clients/service_client.h"
 
+#include "platform/archive/archive_error.h"
 #include "platform/archive/gzip.h"
 #include "platform/async/thread_pool.h"
 #include "platform/crypto/bytes.h"
 #include "platform/engine/device_port.h"
 #include "platform/http/http_errors.h"
+#include "platform/json/errors.h"
 #include "platform/json/parser.h"
+#include "platform/json/prefix_check.h"
 #include "platform/text/utf.h"
 
 namespace Quillmarsh::Services::Clients {
@@ -53,6 +56,23 @@ qm::Task<http::HttpResponse> SendWithRule(std::shared_ptr<http::HttpClient> clie
     failure = std::current_exception();
   }
   RethrowWrapped(failure, offlineTried);
+}
+
+// A reply body that passes the limit, or whose gzip does not inflate, reads as a JSON failure
+// does; any other failure of the read goes on as it is.
+[[noreturn]] void ThrowUnreadable(const std::exception_ptr& failure, std::size_t limit) {
+  if (http::KindOf(failure) == http::FailureKind::TooLarge) {
+    throw qm::json::Error("The reply is larger than " + std::to_string(limit) + " bytes.");
+  }
+  try {
+    std::rethrow_exception(failure);
+  } catch (const qm::archive::ArchiveError& e) {
+    if (e.Kind() == qm::archive::ArchiveErrorKind::TooLarge) {
+      throw qm::json::Error("The reply is larger than " + std::to_string(limit) +
+                            " bytes once inflated.");
+    }
+    throw qm::json::Error(std::string("The reply's gzip does not inflate: ") + e.what());
+  }
 }
 
 }  // namespace
@@ -197,26 +217,47 @@ void ServiceClient::RethrowBodyFailure(const ServiceClient& self, const Exchange
 
 qm::Task<ServiceClient::JsonReply> ServiceClient::ReadJsonResponseAsync(http::HttpResponse response,
                                                                         HeaderMap headers) {
-  auto text = co_await ReadTextAsync(std::move(response)).TakeAnywhere();
-  if (!text) co_return JsonReply{};
   const bool gzip = ContentIsGzipEncoded(headers);
+  const std::size_t limit = Options().replyLimit;
+  http::BodyStream::WholeRead how{.limit = limit, .watch = {}};
+  // A plain body is watched as it comes: one that is not JSON from its first bytes ends there.
+  if (!gzip) {
+    how.watch = [check = qm::json::PrefixCheck("The reply")](std::string_view piece) mutable {
+      check.Feed(piece);
+    };
+  }
+  std::optional<std::string> text;
+  std::exception_ptr failure;
+  try {
+    text = co_await ReadTextAsync(std::move(response), std::move(how)).TakeAnywhere();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) ThrowUnreadable(failure, limit);
+  if (!text) co_return JsonReply{};
   // Inflating, whose output the input does not bound, and parsing much are work for the pool,
   // not for the I/O thread, which holds every other transfer meanwhile.
   if (!gzip && text->size() <= kInlineParseLimit) {
     co_return JsonReply{.value = qm::json::ParseOrAbsent(*text)};
   }
-  auto value = co_await qm::RunOnPool([text = std::move(*text), gzip] {
+  auto value = co_await qm::RunOnPool([text = std::move(*text), gzip, limit] {
                  if (!gzip) return qm::json::ParseOrAbsent(text);
-                 const auto inflated = qm::archive::GzipDecompress(qm::crypto::AsBytes(text));
-                 return qm::json::ParseOrAbsent(qm::crypto::AsText(inflated));
+                 std::optional<qm::crypto::Bytes> inflated;
+                 try {
+                   inflated = qm::archive::GzipDecompress(qm::crypto::AsBytes(text), limit);
+                 } catch (...) {
+                   ThrowUnreadable(std::current_exception(), limit);
+                 }
+                 return qm::json::ParseOrAbsent(qm::crypto::AsText(*inflated));
                }).TakeAnywhere();
   co_return JsonReply{.value = std::move(value), .parsedOnPool = true};
 }
 
-qm::Task<std::optional<std::string>> ServiceClient::ReadTextAsync(http::HttpResponse response) {
+qm::Task<std::optional<std::string>> ServiceClient::ReadTextAsync(http::HttpResponse response,
+                                                                  http::BodyStream::WholeRead how) {
   if (response.body) co_return std::move(*response.body);
   if (!response.stream) co_return std::nullopt;
-  co_return co_await response.stream->ReadToEndAsync().TakeAnywhere();
+  co_return co_await response.stream->ReadToEndAsync(std::move(how)).TakeAnywhere();
 }
 
 qm::Task<void> ServiceClient::FailForStatus(std::shared_ptr<ServiceClient> self,
@@ -255,10 +296,13 @@ qm::Task<void> ServiceClient::FailForStatus(std::shared_ptr<ServiceClient> self,
 
   std::optional<std::string> text;
   try {
-    text = co_await ReadTextAsync(exchanged.response).ResumeAnywhere();
+    text = co_await ReadTextAsync(exchanged.response, {.limit = options.replyLimit, .watch = {}})
+               .ResumeAnywhere();
   } catch (...) {
     failure = std::current_exception();
   }
+  // A body too large to hold is left out; the status still says what failed.
+  if (failure && http::KindOf(failure) == http::FailureKind::TooLarge) failure = nullptr;
   if (failure) RethrowBodyFailure(*self, exchanged, failure);
   if (status == 500) {
     throw ApiException<ErrorResponse>(options.serverErrorMessage, status, text.value_or(""),

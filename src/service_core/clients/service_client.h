@@ -17,7 +17,10 @@
 // reads the reply record (void operations leave the body unread), 400, 401 and the operation's
 // extra statuses read an `ErrorResponse`, everything else keeps the text. Every failure faults the
 // task with an `ApiException<ErrorResponse>` (or, for failures outside the wrapped stages, the
-// failure itself). There are no retries. The client's time-out covers the body too, so a silent
+// failure itself). A reply is held to at most `replyLimit` bytes after inflation: a reply record
+// or error body that passes it, or that is not JSON from its first bytes, fails at once as
+// unreadable ("Could not deserialize ..."), and an error text that passes it is left out. There
+// are no retries. The client's time-out covers the body too, so a silent
 // body fails as a time-out; a caller's cancellation ends only the send and the wait for headers.
 //
 // Threads: any thread calls; reachability and the prepare hook run on the calling thread, the
@@ -80,6 +83,10 @@ struct ErrorBodyStatus {
   std::string message{};
 };
 
+// The most bytes of a reply (after inflation) that a call holds: well above any real reply. A
+// larger one is refused as unreadable as soon as it passes it.
+inline constexpr std::size_t kReplyLimit = std::size_t{4} << 20;
+
 // What is the same for every operation of one client.
 struct ClientOptions {
   // Settings hook: called once, when the JSON settings are made; adds converters.
@@ -101,6 +108,7 @@ struct ClientOptions {
   std::string badRequestMessage = "Bad Request";
   std::string unauthorizedMessage = "Unauthorized";
   std::string serverErrorMessage = "Server Error";
+  std::size_t replyLimit = kReplyLimit;
 };
 
 // What is an operation's own.
@@ -308,8 +316,9 @@ class ServiceClient : public std::enable_shared_from_this<ServiceClient> {
   // A failure while reading a body: wrapped when the client's scope says so.
   [[noreturn]] static void RethrowBodyFailure(const ServiceClient& self, const Exchanged& exchanged,
                                               std::exception_ptr failure);
-  // The body as text, not gunzipped; absent for no content.
-  static qm::Task<std::optional<std::string>> ReadTextAsync(qm::http::HttpResponse response);
+  // The body as text, not gunzipped, held and watched as `how` says; absent for no content.
+  static qm::Task<std::optional<std::string>> ReadTextAsync(qm::http::HttpResponse response,
+                                                            qm::http::BodyStream::WholeRead how);
   // The call, whose continuations never run on the HTTP I/O thread, where most calls end.
   template <class Reply>
   static qm::Task<Reply> Run(std::shared_ptr<ServiceClient> self, Operation operation,

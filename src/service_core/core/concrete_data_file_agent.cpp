@@ -1,10 +1,12 @@
 #include "service_core/core/concrete_data_file_agent.h"
 
 #include <filesystem>
+#include <optional>
 
 #include "platform/base/console.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/device_files.h"
+#include "platform/files/file_error.h"
 #include "platform/files/file_reader.h"
 #include "platform/files/preferences.h"
 #include "platform/files/streaming_assets.h"
@@ -25,8 +27,25 @@ files::DeviceFiles& Device() {
   return files::DeviceFiles::Current();
 }
 
-std::filesystem::path HostPathForWrite(const std::string& path) {
-  auto host = Device().ToHost(path);
+// Where a write to `path` lands, checked on the path as resolved on the host (dots, spellings
+// and links below the device folder), or none after the error line.
+std::optional<std::filesystem::path> WriteTarget(const std::string& path, bool bytes) {
+  std::filesystem::path host;
+  try {
+    host = Device().ToHost(path);
+  } catch (const files::PathError& error) {
+    qm::Log::Error(std::string("Write refused: ") + error.what());
+    return std::nullopt;
+  }
+  if (bytes) {
+    if (!Device().WritesBelowPersistentData(host)) {
+      qm::Log::Error("无法在非编辑器平台中向persistentDataPath以外的路径写入数据");
+      return std::nullopt;
+    }
+  } else if (Device().LandsInStreamingAssets(host)) {
+    qm::Log::Error("无法在非编辑器平台中向streamingAssetsPath写入数据");
+    return std::nullopt;
+  }
   std::filesystem::create_directories(host.parent_path());
   return host;
 }
@@ -92,11 +111,7 @@ std::string ConcreteDataFileAgent::InternalPersistentPath() {
 }
 
 void ConcreteDataFileAgent::WriteFile(const std::string& path, const std::string& contents) {
-  if (Device().IsStreamingAssetsPath(path)) {
-    qm::Log::Error("无法在非编辑器平台中向streamingAssetsPath写入数据");
-    return;
-  }
-  files::ReplaceFile(HostPathForWrite(path), contents);
+  if (const auto host = WriteTarget(path, false)) files::ReplaceFile(*host, contents);
 }
 
 std::string ConcreteDataFileAgent::ReadFile(const std::string& path) {
@@ -110,11 +125,9 @@ std::string ConcreteDataFileAgent::ReadFile(const std::string& path) {
 
 void ConcreteDataFileAgent::WriteByte(const std::string& path,
                                       const std::vector<std::uint8_t>& bytes) {
-  if (!path.starts_with(Device().PersistentDataPath())) {
-    qm::Log::Error("无法在非编辑器平台中向persistentDataPath以外的路径写入数据");
-    return;
+  if (const auto host = WriteTarget(path, true)) {
+    files::ReplaceFile(*host, std::span<const std::uint8_t>(bytes));
   }
-  files::ReplaceFile(HostPathForWrite(path), std::span<const std::uint8_t>(bytes));
 }
 
 std::vector<std::uint8_t> ConcreteDataFileAgent::ReadByte(const std::string& path) {

@@ -2,7 +2,9 @@
 
 // The standard data and file agent: preferences through the runtime's preferences store, files
 // below the simulated device's storage. Text may be written anywhere but into the streaming
-// assets, bytes only below the persistent-data path; a refused write logs an error and returns.
+// assets, bytes only below the persistent-data path, both judged by where the path resolves
+// ("..", other spellings and links included, and bytes through no link below that path); a
+// refused write logs an error and returns.
 //
 // Any thread. Reads of streaming assets block the calling thread until the read is done.
 

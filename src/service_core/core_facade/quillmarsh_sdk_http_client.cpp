@@ -15,7 +15,9 @@ QuillmarshSdkHttpClient::QuillmarshSdkHttpClient(const std::string& endpoint,
   if (!url)
     throw qm::ArgumentError("the gateway endpoint is no absolute URL: \"" + endpoint + "\"");
   RPC::RPCClient::Builder builder;
-  builder.WithServerOverride(url->Host());
+  // The host alone (no port, no path), as an address writes it: an IPv6 literal in brackets.
+  const auto& host = url->Host();
+  builder.WithServerOverride(host.find(':') != std::string::npos ? "[" + host + "]" : host);
   // The parser lower-cases the scheme, so "HTTPS://" cannot fall back to plain HTTP.
   if (url->Scheme() == "https") builder.WithHttpsTransport();
   builder.WithCertificateValidationPolicy(policy);

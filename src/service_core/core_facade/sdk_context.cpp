@@ -43,11 +43,18 @@ std::string DeviceEntry() {
 }
 
 // Adds a header unless the header store refuses the value (CR, LF, NUL), which is then left out.
-void TryAdd(qm::http::HttpClient& client, const std::string& name, const std::string& value) {
+void TryAdd(qm::http::HttpHeaders& headers, const std::string& name, const std::string& value) {
   try {
-    client.AddDefaultHeader(name, value);
+    headers.Add(name, value);
   } catch (const qm::ArgumentError&) {
   }
+}
+
+void Refresh(qm::http::HttpHeaders& headers, const char* name,
+             const std::optional<std::string>& value, bool onlyNonEmpty) {
+  headers.Remove(name);
+  if (!value || (onlyNonEmpty && value->empty())) return;
+  TryAdd(headers, name, *value);
 }
 
 }  // namespace
@@ -71,20 +78,20 @@ std::shared_ptr<qm::http::HttpClient> SdkContext::PrepareHttpClient(
     std::shared_ptr<qm::http::HttpClient> httpClient) {
   std::lock_guard lock(mutex_);
   httpClient_ = httpClient;
-  if (!httpClient_) return httpClient;
-  auto& client = *httpClient_;
-  TryAdd(client, kDistroId, _distroId);
-  TryAdd(client, kUniqueId, _uniqueId);
-  TryAdd(client, kLocale, _locale);
-  TryAdd(client, kGameVersion, _gameVersion);
-  TryAdd(client, kGameLang, _gameLang);
-  TryAdd(client, kGameId, _gameId);
-  if (_deliveryPlatform && !_deliveryPlatform->empty()) {
-    TryAdd(client, kDeliveryPlatform, *_deliveryPlatform);
-  }
-  TryAdd(client, kSdkVersionHeader, _sdkVersion);
-  RebuildLanguageHeaders(_gameLang);
-  SetToken(_token);
+  Edit([&](qm::http::HttpHeaders& headers) {
+    TryAdd(headers, kDistroId, _distroId);
+    TryAdd(headers, kUniqueId, _uniqueId);
+    TryAdd(headers, kLocale, _locale);
+    TryAdd(headers, kGameVersion, _gameVersion);
+    TryAdd(headers, kGameLang, _gameLang);
+    TryAdd(headers, kGameId, _gameId);
+    if (_deliveryPlatform && !_deliveryPlatform->empty()) {
+      TryAdd(headers, kDeliveryPlatform, *_deliveryPlatform);
+    }
+    TryAdd(headers, kSdkVersionHeader, _sdkVersion);
+    WriteLanguageHeaders(headers, _gameLang);
+    WriteToken(headers);
+  });
   return httpClient;
 }
 
@@ -98,12 +105,15 @@ void SdkContext::SetHttpClient(std::shared_ptr<qm::http::HttpClient> httpClient)
   httpClient_ = std::move(httpClient);
 }
 
+// One edit of the client's headers: a request that starts meanwhile sees each header either as it
+// was or as it is now, never removed and not yet added again.
+void SdkContext::Edit(const std::function<void(qm::http::HttpHeaders&)>& edit) {
+  if (httpClient_) httpClient_->EditDefaultHeaders(edit);
+}
+
 void SdkContext::RefreshHeader(const char* name, const std::optional<std::string>& value,
                                bool onlyNonEmpty) {
-  if (!httpClient_) return;
-  httpClient_->RemoveDefaultHeader(name);
-  if (!value || (onlyNonEmpty && value->empty())) return;
-  TryAdd(*httpClient_, name, *value);
+  Edit([&](qm::http::HttpHeaders& headers) { Refresh(headers, name, value, onlyNonEmpty); });
 }
 
 std::string SdkContext::GameLang() const {
@@ -114,7 +124,7 @@ std::string SdkContext::GameLang() const {
 void SdkContext::SetGameLang(std::string value) {
   std::lock_guard lock(mutex_);
   _gameLang = value;
-  SettingAcceptLanguage(value);
+  Edit([&](qm::http::HttpHeaders& headers) { WriteLanguageHeaders(headers, value); });
 }
 
 std::optional<std::string> SdkContext::Token() const {
@@ -125,16 +135,19 @@ std::optional<std::string> SdkContext::Token() const {
 void SdkContext::SetToken(std::optional<std::string> value) {
   std::lock_guard lock(mutex_);
   _token = std::move(value);
-  if (!httpClient_) return;
+  Edit([&](qm::http::HttpHeaders& headers) { WriteToken(headers); });
+}
+
+void SdkContext::WriteToken(qm::http::HttpHeaders& headers) const {
   if (!_token || _token->empty()) {
-    httpClient_->RemoveDefaultHeader(kAuthorization);
+    headers.Remove(kAuthorization);
     return;
   }
   try {
-    httpClient_->SetDefaultHeader(kAuthorization, "Bearer " + *_token);
+    headers.Set(kAuthorization, "Bearer " + *_token);
   } catch (const qm::ArgumentError&) {
     // A token the header store refuses must not leave the previous session's token in place.
-    httpClient_->RemoveDefaultHeader(kAuthorization);
+    headers.Remove(kAuthorization);
   }
 }
 
@@ -171,20 +184,19 @@ void SdkContext::SetDeliveryPlatform(std::optional<std::string> value) {
 
 void SdkContext::SettingAcceptLanguage(const std::string& value) {
   std::lock_guard lock(mutex_);
-  RebuildLanguageHeaders(value);
+  Edit([&](qm::http::HttpHeaders& headers) { WriteLanguageHeaders(headers, value); });
 }
 
-void SdkContext::RebuildLanguageHeaders(const std::string& value) {
-  if (!httpClient_) return;
-  auto& client = *httpClient_;
-  client.RemoveDefaultHeader(kAcceptLanguage);
+void SdkContext::WriteLanguageHeaders(qm::http::HttpHeaders& headers,
+                                      const std::string& value) const {
+  headers.Remove(kAcceptLanguage);
   if (const auto culture = CultureOfClientLanguage(value)) {
     const auto entry = qm::text::DeviceCulture::Current().Specific(*culture);
     // A culture whose name is no language tag is skipped; `Find` only yields tags.
-    if (!entry.IsInvariant()) TryAdd(client, kAcceptLanguage, entry.Name());
+    if (!entry.IsInvariant()) TryAdd(headers, kAcceptLanguage, entry.Name());
   }
-  TryAdd(client, kAcceptLanguage, DeviceEntry());
-  RefreshHeader(kGameLang, _gameLang);
+  TryAdd(headers, kAcceptLanguage, DeviceEntry());
+  Refresh(headers, kGameLang, _gameLang, false);
 }
 
 std::string SdkContext::ConvertSystemLanguageToGameLanguage(const std::string& value) {

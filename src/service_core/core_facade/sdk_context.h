@@ -4,11 +4,13 @@
 // carries, kept as default headers of the one shared HTTP client. Until a client is attached
 // (`PrepareHttpClient`) it only stores values; afterwards every setter also rewrites its own
 // header, so the change reaches every request that starts later, of every service client on that
-// client. A request in flight keeps the headers it started with.
+// client. Each change is one step on the client's headers, so a request takes either the old
+// headers or the new ones, whole. A request in flight keeps the headers it started with.
 //
 // Setters run on the main thread (login, logout, language switch, sub-distribution switch);
 // getters may run on any thread. The fields are locked.
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -16,7 +18,8 @@
 
 namespace qm::http {
 class HttpClient;
-}
+class HttpHeaders;
+}  // namespace qm::http
 
 namespace Quillmarsh::Services::Core {
 
@@ -72,7 +75,9 @@ class SdkContext {
  private:
   void RefreshHeader(const char* name, const std::optional<std::string>& value,
                      bool onlyNonEmpty = false);
-  void RebuildLanguageHeaders(const std::string& value);
+  void Edit(const std::function<void(qm::http::HttpHeaders&)>& edit);
+  void WriteLanguageHeaders(qm::http::HttpHeaders& headers, const std::string& value) const;
+  void WriteToken(qm::http::HttpHeaders& headers) const;
 
   mutable std::recursive_mutex mutex_;
   std::shared_ptr<qm::http::HttpClient> httpClient_;

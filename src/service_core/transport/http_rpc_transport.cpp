@@ -56,12 +56,14 @@ std::map<std::string, std::string> HttpRPCTransport::CustomHeaders() const {
   return headers;
 }
 
+// In one step: a request that starts meanwhile has the old headers or the new ones, whole. A pair
+// that the header store refuses leaves them as they were and reaches the caller.
 void HttpRPCTransport::SetCustomHeaders(const std::map<std::string, std::string>& headers) {
-  const auto defaults = InternalClient->DefaultHeaders();
-  for (const auto& [name, value] : defaults.Fields())
-    InternalClient->RemoveDefaultHeader(name);
-  for (const auto& [name, value] : headers)
-    InternalClient->AddDefaultHeader(name, value);
+  InternalClient->EditDefaultHeaders([&](qm::http::HttpHeaders& defaults) {
+    defaults = qm::http::HttpHeaders();
+    for (const auto& [name, value] : headers)
+      defaults.Add(name, value);
+  });
 }
 
 std::string HttpRPCTransport::GetServerAddress() const {

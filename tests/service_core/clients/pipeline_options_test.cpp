@@ -7,6 +7,7 @@
 #include "platform/async/thread_pool.h"
 #include "platform/crypto/bytes.h"
 #include "platform/http/http_errors.h"
+#include "platform/text/utf.h"
 #include "service_core/clients/service_client.h"
 #include "service_core/core/json_converters.h"
 #include "support/async_pump.h"
@@ -203,6 +204,44 @@ TEST_F(PipelineOptionsTest, AReplyWithBytesAfterItsValueDoesNotRead) {
   }
   Reply("/Probe/Post", 200, "{\"text\":\"a\"} \r\n");
   EXPECT_EQ(Client()->PostAsync({.text = "x"}).Get().text, "a");
+}
+
+std::string Utf16Bytes(std::string_view text, bool little) {
+  std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+  for (const char16_t unit : qm::text::Utf8ToUtf16(text)) {
+    const char high = static_cast<char>(unit >> 8);
+    const char low = static_cast<char>(unit & 0xFF);
+    bytes += little ? low : high;
+    bytes += little ? high : low;
+  }
+  return bytes;
+}
+
+// A reply is read as text is: a byte-order mark chooses the encoding, bad bytes and lone
+// surrogate escapes read as U+FFFD; small replies, large ones and gzip ones alike.
+TEST_F(PipelineOptionsTest, AReplyReadsAsTextWhateverItsByteOrderMarkOrBadBytes) {
+  const std::string large(3000, 'a');
+  struct Case {
+    std::string body;
+    std::string text;
+  };
+  const Case cases[] = {
+      {Utf16Bytes(R"({"text":"中😀","id":3})", true), "\u4E2D\U0001F600"},
+      {Utf16Bytes(R"({"text":"中","id":3})", false), "\u4E2D"},
+      {Utf16Bytes(R"({"text":")" + large + R"(","id":3})", true), large},
+      {"\xEF\xBB\xBF{\"text\":\"b\",\"id\":3}", "b"},
+      {"{\"text\":\"role \xE4\xB8\",\"id\":3}", "role \uFFFD"},
+      {R"({"text":"\ud83d","id":3})", "\uFFFD"},
+  };
+  for (const auto& c : cases) {
+    Reply("/Probe/Post", 200, c.body);
+    const auto note = Client()->PostAsync({.text = "x"}).Get();
+    EXPECT_EQ(note.text, c.text) << c.body.substr(0, 40);
+    EXPECT_EQ(note.id, 3);
+    const auto gzip = qm::archive::GzipCompress(qm::crypto::AsBytes(c.body));
+    Reply("/Probe/Post", 200, qm::crypto::AsText(gzip), {{"Content-Encoding", "gzip"}});
+    EXPECT_EQ(Client()->PostAsync({.text = "x"}).Get().text, c.text) << c.body.substr(0, 40);
+  }
 }
 
 TEST_F(PipelineOptionsTest, OfflineTrySendsAndTurnsAFailedSendIntoNoNetwork) {

@@ -237,6 +237,69 @@ TEST_F(TimeClientTest, ReaderGunzipsOnlyWhenTheLastEncodingIsExactlyGzip) {
   }
 }
 
+// A reply is held to `kReplyLimit` bytes after inflation: a larger reply record fails as unreadable
+// (code 100, the reply's status kept), an error text that large is left out, and a reply within
+// the limit still reads.
+TEST_F(TimeClientTest, RepliesAreHeldOnlyToTheLimit) {
+  const auto json = [](std::size_t size) {
+    return R"({"time":")" + std::string(size, '7') + "\"}";
+  };
+  qm::http::HttpClientOptions noInflation;
+  noInflation.decompress = false;
+  auto raw = SharedClient(noInflation);
+  server.ReplyGzip("/bomb/Time/UtcNow", json(64u << 20));  // about 64 KiB of gzip
+  Reply("/large/Time/UtcNow", 200, json(kReplyLimit));
+  Reply("/server/Time/UtcNow", 500, json(kReplyLimit));
+  Reply("/fits/Time/UtcNow", 200, json(kReplyLimit - 64));
+  struct Case {
+    std::string path;
+    std::shared_ptr<qm::http::HttpClient> client;
+  };
+  const Case refused[] = {{"/bomb", http}, {"/bomb", raw}, {"/large", http}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.path);
+    const auto failure =
+        ApiFailureOf(std::make_shared<TimeClient>(server.Url() + c.path, c.client)->UtcNowAsync());
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->Result().Error, 100);
+    EXPECT_EQ(failure->StatusCode(), 200);
+    EXPECT_EQ(std::string(failure->what())
+                  .rfind("Could not deserialize the response body stream as "
+                         "Quillmarsh.ServerTime.V1.UtcNowResponse.",
+                         0),
+              0u);
+    EXPECT_NE(qm::DescribeException(failure->Inner()).find("larger than 4194304 bytes"),
+              std::string::npos)
+        << qm::DescribeException(failure->Inner());
+  }
+  const auto server500 = ApiFailureOf(Client(server.Url() + "/server")->UtcNowAsync());
+  ASSERT_TRUE(server500);
+  EXPECT_EQ(server500->StatusCode(), 500);
+  EXPECT_EQ(server500->Response(), "");
+  EXPECT_EQ(Client(server.Url() + "/fits")->UtcNowAsync().Get().Time->size(), kReplyLimit - 64);
+}
+
+// A reply that is not JSON from its first bytes fails as unreadable when they come, not when the
+// body ends or the time-out runs out; the rest of such a body is never waited for.
+TEST_F(TimeClientTest, AReplyThatIsNotJsonFailsAtItsFirstBytes) {
+  for (const std::string first : {"<html><body>", "\x1f\x8b\x08", R"({"time":"1" 2)"}) {
+    SCOPED_TRACE(first);
+    server.StallBody("/Time/UtcNow", first, "</body></html>");
+    auto task = Client()->UtcNowAsync();
+    std::promise<void> done;
+    task.OnCompleted([&] { done.set_value(); });
+    const bool early =
+        done.get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    server.Release();
+    task.Wait();
+    EXPECT_TRUE(early);
+    const auto failure = ApiFailureOf(task);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->Result().Error, 100);
+    EXPECT_EQ(failure->StatusCode(), 200);
+  }
+}
+
 TEST_F(TimeClientTest, ClientsMustBeOwnedBySharedPointers) {
   TimeClient loose("", http);
   EXPECT_THROW(loose.UtcNowAsync().Get(), qm::InvalidOperationError);

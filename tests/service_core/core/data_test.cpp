@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/files/device_files.h"
+#include "platform/files/file_error.h"
 #include "platform/files/preferences.h"
 #include "service_core/core/concrete_data_file_agent.h"
 #include "service_core/core/concrete_log.h"
@@ -103,6 +104,65 @@ TEST_F(DataTest, WritesOutsideTheirPlacesAreRefusedWithALoggedError) {
   EXPECT_EQ(data.ReadObject<Order>(elsewhere + ".json")->id, "o2");
   data.DeleteFile(elsewhere + ".txt");
   EXPECT_FALSE(data.Exists(elsewhere + ".txt"));
+}
+
+// Where a write lands is judged on the path as it resolves: dots, another spelling of the same
+// place, and links below the device folder.
+TEST_F(DataTest, WritesAreJudgedByWhereThePathResolves) {
+  namespace fs = std::filesystem;
+  auto& device = qm::files::DeviceFiles::Current();
+  auto& data = DataHelper::Instance();
+  const std::string persistent = device.PersistentDataPath();
+  const std::string package = device.PackageName();
+  const auto assets = device.StreamingAssetsFolder();
+  fs::create_directories(assets);
+  fs::create_directories(device.ToHost(persistent));
+  fs::create_directories(device.ToHost(device.FilesPath()));
+  fs::create_directory_symlink(device.ToHost(device.FilesPath()),
+                               device.ToHost(persistent + "/ln"));
+  fs::create_directory_symlink(assets, device.ToHost(device.FilesPath() + "/toassets"));
+  struct Case {
+    std::string path;
+    bool written;
+  };
+  const Case bytes[] = {
+      {persistent + "/../../x.bin", false},
+      {persistent + "/a/../../../x.bin", false},
+      {persistent + "2/x.bin", false},
+      {persistent + "/ln/x.bin", false},
+      {"/../../etc/x.bin", false},
+      {"file://" + persistent + "/file.bin", true},
+      {device.FilesPath() + "/../../../../storage/emulated/0/Android/data/" + package +
+           "/files/round.bin",
+       true},
+  };
+  for (const auto& c : bytes) {
+    SCOPED_TRACE(c.path);
+    data.WriteByte(c.path, {7});
+    fs::path host;
+    try {
+      host = device.ToHost(c.path);
+    } catch (const qm::files::PathError&) {
+      EXPECT_FALSE(c.written);
+      continue;
+    }
+    EXPECT_EQ(fs::exists(host), c.written);
+  }
+  EXPECT_FALSE(fs::exists(device.ToHost(device.FilesPath() + "/x.bin")));
+  const Case texts[] = {
+      {device.StreamingAssetsPath() + "/x.txt", false},
+      {"/data/app/" + package + "/assets/y.txt", false},
+      {"file:///data/app/" + package + "/assets/sub/z.txt", false},
+      {"/data/app/" + package + "/other/../assets/w.txt", false},
+      {device.FilesPath() + "/toassets/v.txt", false},
+      {"/data/app/" + package + "/assets2/u.txt", true},
+  };
+  for (const auto& c : texts) {
+    SCOPED_TRACE(c.path);
+    data.WriteFile(c.path, "text");
+    EXPECT_EQ(fs::exists(device.ToHost(c.path)), c.written);
+  }
+  EXPECT_TRUE(fs::is_empty(assets));
 }
 
 TEST_F(DataTest, InternalPathFallsBackToThePersistentPathWithoutJava) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -15,6 +16,7 @@
 
 #include "platform/engine/type_registry.h"
 #include "platform/files/device_files.h"
+#include "platform/http/http_environment.h"
 #include "platform/json/binder.h"
 #include "platform/ports/web_view_port.h"
 #include "platform/ui/template_loader.h"
@@ -84,6 +86,17 @@ class CoreTest : public FacadeTest {
   void Await(const qm::Task<T>& task,
              std::chrono::milliseconds step = std::chrono::milliseconds(0)) {
     qm::testing::AwaitTask(runtime, task, step);
+  }
+
+  // A gift exchange at the company host "other.corp.test", whose connections go to `port`.
+  QuillmarshServiceCore::GiftCodeResult ExchangeAtOtherCorp(std::uint16_t port) {
+    auto map = gateway->AddressMap();
+    map["other.corp.test:443"] = "127.0.0.1:" + std::to_string(port);
+    runtime.Get().Get<qm::http::HttpEnvironment>().SetAddressMap(map);
+    auto core = MakeCore(R"({"id": "g1", "distro": {"id": "d1"}})", "https://other.corp.test");
+    auto task = core->ExchangeAsync("C").ToTask();
+    Await(task);
+    return task.Get();
   }
 
   int CountLogged(const std::string& fragment) const { return runtime.CountLogged(fragment); }

@@ -244,17 +244,25 @@ TEST_F(CoreTest, AGiftExchangeWithARefusedCertificateGives510) {
   options.names = {"other.corp.test"};
   qm::testing::TestServer impostor(options);
   impostor.Reply("*", "/v1/GiftCode/Exchange", 200, R"({"content": "x"})", "application/json");
-  auto map = gateway->AddressMap();
-  map["other.corp.test:443"] = "127.0.0.1:" + std::to_string(impostor.Port());
-  runtime.Get().Get<qm::http::HttpEnvironment>().SetAddressMap(map);
-  auto core = MakeCore(R"({"id": "g1", "distro": {"id": "d1"}})", "https://other.corp.test");
-  auto task = core->ExchangeAsync("C").ToTask();
-  Await(task);
-  const auto result = task.Get();
+  const auto result = ExchangeAtOtherCorp(impostor.Port());
   ASSERT_FALSE(result->IsOk());
   EXPECT_EQ(result->Error().StatusCode, 510);
   EXPECT_EQ(result->Error().Message, "Certificate AuthenticationException");
   EXPECT_EQ(impostor.RequestCount(), 0u);
+}
+
+// A handshake that the host breaks before any certificate is no certificate failure: the gift
+// exchange gives the transport code 30, not 510.
+TEST_F(CoreTest, AGiftExchangeWhoseHandshakeBreaksGivesTheTransportCode) {
+  using Mode = qm::testing::RawServer::Mode;
+  for (const auto mode : {Mode::ResetAfterFirstBytes, Mode::CloseAfterFirstBytes,
+                          Mode::AnswerInPlainText, Mode::CloseAtOnce}) {
+    qm::testing::RawServer broken(mode);
+    const auto result = ExchangeAtOtherCorp(broken.Port());
+    ASSERT_FALSE(result->IsOk());
+    EXPECT_EQ(result->Error().StatusCode, 30) << result->Error().Message;
+    EXPECT_GE(broken.Accepted(), 1u);
+  }
 }
 
 }  // namespace

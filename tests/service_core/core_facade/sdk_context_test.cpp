@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/http/http_client.h"
@@ -170,6 +172,38 @@ TEST_F(SdkContextTest, TheGatewaySeesTheHeadersOfRequestsStartedAfterAChange) {
   EXPECT_EQ(requests[0].Header("x-locale"), "zh-CN");
   EXPECT_FALSE(requests[0].HasHeader("Authorization"));
   EXPECT_EQ(requests[1].BearerToken(), "tok1");
+}
+
+// A request copies the client's headers when it starts; the copies here are taken the same way,
+// under the client's lock, while the setters run on another thread.
+TEST_F(SdkContextTest, ARequestStartedWhileASetterRunsCarriesEveryHeaderOnce) {
+  auto context = MakeContext();
+  context->SetToken("tok");
+  auto client = context->PrepareHttpClient(qm::http::HttpClient::Create());
+  std::atomic<bool> done{false};
+  std::thread setters([&] {
+    for (int i = 0; i < 2000; ++i) {
+      context->SetGameLang(i % 2 ? "English" : "Chinese");
+      context->SetDistroId("d" + std::to_string(i));
+      context->SetToken("tok" + std::to_string(i));
+      context->SetDeliveryPlatform("taptap");
+    }
+    done = true;
+  });
+  int copies = 0;
+  int incomplete = 0;
+  while (!done.load() || copies < 100) {
+    const auto headers = client->DefaultHeaders();
+    ++copies;
+    const bool whole = headers.GetAll("x-distro-id").size() == 1 &&
+                       headers.GetAll("x-game-lang").size() == 1 &&
+                       headers.GetAll("Accept-Language").size() == 2 &&
+                       headers.GetAll("Authorization").size() == 1 &&
+                       headers.GetAll("x-delivery-platform").size() == 1;
+    if (!whole) ++incomplete;
+  }
+  setters.join();
+  EXPECT_EQ(incomplete, 0) << "of " << copies;
 }
 
 }  // namespace

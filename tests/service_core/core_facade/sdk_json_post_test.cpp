@@ -52,6 +52,21 @@ TEST_F(SdkJsonPostTest, PostsTheArgumentsAsJsonBelowTheBaseAddress) {
   EXPECT_TRUE(gateway->RequestsTo("/oo/Bar").empty());
 }
 
+// The gateway's host alone makes the base address: no port, no path, an IPv6 literal bracketed.
+TEST_F(SdkJsonPostTest, TheBaseAddressIsTheGatewaysHostInEverySpelling) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"https://gw.corp.test:8443/api", "https://gw.corp.test/"},
+      {"https://[::1]:8443/api", "https://[::1]/"},
+      {"https://[2001:DB8::7]/", "https://[2001:db8::7]/"},
+      {"http://[::ffff:127.0.0.1]:80/x", "http://[::ffff:127.0.0.1]/"},
+      {"https://10.0.0.1:8443/api", "https://10.0.0.1/"},
+  };
+  for (const auto& [endpoint, base] : cases) {
+    QuillmarshSdkHttpClient client(endpoint, false, RPC::CertificateValidationPolicy::Loose);
+    EXPECT_EQ(client.Client->AsHttpClient()->BaseAddress()->ToString(), base) << endpoint;
+  }
+}
+
 TEST_F(SdkJsonPostTest, EveryFailureIsACode) {
   struct Case {
     int status;

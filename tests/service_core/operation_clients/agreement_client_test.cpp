@@ -50,11 +50,16 @@ TEST_F(AgreementClientTest, FreeConfigurationAndAbsentLists) {
   EXPECT_EQ(qm::json::Write(*info.ModalConfig), R"({"b":[1,{"c":null}],"a":2})");
 }
 
-TEST_F(AgreementClientTest, ANullAuthorizationFailsTheWholeReply) {
-  Reply("/Agreement/Agreements", 200, R"({"agreements": [{"isAuthorized": null}]})");
-  EXPECT_EQ(MessageOf(client->AgreementsGetAsync()),
-            "Could not deserialize the response body stream as "
-            "Quillmarsh.Agreement.V1.AgreementInfo.");
+TEST_F(AgreementClientTest, ANullAuthorizationOrANullAgreementFailsTheWholeReply) {
+  for (const char* body :
+       {R"({"agreements": [{"isAuthorized": null}]})", R"({"agreements": [null]})",
+        R"({"agreements": [{"url": "u"}, null]})"}) {
+    Reply("/Agreement/Agreements", 200, body);
+    EXPECT_EQ(MessageOf(client->AgreementsGetAsync()),
+              "Could not deserialize the response body stream as "
+              "Quillmarsh.Agreement.V1.AgreementInfo.")
+        << body;
+  }
 }
 
 TEST_F(AgreementClientTest, ThePostBodyStaysEmptyWithCompressionOn) {

@@ -40,13 +40,14 @@ TEST_F(AnnouncementClientTest, MissingKeysTakeTheirDefaultsAndUnnamedKindsAreKep
             qm::DateTimeOffset(2024, 3, 1, 10, 0, 0, 500, qm::TimeSpan::FromParts(0, -5, 0, 0)));
 }
 
-TEST_F(AnnouncementClientTest, ANullWhereAKeyMayOnlyBeMissingFailsTheWholeList) {
+TEST_F(AnnouncementClientTest, ANullWhereAKeyMayOnlyBeMissingOrANullItemFailsTheWholeList) {
   const std::string undecodable =
       "Could not deserialize the response body stream as System.Collections.Generic."
       "ICollection`1[Quillmarsh.Announcement.V1.AnnouncementOpenAPIModel].";
   for (const char* body :
        {R"([{"id": null}])", R"([{}, {"availableSince": null}])", R"([{"announcementKind": null}])",
-        R"([{"id": "not-a-guid"}])", R"({"id": "5b0c6d1e-2f3a-4b5c-8d9e-0a1b2c3d4e5f"})"}) {
+        R"([{"id": "not-a-guid"}])", R"({"id": "5b0c6d1e-2f3a-4b5c-8d9e-0a1b2c3d4e5f"})",
+        R"([null])", R"([{}, null])"}) {
     SCOPED_TRACE(body);
     const auto task = Fetch(body);
     EXPECT_EQ(MessageOf(task), undecodable);

@@ -77,7 +77,7 @@ TEST_F(DnsConnectTest, NewConnectionsGoToTheLookedUpAddressesPickedAtRandom) {
   EXPECT_EQ(a->RequestCount() + b->RequestCount(), 12u);
   EXPECT_GT(a->RequestCount(), 0u);
   EXPECT_GT(b->RequestCount(), 0u);
-  EXPECT_TRUE(runtime.Logged("Get ips:\n127.0.0.2,127.0.0.3"));
+  EXPECT_TRUE(runtime.Logged("Get ips:\\n127.0.0.2,127.0.0.3"));
   // The server saw the real name.
   EXPECT_EQ((a->RequestCount() ? a : b)->Requests().front().Header("Host"), kGateway);
   // A kept connection needs no lookup.

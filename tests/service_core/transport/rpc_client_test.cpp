@@ -244,6 +244,10 @@ TEST_F(RpcClientTest, CustomHeadersAreReadJoinedAndWrittenWhole) {
             (std::map<std::string, std::string>{{"x-a", "1\n2"}, {"x-b", "3"}}));
   transport->SetCustomHeaders({{"x-c", "4"}});
   EXPECT_EQ(transport->CustomHeaders(), (std::map<std::string, std::string>{{"x-c", "4"}}));
+  // Written in one step: a refused value leaves every header as it was.
+  EXPECT_THROW(transport->SetCustomHeaders({{"x-d", "5"}, {"x-e", "bad\r\nInjected: 1"}}),
+               qm::ArgumentError);
+  EXPECT_EQ(transport->CustomHeaders(), (std::map<std::string, std::string>{{"x-c", "4"}}));
   EXPECT_EQ(RPCClient(transport).AsHttpClient(), transport->InternalClient);
 }
 
