@@ -122,17 +122,18 @@ std::string SignInScript(const std::string& token) {
 }
 
 // Runs the script that holds the token, while the view is on the origin: a navigation away
-// changes the view's page as soon as it starts.
-void RunSignInScript(WebViewClient& client, const TrustedOrigin& trusted,
+// changes the view's page as soon as it starts. False when it was not run.
+bool RunSignInScript(WebViewClient& client, const TrustedOrigin& trusted,
                      const std::string& script) {
   if (!trusted.Holds(client.CurrentUrl())) {
     qm::Log::Warning("The page left the account pages: the sign-in script is not run");
-    return;
+    return false;
   }
   client.EvaluateJavaScript(script, [](WebViewClient&, const WebViewClient::JSEvaluateResult& r) {
     // The result would be the cookie text, with the token in it: only its code is logged.
     qm::Log::Info(r.IsOk ? "执行 JS 成功 " + r.ResultCode : std::string("执行 JS 失败"));
   });
+  return true;
 }
 
 std::string ClientText(const WebViewClient& client) {
@@ -176,6 +177,16 @@ std::shared_ptr<Sdk::AccountStateManager> Manager() {
   return manager;
 }
 
+// Whether a page's report may act: the session that opened the page is still current.
+bool ForSession(const qm::OwnerTicket& session, std::string_view what) {
+  try {
+    session.Check(what);
+    return true;
+  } catch (const qm::OwnerEndedError&) {
+    return false;
+  }
+}
+
 void RaiseBind(const std::string& kind, const std::string& state,
                const std::optional<std::string>& data) {
   if (kind == "phone") {
@@ -195,55 +206,59 @@ void OpenBindingPage(const std::shared_ptr<Core::QuillmarshServiceCore>& core,
   const auto script = SignInScript(core->Context()->Token().value_or(""));
   auto page = std::make_shared<BindingPage>();
   page->kind = kind;
+  // The page binds to the account that opened it; its reports count only while that session lasts.
+  const auto session = Manager()->CurrentSession();
   handlers.Clear();
   auto loaded = std::make_shared<qm::Subscription>();
   *loaded = client->OnPageLoadFinish.Subscribe(
       [loaded, script, trusted](WebViewClient& view, int status, const std::string& url) {
         qm::Log::Info("webview load finish WebViewClient" + ClientText(view) +
                       " ,statusCode:" + std::to_string(status) + " url:" + url);
-        if (!trusted.Holds(url)) return;
-        loaded->Reset();  // the first load of the page only
-        RunSignInScript(view, trusted, script);
+        // The first load of the page that the view is known to be on only: a late report
+        // of a page already left neither runs it nor uses it up.
+        if (trusted.Holds(url) && RunSignInScript(view, trusted, script)) loaded->Reset();
       });
-  handlers += client->OnJSMessageReceived.Subscribe(
-      [page, script, trusted](WebViewClient& view, const WebViewClient::JSMessage& message) {
-        qm::Log::Info("webview message received WebViewClient" + ClientText(view) +
-                      ", message: " + message.Path);
-        if (!trusted.Sent(view, message)) return;
-        const auto action = Arg(message, "action-name").value_or("");
-        if (message.Path == "send-message" && action == "bind-" + page->kind + "-success") {
-          page->state = "0";
-          const auto details = Details(message);
-          qm::Log::Info("received bind-" + page->kind + "-succes message, Invoke OnBind" +
-                        (page->kind == "phone" ? "Phone" : "Email") +
-                        " Detatils:" + details.value_or(""));
-          auto manager = Sdk::AccountStateManager::Instance();
-          if (manager && details) {
-            try {
-              const auto value = qm::json::Parse(*details);
-              const auto* field = value.IsObject() ? value.AsObject().Find(page->kind) : nullptr;
-              if (field && field->IsString()) {
-                (page->kind == "phone" ? manager->State->User->Phone
-                                       : manager->State->User->Email) = field->AsString();
-              }
-            } catch (const qm::json::Error& e) {
-              qm::Log::Error(std::string("JSON 格式错误: ") + e.what());
-            } catch (const std::exception& e) {
-              qm::Log::Error(std::string("发生错误: ") + e.what());
-            }
+  handlers += client->OnJSMessageReceived.Subscribe([page, script, trusted, session](
+                                                        WebViewClient& view,
+                                                        const WebViewClient::JSMessage& message) {
+    qm::Log::Info("webview message received WebViewClient" + ClientText(view) +
+                  ", message: " + message.Path);
+    if (!trusted.Sent(view, message)) return;
+    if (!ForSession(session, "a binding page's message")) return;
+    const auto action = Arg(message, "action-name").value_or("");
+    if (message.Path == "send-message" && action == "bind-" + page->kind + "-success") {
+      page->state = "0";
+      const auto details = Details(message);
+      qm::Log::Info("received bind-" + page->kind + "-succes message, Invoke OnBind" +
+                    (page->kind == "phone" ? "Phone" : "Email") +
+                    " Detatils:" + details.value_or(""));
+      auto manager = Sdk::AccountStateManager::Instance();
+      if (manager && details) {
+        try {
+          const auto value = qm::json::Parse(*details);
+          const auto* field = value.IsObject() ? value.AsObject().Find(page->kind) : nullptr;
+          if (field && field->IsString()) {
+            (page->kind == "phone" ? manager->State->User->Phone : manager->State->User->Email) =
+                field->AsString();
           }
-          page->resultData = details;
-          RaiseBind(page->kind, "0", details);
-        } else if (message.Path == "send-message" && action == "bind-" + page->kind + "-failure") {
-          page->state = "1";
-          page->resultData = Details(message);
-          qm::Log::Info("received bind-" + page->kind +
-                        "-failure message, detatils:" + page->resultData.value_or(""));
-        } else if (message.Path == "refresh-token") {
-          qm::Log::Info("received refresh-token message, login again");
-          RunSignInScript(view, trusted, script);
+        } catch (const qm::json::Error& e) {
+          qm::Log::Error(std::string("JSON 格式错误: ") + e.what());
+        } catch (const std::exception& e) {
+          qm::Log::Error(std::string("发生错误: ") + e.what());
         }
-      });
+      }
+      page->resultData = details;
+      RaiseBind(page->kind, "0", details);
+    } else if (message.Path == "send-message" && action == "bind-" + page->kind + "-failure") {
+      page->state = "1";
+      page->resultData = Details(message);
+      qm::Log::Info("received bind-" + page->kind +
+                    "-failure message, detatils:" + page->resultData.value_or(""));
+    } else if (message.Path == "refresh-token") {
+      qm::Log::Info("received refresh-token message, login again");
+      RunSignInScript(view, trusted, script);
+    }
+  });
   auto* bag = &handlers;  // a runtime slot's member: it outlives the client's handlers
   handlers += client->OnWebviewShouldClose.Subscribe([page, bag](WebViewClient&) {
     if (page->state != "0") RaiseBind(page->kind, page->state, page->resultData);
@@ -279,6 +294,8 @@ void AccountSdk::LogOff() {
   const auto endpoint = Endpoint(*core_);
   const TrustedOrigin trusted(endpoint);
   const auto script = SignInScript(core_->Context()->Token().value_or(""));
+  // Its report deletes the account that opened it, and logs out only that session.
+  const auto session = Manager()->CurrentSession();
   auto& handlers = Handlers().logOff;
   handlers.Clear();
   handlers += client->OnPageLoadFinish.Subscribe(
@@ -288,8 +305,9 @@ void AccountSdk::LogOff() {
         if (trusted.Holds(url)) RunSignInScript(view, trusted, script);
       });
   handlers += client->OnJSMessageReceived.Subscribe(
-      [script, trusted](WebViewClient& view, const WebViewClient::JSMessage& message) {
+      [script, trusted, session](WebViewClient& view, const WebViewClient::JSMessage& message) {
         if (!trusted.Sent(view, message)) return;
+        if (!ForSession(session, "the deletion page's message")) return;
         if (message.Path == "logoff-finished") {
           const auto state = Arg(message, "type").value_or("unknown");
           qm::Log::Info("received logoff-finished message, state:" + state);
@@ -328,10 +346,14 @@ qm::Observable<AccountSdk::BindGenericResult> AccountSdk::Bind(UniversalSdkType 
   };
   const auto name = qm::EnumName(kind);
   auto profile = manager->Client->UserProfile;
+  // The credential and the binding act only for the session that asked: another account must not
+  // be bound with it, nor get its profile.
+  const auto session = manager->CurrentSession();
   auto flow =
       AgentLogin(kind, std::move(extra))
-          .SelectMany([kind, name, profile,
-                       err](const AgentLoginResult& r) -> qm::Observable<BindGenericResult> {
+          .SelectMany([kind, name, profile, err,
+                       session](const AgentLoginResult& r) -> qm::Observable<BindGenericResult> {
+            session.Check("the agent's credential for a binding");
             qm::Log::Info("send bind request, type: " + name);
             if (!r->IsOk()) {
               const auto& e = r->Error();
@@ -349,17 +371,19 @@ qm::Observable<AccountSdk::BindGenericResult> AccountSdk::Bind(UniversalSdkType 
                 return OkItem<std::shared_ptr<Sdk::SdkState>, Failure>(state);
               };
             };
+            const auto owned = [session](auto task) {
+              return qm::OwnedBy(session, "a binding reply",
+                                 qm::Observables::FromTask(std::move(task)).ObserveOnMainThread());
+            };
             if (kind == UniversalSdkType::Google) {
               auto args = qm::json::Read<Records::GooglePlayLoginArgs>(json, options);
-              return qm::Observables::FromTask(profile->BindingWithGooglePlayAsync(std::move(args)))
-                  .ObserveOnMainThread()
+              return owned(profile->BindingWithGooglePlayAsync(std::move(args)))
                   .Select(done(
                       [](Sdk::User& u, const Records::GooglePlayProfile& p) { u.GooglePlay = p; }));
             }
             if (kind == UniversalSdkType::Apple) {
               auto args = qm::json::Read<Records::AppleLogin>(json, options);
-              return qm::Observables::FromTask(profile->BindingWithAppleIdAsync(std::move(args)))
-                  .ObserveOnMainThread()
+              return owned(profile->BindingWithAppleIdAsync(std::move(args)))
                   .Select(done([](Sdk::User& u, const Records::AppleProfile& p) { u.Apple = p; }));
             }
             throw qm::ArgumentError("bind type not supported");
@@ -370,8 +394,9 @@ qm::Observable<AccountSdk::BindGenericResult> AccountSdk::Bind(UniversalSdkType 
                 err(static_cast<BindErrorKind>(api.Result().Error), std::current_exception()));
           })
           .template Catch<std::exception>([name, err](const std::exception& e) {
-            if (dynamic_cast<const qm::ArgumentError*>(&e) &&
-                std::string(e.what()) == "bind type not supported") {
+            const bool unsupported = dynamic_cast<const qm::ArgumentError*>(&e) &&
+                                     std::string(e.what()) == "bind type not supported";
+            if (unsupported || dynamic_cast<const qm::OwnerEndedError*>(&e)) {
               return qm::Observables::Throw<BindGenericResult>(std::current_exception());
             }
             qm::Log::Info("bind failed and got unknown exception, type: " + name +
@@ -456,21 +481,46 @@ qm::Observable<AccountSdk::VerifyPhoneNumberResult> AccountSdk::VerifyPhoneNumbe
   Records::GetUserProfileWhereInput where;
   where.GrantTypes = std::move(kinds);
   qm::AsyncSubject<VerifyPhoneNumberResult> subject;
+  // One verification: it ends once, with `Exit`, its answer or its session's end, and nothing of
+  // it acts afterwards.
+  struct Verification {
+    bool ended = false;
+    qm::Subscription hubGone;
+  };
+  auto verification = std::make_shared<Verification>();
+  const auto session = manager->CurrentSession();
+  auto end = [subject, verification](VerifyPhoneNumberResult result, std::exception_ptr error) {
+    if (verification->ended) return false;
+    verification->ended = true;
+    verification->hubGone.Reset();
+    if (error) {
+      subject.OnError(error);
+    } else {
+      subject.OnNext(std::move(result));
+      subject.OnCompleted();
+    }
+    return true;
+  };
   // Ends with `Exit` when the agent hub goes away before the player answers.
-  auto hubGone = std::make_shared<qm::Subscription>();
-  *hubGone = ZaraDuz::Agent::AgentHub::doDestroy().Subscribe([subject, hubGone] {
+  verification->hubGone = ZaraDuz::Agent::AgentHub::doDestroy().Subscribe([end] {
     Failure failure;
     failure.Error = VerifyErrorKind::Exit;
-    subject.OnNext(ErrItem<std::shared_ptr<Sdk::SdkState>, Failure>(std::move(failure)));
-    subject.OnCompleted();
-    hubGone->Reset();
+    end(ErrItem<std::shared_ptr<Sdk::SdkState>, Failure>(std::move(failure)), nullptr);
   });
-  auto finish = [subject, hubGone, ok] {
-    hubGone->Reset();
-    subject.OnNext(ok(Manager()->State));
-    subject.OnCompleted();
+  auto finish = [end, ok, session] {
+    try {
+      session.Check("the phone verification's answer");
+    } catch (const qm::OwnerEndedError&) {
+      end(nullptr, std::current_exception());
+      return;
+    }
+    end(ok(Manager()->State), nullptr);
   };
-  auto afterProfile = [finish] {
+  auto afterProfile = [finish, verification] {
+    if (verification->ended) {
+      qm::Log::Info("[VerifyPhoneNumber] the verification has ended: nothing is shown");
+      return;
+    }
     auto state = Manager()->State;
     if (!state->User->Phone.value_or("").empty()) {
       finish();
@@ -485,11 +535,17 @@ qm::Observable<AccountSdk::VerifyPhoneNumberResult> AccountSdk::VerifyPhoneNumbe
     window->Show();
     window->ShowCommonPhoneVerifyView(finish);
   };
-  qm::Observables::FromTask(manager->Client->UserProfile->GetUserProfileAsync(std::move(where)))
-      .ObserveOnMainThread()
-      .Timeout(std::chrono::seconds(10))
+  auto replies =
+      qm::Observables::FromTask(manager->Client->UserProfile->GetUserProfileAsync(std::move(where)))
+          .ObserveOnMainThread()
+          .Timeout(std::chrono::seconds(10));
+  qm::OwnedBy(session, "the phone verification's profile reply", std::move(replies))
       .Subscribe(
-          [afterProfile](const Records::LoginReply& reply) {
+          [afterProfile, verification](const Records::LoginReply& reply) {
+            if (verification->ended) {
+              qm::Log::Info("[VerifyPhoneNumber] the verification has ended: its reply is dropped");
+              return;
+            }
             auto state = Manager()->State;
             state->User->Phone = reply.User ? reply.User->Phone : std::nullopt;
             qm::Log::Info(
@@ -497,11 +553,14 @@ qm::Observable<AccountSdk::VerifyPhoneNumberResult> AccountSdk::VerifyPhoneNumbe
                 (state->User->NativeUserInfo ? "False" : "True"));
             afterProfile();
           },
-          [afterProfile](std::exception_ptr error) {
+          [afterProfile, end](std::exception_ptr error) {
             std::string what = "unknown exception";
             bool timedOut = false;
             try {
               std::rethrow_exception(error);
+            } catch (const qm::OwnerEndedError&) {
+              end(nullptr, error);
+              return;
             } catch (const qm::TimeoutError& e) {
               what = e.what();
               timedOut = true;

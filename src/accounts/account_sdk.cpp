@@ -171,12 +171,14 @@ qm::Observable<std::shared_ptr<Sdk::SdkState>> AccountSdk::GetUserProfile(GetUse
   if (mode == GetUserProfileMode::Local) return qm::Observables::Return(manager->State);
   UserAuthService::GetUserProfileWhereInput where;
   where.GrantTypes = manager->Config->GetAllGrantTypeKey();
+  const auto session = manager->CurrentSession();
   auto task = manager->Client->UserProfile->GetUserProfileAsync(std::move(where));
   std::weak_ptr<Sdk::SdkState> weak = manager->State;
+  auto replies = qm::Observables::FromTask(std::move(task))
+                     .ObserveOnMainThread()
+                     .Timeout(std::chrono::seconds(10));
   auto result =
-      qm::Observables::FromTask(std::move(task))
-          .ObserveOnMainThread()
-          .Timeout(std::chrono::seconds(10))
+      qm::OwnedBy(session, "a profile reply", std::move(replies))
           .Select([weak](const UserAuthService::LoginReply& reply) {
             auto state = weak.lock();
             if (!state) throw qm::MissingObjectError("the account state is gone");

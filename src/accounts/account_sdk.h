@@ -6,9 +6,12 @@
 // profile, shows or hides the account UI and switches the UI language.
 //
 // Every server operation returns an observable of one result (`StateResult`) that then completes;
-// failures are results. Work starts at the call (requests, agent calls, overlays), except the
-// password window, which opens when the result is subscribed; state changes and events happen
-// once however many subscribe. Main thread only: replies and agent answers are handled there.
+// failures are results. A reply that comes after the session in which it was asked has ended (a
+// logout or another login came between) is dropped, and the stream ends with
+// `qm::OwnerEndedError` instead. Work starts at the call (requests, agent calls, overlays),
+// except the password window, which opens when the result is subscribed; state changes and
+// events happen once however many subscribe. Main thread only: replies and agent answers are
+// handled there.
 //
 // The facade keeps running what it attached (UI handlers, the user-switch handler): keep the
 // facade that `Bootstrap` returned alive for as long as the game runs.
@@ -124,7 +127,8 @@ class AccountSdk : public std::enable_shared_from_this<AccountSdk> {
   void AgentLogout(UniversalSdkType type);
 
   // Local: the state at once. Remote: the user refreshed from the server; failures are stream
-  // errors.
+  // errors, and a reply for a session that has ended since the call is dropped
+  // (`qm::OwnerEndedError`).
   qm::Observable<std::shared_ptr<Sdk::SdkState>> GetUserProfile(GetUserProfileMode mode);
   Sdk::User GetUserInfo() const;
 
@@ -152,11 +156,15 @@ class AccountSdk : public std::enable_shared_from_this<AccountSdk> {
   void BindEmail();
   void LogOff();
   static std::string GetLogOffURL();
-  // Google or Apple, through the channel agent's credential. Started at the call.
+  // Google or Apple, through the channel agent's credential. Started at the call. A credential or
+  // reply that comes after the session of the call has ended is dropped, and the stream ends
+  // with `qm::OwnerEndedError`.
   qm::Observable<BindGenericResult> Bind(UniversalSdkType type, std::string extra);
   qm::Observable<InspectGenericResult> Inspect(UniversalSdkType type);
   // Ok once the account has a phone, asking the player to bind one when it has none; `Exit` when
-  // the agent hub goes away first.
+  // the agent hub goes away first, after which nothing more is shown. The profile reply and the
+  // player's answer act only for the session of the call: after it has ended the stream ends with
+  // `qm::OwnerEndedError`.
   qm::Observable<VerifyPhoneNumberResult> VerifyPhoneNumber();
 
   // The accounts canvas: the parent of every overlay, toast and dialog of the module.
@@ -188,5 +196,8 @@ class AccountSdk : public std::enable_shared_from_this<AccountSdk> {
 // logout, the state manager logs out (raising the logout event), the watch detaches and a toast
 // says so.
 void AttachLogoutWatch();
+// Detaches it: a logout that its caller completes itself (the controller's `ExternalLogout`) must
+// not also be taken for one that the agent reported of its own accord.
+void DetachLogoutWatch();
 
 }  // namespace Quillmarsh::Services::Accounts

@@ -1,7 +1,9 @@
 #include "accounts/account_sdk_controller.h"
 
 #include <memory>
+#include <optional>
 
+#include "accounts/account_sdk.h"
 #include "accounts/account_state_manager.h"
 #include "accounts/account_ui_parents.h"
 #include "accounts/cloud_save_ui_util.h"
@@ -91,6 +93,21 @@ float RandomDelay() {
   return 1.0f + static_cast<float>(qm::Random::Current().NextDouble());
 }
 
+// Awaits `request` under the general overlay and removes the overlay however it ends, also when
+// its reply is dropped for a session that has ended.
+qm::Task<ResultPair> Overlaid(qm::Task<ResultPair> request) {
+  std::optional<ResultPair> result;
+  std::exception_ptr failure;
+  try {
+    result = co_await request;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  Unoverlay(General());
+  if (failure) std::rethrow_exception(failure);
+  co_return *result;
+}
+
 ResultPair Refused(std::string text) {
   Toast(text);
   return {false, std::move(text)};
@@ -158,9 +175,8 @@ qm::Task<ResultPair> AccountSdkController::BaseLogin(std::string account, std::s
     co_return ResultPair{false, TooOften()};
   }
   Overlay(General(), 15);
-  auto result =
-      co_await service.BaseLogin(std::move(account), std::move(password), needSetChangeSvrMaxCount);
-  Unoverlay(General());
+  auto result = co_await Overlaid(
+      service.BaseLogin(std::move(account), std::move(password), needSetChangeSvrMaxCount));
   co_return result;
 }
 
@@ -232,10 +248,20 @@ ResultPair AccountSdkController::ExternalLogout() {
     Toast(result.second);
     return result;
   }
-  // The handler removes itself, so it owns its own subscription.
+  // The agent's report ends this logout, silently: the login's logout watch, which would take it
+  // for a logout of the agent's own and raise `LogoutAction`, stands down.
+  DetachLogoutWatch();
+  // The handler removes itself, so it owns its own subscription. A report that comes after the
+  // session has ended otherwise (another player may be signed in by then) logs nobody out.
+  const auto session = manager->CurrentSession();
   auto subscription = std::make_shared<qm::Subscription>();
-  *subscription = hub.Callback().onLogout.Subscribe([subscription, result](auto*) {
-    if (auto current = Sdk::AccountStateManager::Instance()) current->ExternalLogout();
+  *subscription = hub.Callback().onLogout.Subscribe([subscription, result, session](auto*) {
+    auto current = Sdk::AccountStateManager::Instance();
+    if (current && session.IsCurrent()) {
+      current->ExternalLogout();
+    } else {
+      qm::Log::Info("the agent's logout report came for a session that has ended");
+    }
     subscription->Reset();
     Unoverlay(General());
     qm::Log::Info("Logout end " + PairText(result));
@@ -264,9 +290,8 @@ qm::Task<ResultPair> AccountSdkController::BaseRegeiste(std::string account, std
     co_return ResultPair{false, TooOften()};
   }
   Overlay(General(), 15);
-  auto result =
-      co_await service.BaseRegister(std::move(account), std::move(code), std::move(password));
-  Unoverlay(General());
+  auto result = co_await Overlaid(
+      service.BaseRegister(std::move(account), std::move(code), std::move(password)));
   co_return result;
 }
 
@@ -345,12 +370,14 @@ qm::Task<ResultPair> AccountSdkController::SendSmsCode(std::string phoneNumber) 
   Service();  // registers the limits on first use
   if (!RegexUtil::IsValidNationalPhoneNumber(phoneNumber)) co_return Refused(PhoneFormatText());
   qm::TaskCompletionSource<bool> answer;
-  CommonUiUtil::ShowDialogWindow(
+  const bool asked = CommonUiUtil::ShowDialogWindow(
       CloudSave(), Term("cloudsave/confirm_phone_number", "确认手机号码"),
       qm::text::Format(Term("cloudsave/goto_send_smdcode", "我们将发送验证码短信到这个号码  {0}"),
                        phoneNumber),
       {Term("cloudsave/confirm", "确定"), [answer]() mutable { answer.TrySetResult(true); }},
       {Term("cloudsave/cancel", "取消"), [answer]() mutable { answer.TrySetResult(false); }});
+  // A question that could not be shown has no answer to wait for: nothing is sent.
+  if (!asked) answer.TrySetResult(false);
   const bool confirmed = co_await answer.Task();
   ResultPair result;
   if (!confirmed) {

@@ -118,6 +118,10 @@ bool IsRetryableRenewCode(std::int32_t code) {
 
 }  // namespace
 
+void DetachLogoutWatch() {
+  qm::Runtime::Current().Get<LogoutWatchSlot>().watch.Reset();
+}
+
 void AttachLogoutWatch() {
   auto& slot = qm::Runtime::Current().Get<LogoutWatchSlot>();
   slot.watch = ZaraDuz::Agent::AgentHub::Instance().Callback().onLogout.Subscribe([](auto*) {
@@ -189,7 +193,11 @@ qm::Observable<StateResult> AccountSdk::AfterLogin(qm::Observable<StateResult> r
 qm::Observable<StateResult> AccountSdk::AutoRenew(UniversalSdkType kind,
                                                   const LoginOptions& options) {
   if (!options.DisableLoadingScreen) Utils::Notices::ShowLoading(15);
-  auto renewed = Renew(kind);
+  // A renew dropped for a session that has ended still takes its overlay away.
+  auto renewed = Renew(kind).template Catch<qm::OwnerEndedError>([options](const auto&) {
+    if (!options.DisableLoadingScreen) Utils::Notices::HideLoading();
+    return qm::Observables::Throw<StateResult>(std::current_exception());
+  });
   std::weak_ptr<AccountSdk> weak = weak_from_this();
   return renewed.SelectMany(
       [weak, kind, options](const StateResult& r) -> qm::Observable<StateResult> {
@@ -314,8 +322,11 @@ qm::Observable<StateResult> AccountSdk::GuestLogin() {
 qm::Observable<StateResult> AccountSdk::ChannelLogin(UniversalSdkType kind,
                                                      const std::string& extra) {
   auto self = shared_from_this();
+  // The agent's answer signs in only if no login or logout has come meanwhile.
+  const auto session = Manager()->CurrentSession();
   return AgentLogin(kind, extra)
-      .SelectMany([self, kind](const AgentLoginResult& r) -> qm::Observable<StateResult> {
+      .SelectMany([self, kind, session](const AgentLoginResult& r) -> qm::Observable<StateResult> {
+        session.Check("the agent's login answer");
         if (r && r->IsOk()) {
           qm::Log::Info("send login request, type: " + qm::EnumName(kind));
           return self->CredentialLoginWithEvent(kind, r->Data().Json);
@@ -451,68 +462,81 @@ qm::Observable<StateResult> AccountSdk::Renew(UniversalSdkType loginType) {
   }
   auto client = manager->Client->UserProfile;
   auto events = manager->Events;
+  // Every attempt's reply acts only for the session of the call.
+  const auto session = manager->CurrentSession();
+  std::weak_ptr<Sdk::AccountStateManager> weakManager = manager;
   std::weak_ptr<Sdk::SdkState> weakState = manager->State;
   auto by = [weakState] {
     auto state = weakState.lock();
     return state ? state->Session.LoginBy : UniversalSdkType::Unknown;
   };
   // One attempt: the request, its reply on the main thread, a 10 s wait, and the mapping of a
-  // server refusal (retryable codes become `RenewRetry`).
-  auto attempt = qm::Observables::Defer([client, kinds, weakState, events, by, loginType] {
-    UserAuthService::GetUserProfileWhereInput where;
-    where.GrantTypes = kinds;
-    return qm::Observables::FromTask(client->GetUserProfileAsync(std::move(where)))
-        .ObserveOnMainThread()
-        .Timeout(std::chrono::seconds(10))
-        .Select([weakState, events, by, loginType](const UserAuthService::LoginReply& reply) {
-          auto state = weakState.lock();
-          if (!state) throw qm::MissingObjectError("the account state is gone");
-          state->User = std::make_shared<Sdk::User>(Sdk::User::From(reply));
-          state->Status = Sdk::LoginStatus::LoggedIn;
-          events->OnRenewResultAction(AccountOk(by(), true));
-          events->OnLoginResultAction(AccountOk(by(), true));
-          state->CurrentLoginType = loginType;
-          // A renewed channel session must log out through its agent like a fresh login.
-          AttachLogoutWatch();
-          return OkState(state);
-        })
-        .template Catch<ApiError>([weakState, events, by](const ApiError& api) {
-          auto failure = UserAuthExtensions::ToLoginFailure(api);
-          if (failure.Error == LoginErrorCode::PlayerHasBeenBanned) {
-            if (auto state = weakState.lock()) {
-              UserAuthExtensions::HandleBanInfo(*state->User, failure.Details,
-                                                state->Status == Sdk::LoginStatus::LoggedIn);
-            }
-          }
-          if (api.Result().Error == kClientTimeoutCode) {
-            return qm::Observables::Throw<StateResult>(std::current_exception());
-          }
-          if (IsRetryableRenewCode(api.Result().Error)) {
-            qm::Log::Error(std::string("renew attempt failed: ") + api.what());
-            return qm::Observables::Throw<StateResult>(
-                std::make_exception_ptr(RenewRetry(std::current_exception())));
-          }
-          events->OnRenewResultAction(
-              AccountErr(Fail(by(), true, static_cast<std::int32_t>(failure.Error),
-                              failure.Description.value_or("")),
-                         std::nullopt, std::nullopt, std::current_exception()));
-          return qm::Observables::Return(
-              ErrItem<std::shared_ptr<Sdk::SdkState>, LoginFailure>(std::move(failure)));
-        })
-        .template Catch<std::exception>([events, by](const std::exception& e) {
-          const auto error = std::current_exception();
-          // Only a retryable refusal goes on to the next attempt; the client's time-out ends here
-          // as the attempt's own wait does.
-          if (dynamic_cast<const RenewRetry*>(&e))
-            return qm::Observables::Throw<StateResult>(error);
-          qm::Log::Error(std::string("renew failed: ") + e.what());
-          events->OnRenewResultAction(
-              AccountErr(Fail(by(), true, 0, ""), std::nullopt, std::nullopt, error));
-          return qm::Observables::Return(
-              ErrState(LoginErrorCode::UnExpectError,
-                       LoginErrorCodeExtension::Localize(LoginErrorCode::InternalError), error));
-        });
-  });
+  // server refusal (retryable codes become `RenewRetry`). A reply or time-out that comes after
+  // the session has ended becomes a null result, which is not tried again.
+  auto attempt = qm::Observables::Defer(
+      [client, kinds, session, weakManager, weakState, events, by, loginType] {
+        if (!session.IsCurrent()) {
+          qm::Log::Info("a renew attempt is not sent: its session has ended");
+          return qm::Observables::Return(StateResult{});
+        }
+        UserAuthService::GetUserProfileWhereInput where;
+        where.GrantTypes = kinds;
+        auto replies = qm::Observables::FromTask(client->GetUserProfileAsync(std::move(where)))
+                           .ObserveOnMainThread()
+                           .Timeout(std::chrono::seconds(10));
+        return qm::OwnedBy(session, "the renew's profile reply", std::move(replies))
+            .Select([weakManager, events, by, loginType](const UserAuthService::LoginReply& reply) {
+              auto manager = weakManager.lock();
+              if (!manager) throw qm::MissingObjectError("the account state is gone");
+              manager->EnterRenewed(reply);
+              auto state = manager->State;
+              events->OnRenewResultAction(AccountOk(by(), true));
+              events->OnLoginResultAction(AccountOk(by(), true));
+              state->CurrentLoginType = loginType;
+              // A renewed channel session must log out through its agent like a fresh login.
+              AttachLogoutWatch();
+              return OkState(state);
+            })
+            .template Catch<ApiError>([weakState, events, by](const ApiError& api) {
+              auto failure = UserAuthExtensions::ToLoginFailure(api);
+              if (failure.Error == LoginErrorCode::PlayerHasBeenBanned) {
+                if (auto state = weakState.lock()) {
+                  UserAuthExtensions::HandleBanInfo(*state->User, failure.Details,
+                                                    state->Status == Sdk::LoginStatus::LoggedIn);
+                }
+              }
+              if (api.Result().Error == kClientTimeoutCode) {
+                return qm::Observables::Throw<StateResult>(std::current_exception());
+              }
+              if (IsRetryableRenewCode(api.Result().Error)) {
+                qm::Log::Error(std::string("renew attempt failed: ") + api.what());
+                return qm::Observables::Throw<StateResult>(
+                    std::make_exception_ptr(RenewRetry(std::current_exception())));
+              }
+              events->OnRenewResultAction(
+                  AccountErr(Fail(by(), true, static_cast<std::int32_t>(failure.Error),
+                                  failure.Description.value_or("")),
+                             std::nullopt, std::nullopt, std::current_exception()));
+              return qm::Observables::Return(
+                  ErrItem<std::shared_ptr<Sdk::SdkState>, LoginFailure>(std::move(failure)));
+            })
+            .template Catch<std::exception>([events, by](const std::exception& e) {
+              const auto error = std::current_exception();
+              if (dynamic_cast<const qm::OwnerEndedError*>(&e)) {
+                return qm::Observables::Return(StateResult{});
+              }
+              // Only a retryable refusal goes on to the next attempt; the client's time-out ends
+              // here as the attempt's own wait does.
+              if (dynamic_cast<const RenewRetry*>(&e))
+                return qm::Observables::Throw<StateResult>(error);
+              qm::Log::Error(std::string("renew failed: ") + e.what());
+              events->OnRenewResultAction(
+                  AccountErr(Fail(by(), true, 0, ""), std::nullopt, std::nullopt, error));
+              return qm::Observables::Return(ErrState(
+                  LoginErrorCode::UnExpectError,
+                  LoginErrorCodeExtension::Localize(LoginErrorCode::InternalError), error));
+            });
+      });
   auto renewed =
       attempt.Retry(3, std::chrono::seconds(1))
           .template Catch<RenewRetry>([events, by](const RenewRetry& retry) {
@@ -522,6 +546,10 @@ qm::Observable<StateResult> AccountSdk::Renew(UniversalSdkType loginType) {
             return qm::Observables::Return(ErrState(
                 LoginErrorCode::UnExpectError,
                 LoginErrorCodeExtension::Localize(LoginErrorCode::InternalError), retry.cause));
+          })
+          .SelectMany([session](const StateResult& r) {
+            if (!r) return qm::Observables::Throw<StateResult>(session.EndedError("the renew"));
+            return qm::Observables::Return(r);
           });
   return Hot(renewed);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/base/console.h"
 #include "platform/base/errors.h"
+#include "service_core/core/api_exception.h"
 
 namespace Quillmarsh::Services::Accounts::Sdk {
 
@@ -53,6 +54,14 @@ Session Session::From(const Records::SessionInfoLite& sessionInfo) {
     session.Expire = expire->UtcDateTime();
   }
   return session;
+}
+
+Session Session::FromLogin(const Records::LoginReply& reply) {
+  if (!reply.Session || reply.Session->Token.value_or("").empty()) {
+    throw Core::Errors::ApiException<Core::Errors::ErrorResponse>(
+        "The login reply carries no session token.", 200, std::nullopt, std::nullopt);
+  }
+  return From(*reply.Session);
 }
 
 }  // namespace Quillmarsh::Services::Accounts::Sdk

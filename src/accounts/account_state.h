@@ -99,6 +99,10 @@ struct Session {
 
   // `LoginBy` stays `Unknown`; the caller sets it.
   static Session From(const Records::SessionInfoLite& sessionInfo);
+  // The session of a login reply, which must carry a token: a reply without a session or with an
+  // empty token signs nobody in, and throws what an unreadable reply throws (an `ApiException`
+  // of status 200 whose error body has code 100).
+  static Session FromLogin(const Records::LoginReply& reply);
 
   using Self = Session;
   static constexpr auto kFields =

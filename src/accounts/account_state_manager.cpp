@@ -136,7 +136,15 @@ std::shared_ptr<AccountStateManager> AccountStateManager::Instance() {
 }
 
 void AccountStateManager::SetInstance(std::shared_ptr<AccountStateManager> manager) {
-  qm::Runtime::Current().Get<InstanceSlot>().manager = std::move(manager);
+  auto& slot = qm::Runtime::Current().Get<InstanceSlot>();
+  // The replaced manager's replies must not act on the state that follows it.
+  if (slot.manager && slot.manager != manager) slot.manager->session_.End();
+  slot.manager = std::move(manager);
+}
+
+qm::OwnerTicket AccountStateManager::CurrentSessionOfInstance() {
+  const auto manager = Instance();
+  return manager ? manager->CurrentSession() : qm::OwnerTicket{};
 }
 
 void AccountStateManager::Login(UniversalSdkType loginBy,
@@ -151,11 +159,11 @@ void AccountStateManager::Login(const UserAuthService::LoginReply& reply,
   qm::Log::Info(std::string("call AccountStateManager.Login reply.NativeUser is null: ") +
                 (reply.NativeUser ? "False" : "True"));
   // Everything is read before the state changes, so a reply with a part missing fails whole.
-  if (!reply.Session) throw qm::MissingObjectError("the login reply carries no session");
+  auto session = Session::FromLogin(reply);
   auto user = std::make_shared<Sdk::User>(User::From(reply));
-  auto session = Session::From(*reply.Session);
   session.LoginBy = grantInfo.LoginBy;
 
+  session_.Begin();
   State->Status = LoginStatus::LoggedIn;
   State->User = std::move(user);
   State->Session = std::move(session);
@@ -167,6 +175,7 @@ void AccountStateManager::Login(const UserAuthService::LoginReply& reply,
 }
 
 void AccountStateManager::LeaveSignedIn() {
+  session_.End();
   State->User = std::make_shared<Sdk::User>();
   State->Session = Sdk::Session{};
   State->Status = LoginStatus::UnLogin;
@@ -204,18 +213,21 @@ qm::Observable<bool> AccountStateManager::Renew(UniversalSdkType loginType) {
 
   UserAuthService::GetUserProfileWhereInput where;
   where.GrantTypes = Config->GetAllGrantTypeKey();
+  const auto session = CurrentSession();
   auto task = Client->UserProfile->GetUserProfileAsync(std::move(where));
+  std::weak_ptr<AccountStateManager> weakSelf = weak_from_this();
   std::weak_ptr<SdkState> weakState = State;
   auto events = Events;
   auto onRenewed = OnRenewed;
-  return qm::Observables::FromTask(std::move(task))
-      .ObserveOnMainThread()
-      .Timeout(std::chrono::seconds(10))
-      .Select([weakState, events, loginType, onRenewed](const UserAuthService::LoginReply& reply) {
-        auto state = weakState.lock();
-        if (!state) throw qm::MissingObjectError("the account state is gone");
-        state->User = std::make_shared<Sdk::User>(User::From(reply));
-        state->Status = LoginStatus::LoggedIn;
+  auto replies = qm::Observables::FromTask(std::move(task))
+                     .ObserveOnMainThread()
+                     .Timeout(std::chrono::seconds(10));
+  return qm::OwnedBy(session, "the renew's profile reply", std::move(replies))
+      .Select([weakSelf, events, loginType, onRenewed](const UserAuthService::LoginReply& reply) {
+        auto self = weakSelf.lock();
+        if (!self) throw qm::MissingObjectError("the account state is gone");
+        self->EnterRenewed(reply);
+        auto& state = self->State;
         const auto by = state->Session.LoginBy;
         auto ok = OkItem<AccountSuccessResult, Core::Failure<AccountFailResult>>(
             AccountSuccessResult{.SdkType = by, .IsRenew = true});
@@ -226,6 +238,9 @@ qm::Observable<bool> AccountStateManager::Renew(UniversalSdkType loginType) {
         return true;
       })
       .template Catch<std::exception>([weakState, events](const std::exception& e) {
+        if (dynamic_cast<const qm::OwnerEndedError*>(&e)) {
+          return qm::Observables::Throw<bool>(std::current_exception());
+        }
         auto state = weakState.lock();
         const auto by = state ? state->Session.LoginBy : UniversalSdkType::Unknown;
         const auto error = std::current_exception();
@@ -241,6 +256,13 @@ qm::Observable<bool> AccountStateManager::Renew(UniversalSdkType loginType) {
         }
         return qm::Observables::Return(false);
       });
+}
+
+void AccountStateManager::EnterRenewed(const UserAuthService::LoginReply& reply) {
+  auto user = std::make_shared<Sdk::User>(User::From(reply));
+  if (!session_.Active()) session_.Begin();
+  State->User = std::move(user);
+  State->Status = LoginStatus::LoggedIn;
 }
 
 bool AccountStateManager::AcceptLoginType(UniversalSdkType accountType) const {

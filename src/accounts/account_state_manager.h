@@ -6,6 +6,12 @@
 // replaces it. At construction the cached session comes back, with its token on the shared client,
 // but the state stays UnLogin until a renew or a login succeeds.
 //
+// It also holds the signed-in session that replies act for (`CurrentSession`): begun at each
+// login and at each renew that signs in, ended at each logout and when a later bootstrap replaces
+// the manager. A request of the accounts, the real-name code or payments takes the ticket when it
+// is sent and checks it on the main thread before its reply acts on the account: a reply for a
+// session that has ended is logged and dropped, and its stream ends with `qm::OwnerEndedError`.
+//
 // Main thread only; server replies are moved to the main thread before they are handled.
 
 #include <memory>
@@ -17,6 +23,7 @@
 #include "accounts/clients/user_profile_client.h"
 #include "accounts/sdk_events.h"
 #include "platform/async/observable.h"
+#include "platform/async/owner_scope.h"
 #include "sdk_foundation/config/game_config.h"
 #include "service_core/core_facade/quillmarsh_service_core.h"
 
@@ -36,29 +43,44 @@ struct APIsClient {
   std::shared_ptr<Core::QuillmarshSdkHttpClient> Client() const { return Core->Client(); }
 };
 
-class AccountStateManager {
+class AccountStateManager : public std::enable_shared_from_this<AccountStateManager> {
  public:
   AccountStateManager(ServiceCorePtr core, GameConfigPtr config);
 
   // The current manager of this runtime; null before the bootstrap.
   static std::shared_ptr<AccountStateManager> Instance();
+  // Ends the session of the manager that it replaces.
   static void SetInstance(std::shared_ptr<AccountStateManager> manager);
+
+  // The run of the session under way; between a logout and the next login, the signed-out time's
+  // own run (a request sent then belongs to it, and the next login or logout ends it).
+  qm::OwnerTicket CurrentSession() const { return session_.Current(); }
+  // The current manager's `CurrentSession()`; a ticket that is never current without a manager.
+  static qm::OwnerTicket CurrentSessionOfInstance();
 
   bool HasLoggedIn() const { return State->Status == LoginStatus::LoggedIn; }
 
-  // Enters the signed-in state and saves the session. A reply without a user or a session throws
-  // `MissingObjectError` and leaves the state as it was.
+  // Enters the signed-in state, begins a session and saves it. A reply without a user throws
+  // `MissingObjectError`, one without a session token the `ApiException` of an unreadable reply
+  // (`Session::FromLogin`); either leaves the state as it was.
   void Login(UniversalSdkType loginBy, const UserAuthService::LoginReply& reply);
   void Login(const UserAuthService::LoginReply& reply, const GrantInfo& grantInfo);
-  // Leaves it, deletes the cached session and removes the bearer token; `Logout` also raises
+  // Leaves it, ends the session (also when nobody was signed in: the cached session is gone),
+  // deletes the cached session and removes the bearer token; `Logout` also raises
   // `LogoutAction(true)`.
   void Logout();
   void ExternalLogout();
 
   // Renews the cached session through a profile fetch, sent at the call; one bool on the main
-  // thread. Never fails: a failure is false and a `RenewResultAction` error.
+  // thread. A failure is false and a `RenewResultAction` error; a reply (or time-out) that comes
+  // after the session of the call has ended raises nothing and ends the stream with
+  // `qm::OwnerEndedError`.
   qm::Observable<bool> Renew();
   qm::Observable<bool> Renew(UniversalSdkType loginType);
+
+  // A renew's profile reply, checked against its session: the user from the reply, LoggedIn, and
+  // a session begun unless one is under way (then it is the one renewed).
+  void EnterRenewed(const UserAuthService::LoginReply& reply);
 
   bool AcceptLoginType(UniversalSdkType accountType) const;
   bool AcceptRegisterType(UniversalSdkType accountType) const;
@@ -76,6 +98,8 @@ class AccountStateManager {
 
  private:
   void LeaveSignedIn();
+
+  qm::OwnerScope session_{"session"};
 };
 
 // A 64-bit integer detail; none when missing or not a decimal number.

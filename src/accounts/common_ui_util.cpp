@@ -18,25 +18,42 @@ void CommonUiUtil::HideLoadingWindow(const UiParent& parent) {
   Actions().HideLoadingAction.InvokeLogged("HideLoadingWindow Get Err:{0}", parent);
 }
 
-void CommonUiUtil::ShowDialogWindow(const UiParent& parent, const std::string& title,
+namespace {
+
+// Raises a dialog slot as the other requests are raised; false when nothing could show it.
+template <class Slot, class... Args>
+bool RaiseDialog(const Slot& slot, std::string_view errorText, const Args&... args) {
+  if (slot.Empty()) return false;
+  try {
+    slot.Invoke(args...);
+    return true;
+  } catch (...) {
+    slot.LogFailure(errorText, std::current_exception());
+    return false;
+  }
+}
+
+}  // namespace
+
+bool CommonUiUtil::ShowDialogWindow(const UiParent& parent, const std::string& title,
                                     const std::string& content, UiAction onConfirm,
                                     UiAction onCancel, DialogOption hideConfirmOrCancel) {
-  Actions().ShowDialogAction.InvokeLogged("ShowDialogAction Get Err:{0}", parent, title, content,
-                                          onConfirm, onCancel, hideConfirmOrCancel);
+  return RaiseDialog(Actions().ShowDialogAction, "ShowDialogAction Get Err:{0}", parent, title,
+                     content, onConfirm, onCancel, hideConfirmOrCancel);
 }
 
-void CommonUiUtil::ShowDialogWindow(const UiParent& parent, const std::string& title,
+bool CommonUiUtil::ShowDialogWindow(const UiParent& parent, const std::string& title,
                                     const std::string& content, LabelledAction onConfirm,
                                     LabelledAction onCancel, DialogOption hideConfirmOrCancel) {
-  ShowDialogWindow(parent, title, content, std::move(onConfirm.second), std::move(onCancel.second),
-                   hideConfirmOrCancel);
+  return ShowDialogWindow(parent, title, content, std::move(onConfirm.second),
+                          std::move(onCancel.second), hideConfirmOrCancel);
 }
 
-void CommonUiUtil::ShowDialogWindow(const UiParent& parent, const std::string& title,
+bool CommonUiUtil::ShowDialogWindow(const UiParent& parent, const std::string& title,
                                     const std::string& content, LabelledAction btnStr2OnConfirm,
                                     LabelledAction btnStr2OnCancel) {
-  Actions().ShowNewDialogAction.InvokeLogged("ShowNewDialogWindow Get Err:{0}", parent, title,
-                                             content, btnStr2OnConfirm, btnStr2OnCancel);
+  return RaiseDialog(Actions().ShowNewDialogAction, "ShowNewDialogWindow Get Err:{0}", parent,
+                     title, content, btnStr2OnConfirm, btnStr2OnCancel);
 }
 
 void CommonUiUtil::ShowMsg(const UiParent& parent, const std::string& msg, float seconds) {

@@ -57,14 +57,16 @@ class CommonUiUtil {
   static void ShowLoadingWindow(const UiParent& parent, float destoryTime,
                                 const std::string& extra = "");
   static void HideLoadingWindow(const UiParent& parent);
-  static void ShowDialogWindow(const UiParent& parent, const std::string& title,
+  // The dialogs are false when none could be shown (no display handler, or it failed and the
+  // failure is logged): a caller that waits for an answer then has none to wait for.
+  static bool ShowDialogWindow(const UiParent& parent, const std::string& title,
                                const std::string& content, UiAction onConfirm, UiAction onCancel,
                                DialogOption hideConfirmOrCancel = DialogOption::Both);
   // The labels are not passed on: the dialog keeps its template's own.
-  static void ShowDialogWindow(const UiParent& parent, const std::string& title,
+  static bool ShowDialogWindow(const UiParent& parent, const std::string& title,
                                const std::string& content, LabelledAction onConfirm,
                                LabelledAction onCancel, DialogOption hideConfirmOrCancel);
-  static void ShowDialogWindow(const UiParent& parent, const std::string& title,
+  static bool ShowDialogWindow(const UiParent& parent, const std::string& title,
                                const std::string& content, LabelledAction btnStr2OnConfirm,
                                LabelledAction btnStr2OnCancel);
   static void ShowMsg(const UiParent& parent, const std::string& msg, float seconds);

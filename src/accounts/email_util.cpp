@@ -1,5 +1,6 @@
 #include "accounts/email_util.h"
 
+#include "platform/http/url.h"
 #include "platform/settings/settings.h"
 
 namespace Quillmarsh::Services::Accounts::Utils {
@@ -19,20 +20,7 @@ std::string EmailUtil::GetEmailMainUrl(std::string_view confirmEmail) {
 }
 
 std::string EmailUtil::EscapeDataString(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                            (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
-    if (unreserved) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
+  return qm::http::Url::Escape(text);
 }
 
 }  // namespace Quillmarsh::Services::Accounts::Utils

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/base/runtime.h"
+#include "platform/base/type_identity.h"
 
 namespace Quillmarsh::Services::Accounts::Utils {
 
@@ -22,15 +23,15 @@ ListenerToken EventSystem::EventTable::Add(std::uint32_t key, const std::type_in
                                            std::any handler) {
   std::lock_guard lock(mutex_);
   auto& slot = table_[key];
-  if (!slot.list->empty() && slot.type != std::type_index(type)) {
+  if (!slot.list->empty() && !qm::SameType(*slot.type, type)) {
     throw ListenerException(
         "Attempting to add listener with inconsistent signature for event type " +
-        std::to_string(key) + ". Current listeners have type " + slot.type.name() +
+        std::to_string(key) + ". Current listeners have type " + slot.type->name() +
         " and listener being added has type " + type.name());
   }
   auto next = std::make_shared<List>(*slot.list);
   next->push_back({++last_, std::move(handler)});
-  slot.type = std::type_index(type);
+  slot.type = &type;
   slot.list = std::move(next);
   return last_;
 }
@@ -48,10 +49,10 @@ void EventSystem::EventTable::Remove(std::uint32_t key, const std::type_info& ty
     throw ListenerException("Attempting to remove listener with for event type \"" +
                             std::to_string(key) + "\" but current listener is null.");
   }
-  if (slot.type != std::type_index(type)) {
+  if (!qm::SameType(*slot.type, type)) {
     throw ListenerException(
         "Attempting to remove listener with inconsistent signature for event type " +
-        std::to_string(key) + ". Current listeners have type " + slot.type.name() +
+        std::to_string(key) + ". Current listeners have type " + slot.type->name() +
         " and listener being removed has type " + type.name());
   }
   auto next = std::make_shared<List>(*slot.list);
@@ -74,7 +75,7 @@ std::shared_ptr<const EventSystem::List> EventSystem::EventTable::Snapshot(
   std::lock_guard lock(mutex_);
   const auto found = table_.find(key);
   if (found == table_.end()) return nullptr;
-  if (found->second.list->empty() || found->second.type != std::type_index(type)) {
+  if (found->second.list->empty() || !qm::SameType(*found->second.type, type)) {
     throw BroadcastException("Broadcasting message \"" + std::to_string(key) +
                              "\" but listeners have a different signature than the broadcaster.");
   }

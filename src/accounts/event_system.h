@@ -18,7 +18,6 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
-#include <typeindex>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -114,7 +113,8 @@ class EventSystem {
 
    private:
     struct Slot {
-      std::type_index type = typeid(void);
+      // The listeners' signature, by type identity (platform/base/type_identity.h).
+      const std::type_info* type = &typeid(void);
       std::shared_ptr<const List> list = std::make_shared<const List>();
     };
     mutable std::mutex mutex_;

@@ -196,14 +196,16 @@ qm::Task<ResultPair> PasswordAuthService::BaseLogin(std::string account, std::st
       const auto& state = *manager->State;
       if (state.Session.LoginBy == UniversalSdkType::Email && PhoneRequired(*manager->Config) &&
           state.User->Phone.value_or("").empty()) {
-        // The login event waits for the player's answer to the reminder.
-        CommonUiUtil::ShowDialogWindow(
+        // The login event waits for the player's answer to the reminder, or comes at once when
+        // the reminder cannot show.
+        const bool asked = CommonUiUtil::ShowDialogWindow(
             Utils::AccountUiParents::Current().ShowLoadingTransformParent,
             Term("cloudsave/I_mul_tip6", "警告"),
             Term("cloudsave/guide_bind",
                  "请在30天内绑定实际使用的手机号，若超期未绑定导致账号无法登录，请玩家自行负责"),
             [raise] { Utils::CloudSaveUiUtil::OnOpenBindPhoneViewAction(raise); }, raise,
             CommonUiUtil::DialogOption::Both);
+        if (!asked) raise();
       } else {
         raise();
       }
@@ -239,11 +241,13 @@ ResultPair PasswordAuthService::Logout() {
 
 qm::Task<ResultPair> PasswordAuthService::RegisterByEmail(std::string email, std::string password) {
   auto manager = Manager();
+  const auto session = manager->CurrentSession();
   SignUpStatus status(manager->State);
   Records::RegisterByEmailArgs args;
   args.Email = email;
   args.Password = std::move(password);
   auto outcome = co_await Capture(manager->Client->UserAuth->RegisterByEmailAsync(std::move(args)));
+  session.Check("an e-mail sign-up's reply");
   manager = Manager();
   if (outcome.value) {
     manager->Events->OnSignUpResultAction(Success(UniversalSdkType::Email, false));
@@ -273,6 +277,7 @@ qm::Task<ResultPair> PasswordAuthService::RegisterByEmail(std::string email, std
 qm::Task<ResultPair> PasswordAuthService::RegisterByPhone(std::string phone, std::string code,
                                                           std::string password) {
   auto manager = Manager();
+  const auto session = manager->CurrentSession();
   SignUpStatus status(manager->State);
   Records::RegisterByPhoneArgs args;
   args.Phone = std::move(phone);
@@ -280,6 +285,7 @@ qm::Task<ResultPair> PasswordAuthService::RegisterByPhone(std::string phone, std
   args.Verification_code = std::move(code);
   // The reply carries a session, which is not adopted: a sign-up does not sign in.
   auto outcome = co_await Capture(manager->Client->UserAuth->RegisterByPhoneAsync(std::move(args)));
+  session.Check("a phone sign-up's reply");
   manager = Manager();
   if (outcome.value) {
     qm::Log::Info("Regeiste result true");
@@ -436,18 +442,19 @@ qm::Task<ResultPair> PasswordAuthService::EmailAccountBindPhone(std::string phon
   args.UpdateInput.emplace().Phone = std::move(phone);
   args.DoubleCheck.emplace().Password = std::move(password);
   args.DoubleCheck->VerificationCode = std::move(code);
-  // The number goes to the account that asked, not to whoever is signed in when the reply comes.
-  const auto user = manager->State->User;
+  // The number goes to the account that asked, or nowhere once its session has ended.
+  const auto session = manager->CurrentSession();
   auto outcome =
       co_await Capture(manager->Client->UserProfile->UpdatePasswordAuthInfoAsync(std::move(args)));
+  session.Check("a phone binding's reply");
   if (outcome.value) {
     qm::Log::Info("EmailAccountBindPhone result true");
-    user->Phone = outcome.value->User ? outcome.value->User->Phone : std::nullopt;
+    Manager()->State->User->Phone = outcome.value->User ? outcome.value->User->Phone : std::nullopt;
     const auto text = Term("cloudsave/bind_phone_success", "手机号绑定成功");
     CommonUiUtil::ShowDialogWindow(
         CloudSaveParent(), Term("cloudsave/msg", "通知"), text,
-        [autoLogout] {
-          if (autoLogout) AccountSdkController::Logout();
+        [autoLogout, session] {
+          if (autoLogout && session.IsCurrent()) AccountSdkController::Logout();
         },
         nullptr, CommonUiUtil::DialogOption::OnlyAgreeBtn);
     co_return ResultPair{true, text};
@@ -501,13 +508,19 @@ qm::Task<ResultPair> PasswordAuthService::BaseChangeAccount(std::string newAccou
   if (type == UniversalSdkType::Email) update.Email = newAccount;
   args.DoubleCheck.emplace().Password = std::move(password);
   args.DoubleCheck->VerificationCode = std::move(code);
+  const auto session = manager->CurrentSession();
   auto outcome =
       co_await Capture(manager->Client->UserProfile->UpdatePasswordAuthInfoAsync(std::move(args)));
+  session.Check("an account change's reply");
   if (outcome.value) {
     const auto text = Term("cloudsave/change_account_success", "账户修改成功");
+    // The changed account signs out; the dialog's press must not sign out a later one.
     CommonUiUtil::ShowDialogWindow(
         CloudSaveParent(), Term("cloudsave/msg", "通知"), text,
-        [] { AccountSdkController::Logout(); }, nullptr, CommonUiUtil::DialogOption::OnlyAgreeBtn);
+        [session] {
+          if (session.IsCurrent()) AccountSdkController::Logout();
+        },
+        nullptr, CommonUiUtil::DialogOption::OnlyAgreeBtn);
     co_return ResultPair{true, text};
   }
   const auto server = outcome.Code();

@@ -8,7 +8,9 @@
 // limits and overlays, this service the requests and the dialogs that need the player.
 //
 // Main thread: every outcome is handled there before its first step. No password or code is
-// ever written to a log.
+// ever written to a log. The replies that act on the account (login, sign-up, phone binding,
+// account change) act only for the session that sent them: a reply that comes after it has ended
+// is logged and dropped, and the task ends with `qm::OwnerEndedError`.
 
 #include <string>
 #include <utility>

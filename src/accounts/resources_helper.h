@@ -51,6 +51,10 @@ class ResourcesHelper {
     if (!resources_) throw qm::MissingObjectError("ResourcesHelper: no loader is injected");
     return resources_->template Load<T>(resPath);
   }
+  // An instance of the template at `resPath` under `parent` (the scene's top level when null);
+  // `MissingObjectError` naming the path when the loader has none.
+  qm::engine::GameObject& Instantiate(std::string_view resPath,
+                                      qm::engine::GameObject* parent = nullptr);
 
  private:
   std::shared_ptr<IResources> resources_;

@@ -196,7 +196,10 @@ qm::Observable<StateResult> UserAuthExtensions::LoginByPassword(
 qm::Observable<StateResult> UserAuthExtensions::SetupAgentHubUserInfoAndCatchApiException(
     UniversalSdkType type, qm::Observable<UserAuthService::LoginReply> replies) {
   const auto name = qm::EnumName(type);
-  return replies
+  // The reply signs in only if no login or logout has come between: it acts for the session (or
+  // the signed-out time) in which it was sent.
+  const auto session = Sdk::AccountStateManager::CurrentSessionOfInstance();
+  return qm::OwnedBy(session, "a login reply", std::move(replies))
       .Select([type, name](const UserAuthService::LoginReply& reply) {
         qm::Log::Info("login success, type: " + name);
         auto manager = Manager();
@@ -218,6 +221,9 @@ qm::Observable<StateResult> UserAuthExtensions::SetupAgentHubUserInfoAndCatchApi
       })
       .template Catch<std::exception>([name](const std::exception& e) {
         const auto error = std::current_exception();
+        if (dynamic_cast<const qm::OwnerEndedError*>(&e)) {
+          return qm::Observables::Throw<StateResult>(error);
+        }
         if (const auto* api = dynamic_cast<const ApiError*>(&e)) {
           auto failure = ToLoginFailure(*api);
           if (failure.Error == LoginErrorCode::PlayerHasBeenBanned) {

@@ -5,8 +5,10 @@
 // service, the error mapping and texts, the ban details and the revoke of the latest session.
 // What the player is shown of a result is in generic_login_result_extensions.h.
 //
-// Main thread: replies are moved there before they are handled. The login observables never end
-// with an error; every failure is an error result.
+// Main thread: replies are moved there before they are handled. The login observables end with an
+// error only when their reply comes after the session in which it was sent has ended (a login or
+// logout came between): it is dropped, and the stream ends with `qm::OwnerEndedError`. Every
+// other failure is an error result.
 
 #include <map>
 #include <optional>

@@ -22,6 +22,7 @@ void InstallPaymentAccountsLink() {
     if (!manager || !manager->HasLoggedIn() || !manager->State->User) return std::nullopt;
     return manager->State->User->Id;
   };
+  link.Session = [] { return AccountStateManager::CurrentSessionOfInstance(); };
   link.Cache = []() -> std::shared_ptr<Quillmarsh::Services::Core::Libs::SdkCache> {
     const auto manager = AccountStateManager::Instance();
     return manager && manager->Core ? manager->Core->Cache() : nullptr;

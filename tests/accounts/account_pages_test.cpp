@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "accounts/account_sdk.h"
 #include "accounts/account_state_manager.h"
@@ -176,9 +177,14 @@ TEST_F(AccountPagesTest, APageBeingLeftOrLoadedInItsPlaceHasNoSay) {
       ASSERT_TRUE(Page().OpenMessageUrl(c.message, c.from));
       EXPECT_TRUE(Page().PendingScripts().empty());
     }
-    // Back on the account pages: a page there has its say again, and a message whose sender the
-    // view cannot tell has none.
+    // Back on the account pages, once the page has loaded: a page there has its say again, and
+    // a message whose sender the view cannot tell has none.
     ASSERT_TRUE(Page().Navigate(std::string(kEndpoint) + "/bind-phone"));
+    ASSERT_TRUE(Page().OpenMessageUrl("qmsdk://refresh-token"));
+    EXPECT_TRUE(Page().PendingScripts().empty());
+    ASSERT_TRUE(Page().FinishLoading());
+    while (Page().AnswerScript("0")) {
+    }
     ASSERT_TRUE(Page().OpenMessageUrl("qmsdk://refresh-token", ""));
     EXPECT_TRUE(Page().PendingScripts().empty());
     ASSERT_TRUE(Page().OpenMessageUrl("qmsdk://refresh-token"));
@@ -187,6 +193,122 @@ TEST_F(AccountPagesTest, APageBeingLeftOrLoadedInItsPlaceHasNoSay) {
   }
   EXPECT_EQ(binds, (std::vector<std::string>{"2 Cancel"}));  // the close, and no success
   EXPECT_EQ(logoffs, 0);
+}
+
+// Every order of up to four load reports of an account page and a foreign one, on the phone and
+// the deletion page. A finish that names another page than the one showing is either a late
+// report (the view stays) or the end of a redirect that the view never reported (the view moved
+// there); the stand-in plays both and says which page really shows. The view counts as on the
+// account pages only after an account page's start that the following finishes all name; and
+// while a foreign page shows, no script with the token runs and no message acts, whoever sends it.
+TEST_F(AccountPagesTest, LoadReportsInAnyOrderGiveNoForeignPageTheTokenOrASay) {
+  enum class Kind { Start, Finish, MovedFinish };
+  struct Step {
+    Kind kind;
+    bool account;
+  };
+  const std::string account = std::string(kEndpoint) + "/bind-phone";
+  const auto isAccount = [](const std::string& url) {
+    return url.starts_with(std::string(kEndpoint) + "/");
+  };
+  // Each sequence, with the page that shows simulated to leave out moves to where it already is.
+  std::vector<std::vector<Step>> sequences;
+  std::vector<Step> steps;
+  const std::function<void(bool)> grow = [&](bool showsAccount) {
+    if (!steps.empty()) sequences.push_back(steps);
+    if (steps.size() == 4) return;
+    for (const Kind kind : {Kind::Start, Kind::Finish, Kind::MovedFinish}) {
+      for (const bool toAccount : {true, false}) {
+        if (kind == Kind::MovedFinish && toAccount == showsAccount) continue;
+        steps.push_back({kind, toAccount});
+        grow(kind == Kind::Finish ? showsAccount : toAccount);
+        steps.pop_back();
+      }
+    }
+  };
+  grow(true);
+  int logoffs = 0;
+  SdkEvents::All().LogoffAction.Add([&](bool, const Sdk::LogOffExtra&) { ++logoffs; });
+  const auto scriptsRun = [&] {
+    const auto& calls = webViews->Calls();
+    return std::count_if(calls.begin(), calls.end(), [](const std::string& call) {
+      return call.starts_with("EvaluateJavaScript(") &&
+             call.find("document.cookie") != std::string::npos;
+    });
+  };
+  const auto state = Sdk::AccountStateManager::Instance()->State;
+  int trustedRuns = 0;
+  // A foreign address that a browser reads apart from this system's parser: evil.test shows.
+  const std::string twoReadings = "https://evil.test\\@accounts.corp.test/bind-phone";
+  for (const bool deletion : {false, true}) {
+    for (const std::string foreign : {"https://elsewhere.example/phish", twoReadings.c_str()}) {
+      for (const auto& sequence : sequences) {
+        if (foreign == twoReadings && sequence.size() > 2) continue;
+        std::string trace = deletion ? "deletion page:" : "phone page:";
+        for (const auto& step : sequence) {
+          trace += step.kind == Kind::Start    ? " start "
+                   : step.kind == Kind::Finish ? " finish "
+                                               : " moved, finish ";
+          trace += step.account ? "account" : foreign;
+        }
+        SCOPED_TRACE(trace);
+        state->User->Phone.reset();
+        binds.clear();
+        logoffs = 0;
+        deletion ? sdk->LogOff() : sdk->BindPhone();
+        auto& view = Page();
+        // The reports since the navigation that started last: the open's own start first.
+        bool startedAccount = true;
+        bool finishesNameIt = true;
+        int finishes = 0;
+        for (const auto& step : sequence) {
+          const std::string url = step.account ? account : foreign;
+          const auto before = scriptsRun();
+          if (step.kind == Kind::Start) {
+            ASSERT_TRUE(view.Navigate(url));
+            startedAccount = step.account;
+            finishesNameIt = true;
+            finishes = 0;
+            continue;
+          }
+          if (step.kind == Kind::MovedFinish) ASSERT_TRUE(view.MoveUnreported(url));
+          const bool late = isAccount(view.Url()) != step.account;
+          ASSERT_TRUE(late ? view.FinishLoading(200, url) : view.FinishLoading());
+          ++finishes;
+          finishesNameIt = finishesNameIt && step.account == startedAccount;
+          if (!isAccount(view.Url()))
+            EXPECT_EQ(scriptsRun(), before) << "the token reached a foreign page";
+        }
+        const bool trusted = startedAccount && finishesNameIt && finishes > 0;
+        const bool shown = isAccount(view.Url());
+        ASSERT_TRUE(!trusted || shown);
+        trustedRuns += trusted;
+        // The trusted page has had its token once it finished; the shown page and the account
+        // page (which may still send while being left) speak.
+        if (trusted) EXPECT_GT(scriptsRun(), 0);
+        const auto before = scriptsRun();
+        for (const auto& sender : {view.Url(), account}) {
+          if (deletion) {
+            ASSERT_TRUE(view.OpenMessageUrl("qmsdk://logoff-finished", sender));
+          } else {
+            ASSERT_TRUE(
+                view.OpenMessageUrl("qmsdk://send-message?action-name=bind-phone-success&data=" +
+                                        Data(R"({"phone":"+1 5550000"})"),
+                                    sender));
+          }
+          ASSERT_TRUE(view.OpenMessageUrl("qmsdk://refresh-token", sender));
+        }
+        const int acted = deletion ? logoffs : static_cast<int>(binds.size());
+        EXPECT_EQ(acted, trusted ? 2 : 0);
+        EXPECT_EQ(scriptsRun() - before, trusted ? 2 : 0);
+        if (!deletion) EXPECT_EQ(state->User->Phone.has_value(), trusted);
+        view.PressClose();
+        webViews->ClearCalls();
+        runtime.Frame();  // the closed view's page goes
+      }
+    }
+  }
+  EXPECT_GT(trustedRuns, 0);
 }
 
 TEST_F(AccountPagesTest, TheDeletionPageLogsOutOnceAndLetsGoWhenReleased) {
@@ -206,6 +328,39 @@ TEST_F(AccountPagesTest, TheDeletionPageLogsOutOnceAndLetsGoWhenReleased) {
   EXPECT_EQ(logoffs, 1);
   EXPECT_EQ(state, "unknown");
   EXPECT_EQ(AccountSdk::GetLogOffURL(), std::string(kEndpoint) + "/logoff-account");
+}
+
+// A page reports for the session that opened it: once another player has signed in, its report
+// writes nobody's record, raises no binding and deletes or logs out nobody.
+TEST_F(AccountPagesTest, APageOfASessionThatHasEndedHasNoSay) {
+  auto manager = Sdk::AccountStateManager::Instance();
+  const auto signIn = [&](int id) {
+    const auto uid = std::to_string(id);
+    manager->Login(UniversalSdkType::Guest,
+                   qm::json::Read<UserAuthService::LoginReply>(
+                       R"({"session":{"uid":)" + uid + R"(,"token":"tok-)" + uid +
+                       R"(","expire":2000000000},"user":{"id":)" + uid + "}}"));
+  };
+  signIn(1);
+  sdk->BindPhone();
+  ASSERT_TRUE(Page().FinishLoading());
+  signIn(2);
+  Page().OpenMessageUrl("qmsdk://send-message?action-name=bind-phone-success&data=" +
+                        Data(R"({"phone":"+86 13800000000"})"));
+  EXPECT_TRUE(binds.empty());
+  EXPECT_EQ(manager->State->User->Phone, std::nullopt);
+  EXPECT_TRUE(runtime.Logged("a binding page's message came for a session that has ended"));
+  Page().PressClose();
+
+  int logoffs = 0;
+  SdkEvents::All().LogoffAction.Add([&](bool, const Sdk::LogOffExtra&) { ++logoffs; });
+  sdk->LogOff();
+  ASSERT_TRUE(Page().FinishLoading());
+  signIn(3);
+  Page().OpenMessageUrl("qmsdk://logoff-finished");
+  EXPECT_EQ(logoffs, 0);
+  EXPECT_TRUE(manager->HasLoggedIn());
+  EXPECT_EQ(manager->State->User->Id, 3);
 }
 
 TEST_F(AccountPagesTest, BindAndInspectRefuseKindsTheyCannotTake) {

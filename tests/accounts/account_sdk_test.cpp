@@ -4,13 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "account_sdk_fixture.h"
 #include "accounts/account_sdk_controller.h"
 #include "accounts/account_ui.h"
 #include "accounts/cache.h"
 #include "accounts/event_system.h"
 #include "accounts/fusion_auth_bridge.h"
 #include "accounts/localization.h"
-#include "accounts_fixture.h"
 #include "platform/engine/messages.h"
 #include "platform/engine/type_registry.h"
 #include "sandbox/android/agent_stand_in.h"
@@ -22,107 +22,6 @@
 
 namespace Quillmarsh::Services::Accounts::testing {
 namespace {
-
-using Sdk::SdkEvents;
-
-constexpr const char* kDistro = R"({"id": "g1", "version": "2.0", "distro": {"id": "d1",
-  "grantTypes": [{"type": "Guest"}, {"type": "TapTap"},
-                 {"type": "Password", "allowLogin": 2, "allowRegister": {"accountType": 2}}],
-  "buildConfig": {"appParams": {"accessToken": "fusion-secret"}, "accountAgentConfigs": [{"nuvraAgent": "AndroidAccountAgent",
-    "universalType": "TapTap", "androidAgentInfo": {"androidAgent": "TapTapAccount"}},
-    {"nuvraAgent": "AndroidAccountAgent", "universalType": "Google",
-     "androidAgentInfo": {"androidAgent": "GoogleAccount"}}]}}})";
-
-// A login window that records what it was asked.
-class RecordingWindow : public IAccountSdkUIFacade {
- public:
-  void Show() override { calls.push_back("Show"); }
-  void Hide() override { calls.push_back("Hide"); }
-  void ShowPasswordLoginUI() override { calls.push_back("ShowPasswordLoginUI"); }
-  void ShowCommonPhoneVerifyView(std::function<void()> callback) override {
-    calls.push_back("PhoneVerify");
-    verified = std::move(callback);
-  }
-  std::function<void()> verified;
-  void ClickInfoBtn() override { calls.push_back("Info"); }
-  void ClickDataBtn() override { calls.push_back("Data"); }
-  void ShowRightBottom() override {}
-  void HideRightBottom() override {}
-  void SetAccountInformationBtnActive(bool) override {}
-  std::vector<std::string> calls;
-};
-
-class RecordingUi : public IAccountUi {
- public:
-  Utils::UiParent GetCloudSaveCanvas() override { return std::string("canvas"); }
-  std::shared_ptr<IAccountSdkUIFacade> GetAccountSdkUIFacade() override { return window; }
-  void SetCanvasSortingOrder(int) override {}
-  void ShowLoadingWindow(const Utils::UiParent&, float seconds) override {
-    shown.push_back("loading " + std::to_string(static_cast<int>(seconds)));
-  }
-  void HideLoadingWindow(const Utils::UiParent&) override { shown.push_back("loading gone"); }
-  void ShowDialogWindow(const Utils::UiParent&, const std::string& title, const std::string&,
-                        const Utils::UiAction&, const Utils::UiAction&,
-                        Utils::CommonUiUtil::DialogOption) override {
-    shown.push_back("dialog " + title);
-  }
-  void ShowDialogWindow(const Utils::UiParent&, const std::string& title, const std::string&,
-                        const Utils::CommonUiUtil::LabelledAction& ok,
-                        const Utils::CommonUiUtil::LabelledAction&) override {
-    shown.push_back("dialog " + title);
-    confirm = ok.second;
-  }
-  Utils::UiAction confirm;
-  void ShowTmpMsg(const Utils::UiParent&, const std::string& message, float) override {
-    shown.push_back("toast " + message);
-  }
-  std::shared_ptr<RecordingWindow> window = std::make_shared<RecordingWindow>();
-  std::vector<std::string> shown;
-};
-
-class AccountSdkTest : public AccountsTest {
- protected:
-  AccountSdkTest()
-      : agents(*bridge, {.agentTypes = {"TapTapAccount", "GoogleAccount"}}), channel(agents) {
-    const auto folder = qm::files::DeviceFiles::Current().StreamingAssetsFolder();
-    std::ofstream(folder / "distroConfig.bytes", std::ios::binary)
-        << ZaraDuz::Util::EncryptHandler::Encrypt(kDistro, "qmtest");
-    SetAccountUi(ui);
-    ZaraDuz::Agent::AgentHub::Instance();
-    agents.AnnounceAgents();
-    qm::testing::DrainMainThread();
-    Start();
-    // What each event carried, in order, beside the results.
-    SdkEvents::All().LoginResultAction.Add([this](const Sdk::AccountResult& r) {
-      events.push_back(r->IsOk() ? "login ok"
-                                 : "login " + std::to_string(r->Error().Error.ErrCode));
-    });
-    SdkEvents::All().RenewResultAction.Add([this](const Sdk::AccountResult& r) {
-      events.push_back(r->IsOk() ? "renew ok"
-                                 : "renew " + std::to_string(r->Error().Error.ErrCode));
-    });
-    SdkEvents::All().LogoutAction.Add([this](bool) { events.push_back("logout"); });
-  }
-  ~AccountSdkTest() override { sdk.reset(); }
-
-  void Start() {
-    if (!core) core = MakeCore(kDistro);
-    sdk = AccountSdk::Bootstrap({core, core->GameConfig()});
-    manager = sdk->StateManager;
-  }
-
-  StateResult Run(const qm::Observable<StateResult>& login) {
-    auto task = login.ToTask();
-    Await(task, std::chrono::milliseconds(0));
-    return task.Get();
-  }
-
-  std::shared_ptr<RecordingUi> ui = std::make_shared<RecordingUi>();
-  qm::sandbox::AgentStandIn agents;
-  qm::sandbox::ChannelAccountsStandIn channel;
-  std::shared_ptr<AccountSdk> sdk;
-  std::vector<std::string> events;
-};
 
 TEST_F(AccountSdkTest, AGuestSignsInSavesItsIdAndSignsInAsTheSameAccountAfterALogout) {
   auto first = Run(sdk->Login(UniversalSdkType::Guest));
@@ -223,6 +122,29 @@ TEST_F(AccountSdkTest, AChannelLoginGoesThroughTheAgentAndItsLogoutThroughTheWat
   EXPECT_EQ(events, (std::vector<std::string>{"logout"}));
   EXPECT_FALSE(manager->HasLoggedIn());
   EXPECT_EQ(Bearer().value_or(""), "");
+}
+
+// The controller's external logout of a channel session ends when the agent reports it, silently:
+// the login's logout watch hears the same report and must not log out a second time, raise
+// `LogoutAction` or toast again.
+TEST_F(AccountSdkTest, AnExternalLogoutOfAChannelSessionStaysSilentAndToastsOnce) {
+  channel.SignInAs("tap-7");
+  ASSERT_TRUE(Run(sdk->Login(UniversalSdkType::TapTap))->IsOk());
+  events.clear();
+  ui->shown.clear();
+  AccountSdkController::ExternalLogout();
+  qm::testing::DrainMainThread();
+  EXPECT_EQ(bridge->CallsTo("callLogout").size(), 1u);
+  EXPECT_FALSE(manager->HasLoggedIn());
+  EXPECT_FALSE(sdk->HasSession());
+  EXPECT_TRUE(events.empty()) << events.front();
+  EXPECT_EQ(std::count(ui->shown.begin(), ui->shown.end(), "toast 退出登录成功"), 1);
+  // The next login's watch hears the agent again.
+  ASSERT_TRUE(Run(sdk->Login(UniversalSdkType::TapTap))->IsOk());
+  events.clear();
+  AccountSdkController::LogoutAll();
+  qm::testing::DrainMainThread();
+  EXPECT_EQ(events, (std::vector<std::string>{"logout"}));
 }
 
 TEST_F(AccountSdkTest, AnAgentFailureIsANativeClientErrorAndItsEvent) {

@@ -14,6 +14,7 @@ using Sdk::LoginPlaneType;
 using Sdk::LoginStatus;
 using Sdk::RegisterPlaneType;
 using Sdk::SdkEvents;
+using ApiError = Core::Errors::ApiException<Core::Errors::ErrorResponse>;
 
 TEST_F(AccountsTest, AGuestOnlyDistributionAcceptsOnlyGuestsAndKeepsTheViewDefaults) {
   Boot();
@@ -105,14 +106,26 @@ TEST_F(AccountsTest, LogoutRaisesOnceAndExternalLogoutStaysSilent) {
 
 TEST_F(AccountsTest, AReplyWithAPartMissingFailsWithoutTouchingTheState) {
   Boot();
-  for (const char* json :
-       {R"({"session":{"uid":1,"token":"t","expire":1}})", R"({"user":{"id":5}})"}) {
-    EXPECT_THROW(manager->Login(UniversalSdkType::Guest, ParsedReply(json)),
-                 qm::MissingObjectError);
-    EXPECT_FALSE(manager->HasLoggedIn());
-    EXPECT_EQ(manager->State->User->Id, 0);
-    EXPECT_EQ(Bearer().value_or(""), "");
+  const auto session = manager->CurrentSession();
+  // Without a user, a missing object; without a session token, what an unreadable reply throws.
+  EXPECT_THROW(manager->Login(UniversalSdkType::Guest,
+                              ParsedReply(R"({"session":{"uid":1,"token":"t","expire":1}})")),
+               qm::MissingObjectError);
+  for (const char* json : {R"({"user":{"id":5}})", R"({"session":{"uid":1},"user":{"id":5}})",
+                           R"({"session":{"uid":1,"token":""},"user":{"id":5}})"}) {
+    SCOPED_TRACE(json);
+    try {
+      manager->Login(UniversalSdkType::Guest, ParsedReply(json));
+      ADD_FAILURE() << "signed in";
+    } catch (const ApiError& e) {
+      EXPECT_EQ(e.StatusCode(), 200);
+      EXPECT_EQ(e.Result().Error, 100);
+    }
   }
+  EXPECT_TRUE(session.IsCurrent());  // no session began
+  EXPECT_FALSE(manager->HasLoggedIn());
+  EXPECT_EQ(manager->State->User->Id, 0);
+  EXPECT_EQ(Bearer().value_or(""), "");
   // No player: zero and false, signed in all the same.
   manager->Login(UniversalSdkType::Guest,
                  ParsedReply(R"({"session":{"uid":1,"token":"t","expire":1},"user":{"id":5}})"));

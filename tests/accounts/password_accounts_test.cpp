@@ -197,8 +197,8 @@ TEST_F(PasswordAccountsTest, AFailedSignUpPutsTheStatusBackAndNeverLeavesASigned
   EXPECT_EQ(manager->State->Status, Sdk::LoginStatus::LoggedIn);
 }
 
-// A player signed in, started a sign-up, and signed out before its failing reply: the sign-up
-// moved nothing, so it puts nothing back, and the player stays signed out.
+// A player signed in, started a sign-up or a phone binding, and signed out before its reply: the
+// reply is dropped, the task ends as cancelled, and the player stays signed out.
 TEST_F(PasswordAccountsTest, ARequestAnsweredAfterASignOutLeavesTheSignedOutStateAlone) {
   SignUpAndIn();
   // The sign-ups' failing replies wait for the test, which acts while they are on their way.
@@ -227,7 +227,8 @@ TEST_F(PasswordAccountsTest, ARequestAnsweredAfterASignOutLeavesTheSignedOutStat
     auto signUp = signUps[i]();
     C::LogoutAll();  // before the reply is handled
     gate->Release();
-    EXPECT_EQ(Run(std::move(signUp)).second, "该账号已经被注册了");
+    Await(signUp);
+    EXPECT_TRUE(signUp.IsCanceled());
     EXPECT_EQ(manager->State->Status, Sdk::LoginStatus::UnLogin);
     EXPECT_FALSE(manager->HasLoggedIn());
   }
@@ -239,16 +240,17 @@ TEST_F(PasswordAccountsTest, ARequestAnsweredAfterASignOutLeavesTheSignedOutStat
   Run(std::move(failed));
   EXPECT_EQ(manager->State->Status, Sdk::LoginStatus::UnLogin);
 
-  // A phone bound by a reply that comes after the sign-out is the signed-out account's.
+  // A phone bound by a reply that comes after the sign-out goes to nobody.
   runtime.Clock().Advance(std::chrono::seconds(10));
   ASSERT_TRUE(Run(C::EmailOrPhoneLogin(kPhone, kPassword)).first);
   const auto before = manager->State->User;
   Reply("/UserProfile/UpdatePasswordAuthInfo", 200, R"({"user":{"id":1,"phone":"+86 139"}})");
   auto bind = service.EmailAccountBindPhone("+86 139", kPassword, "123456", false);
   C::LogoutAll();
-  EXPECT_TRUE(Run(std::move(bind)).first);
+  Await(bind);
+  EXPECT_TRUE(bind.IsCanceled());
   EXPECT_EQ(manager->State->User->Phone, std::nullopt);
-  EXPECT_EQ(before->Phone, "+86 139");
+  EXPECT_EQ(before->Phone, kPhone);  // as it was
 }
 
 // What each request's error codes tell the player; a code a table does not know, and a failure
@@ -349,6 +351,23 @@ TEST_F(PasswordAccountsTest, AnEmailLoginWithoutTheRequiredPhoneRemindsBeforeTel
   SignUpAndIn();
   EXPECT_EQ(logins.back(), "ok");
   EXPECT_NE(dialogs.back(), reminder);
+}
+
+// A reminder that cannot show (its dialog fails) holds nothing back: the game hears the login.
+TEST_F(PasswordAccountsTest, AnEmailLoginWhoseReminderCannotShowTellsTheGameAtOnce) {
+  auto profiles = ZaraDuz::Util::Ref<ZaraDuz::Config::Profiles>::Make();
+  profiles->Phone = ZaraDuz::Util::Ref<ZaraDuz::Config::ProfileField>::Make();
+  profiles->Phone->Required = true;
+  manager->Config->Distro->Profiles = profiles;
+  ASSERT_TRUE(Run(C::EmailRegiste("reed@marsh.cn", "", kPassword, kPassword)).first);
+  auto& actions = Utils::CommonUiUtil::Actions();
+  actions.ShowDialogAction.Clear();
+  actions.ShowDialogAction.Add(
+      [](const auto&, const std::string&, const std::string&, const auto&, const auto&, auto) {
+        throw qm::MissingObjectError("dialog template lacks DisAgreeBtn");
+      });
+  ASSERT_TRUE(Run(C::EmailOrPhoneLogin("reed@marsh.cn", kPassword)).first);
+  EXPECT_EQ(logins, (std::vector<std::string>{"ok"}));
 }
 
 TEST_F(PasswordAccountsTest, BindingATakenPhoneFailsAndAFreeOneTakesTheReplysNumber) {

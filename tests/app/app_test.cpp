@@ -78,8 +78,10 @@ TEST_F(AppTest, TheAccountsGetTheirWindowTheirPageAddressAndPaymentsTheirView) {
 
   // Before any accounts bootstrap: nobody signed in, no parent for the purchase overlay.
   auto& link = Accounts::Features::PaymentAccountsLink::Current();
-  ASSERT_TRUE(link.SignedInUserId && link.Cache && link.HasCloudSaveParent && link.ShowMsg);
+  ASSERT_TRUE(link.SignedInUserId && link.Session && link.Cache && link.HasCloudSaveParent &&
+              link.ShowMsg);
   EXPECT_EQ(link.SignedInUserId(), std::nullopt);
+  EXPECT_FALSE(link.Session().IsCurrent());  // no accounts, no session
   EXPECT_EQ(link.Cache(), nullptr);
   EXPECT_FALSE(link.HasCloudSaveParent());
   std::vector<bool> results;
