@@ -1,5 +1,7 @@
 #include "account_ui/account_sdk_ui_facade.h"
 
+#include <utility>
+
 #include "account_ui/kit/ui_util.h"
 #include "account_ui/views/view_parts.h"
 #include "accounts/account_sdk_controller.h"
@@ -9,6 +11,8 @@
 #include "accounts/common_ui_util.h"
 #include "accounts/legacy_err_code.h"
 #include "accounts/localization.h"
+#include "accounts/resources_helper.h"
+#include "platform/base/console.h"
 #include "platform/base/errors.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/templates.h"
@@ -76,7 +80,7 @@ qm::engine::Transform& AccountSdkUIFacade::GetCloudSaveCanvas() {
   for (auto* canvas : engine.FindObjectsOfType<qm::ui::Canvas>(true)) {
     if (canvas->Owner().Name() == kCanvasName) return canvas->Owner().GetTransform();
   }
-  auto& made = qm::engine::Templates::Current().Instantiate(kCanvasTemplate);
+  auto& made = Utils::ResourcesHelper::Instance().Instantiate(kCanvasTemplate);
   made.SetName(kCanvasName);
   made.KeepAcrossLoads();
   return made.GetTransform();
@@ -87,7 +91,7 @@ AccountSdkUIFacade& AccountSdkUIFacade::GetAccountSdkUIFacade() {
     return *found;
   }
   auto& canvas = GetCloudSaveCanvas();
-  auto& window = qm::engine::Templates::Current().Instantiate(kWindowTemplate, &canvas.Owner());
+  auto& window = Utils::ResourcesHelper::Instance().Instantiate(kWindowTemplate, &canvas.Owner());
   return window.GetOrAddComponent<AccountSdkUIFacade>();
 }
 
@@ -107,8 +111,8 @@ Handle<View> AccountSdkUIFacade::AddView(const char* name) {
   // The window's file may leave a view out; it then comes from the view's own template, drawn
   // above the views before it.
   if (!node) {
-    node = &qm::engine::Templates::Current().Instantiate(std::string("AccountSdkPrefabs/") + name,
-                                                         &Owner());
+    node = &Utils::ResourcesHelper::Instance().Instantiate(std::string("AccountSdkPrefabs/") + name,
+                                                           &Owner());
     node->SetName(name);
   }
   return Handle<View>(Utils::UI::UiUtil::GetOrAddComponent<View>(node->GetTransform()));
@@ -366,14 +370,24 @@ void AccountSdkUIFacade::ClickDataBtn() {
 
 void AccountSdkUIFacade::OpenBindPhoneViewAction(const std::function<void()>& action) {
   auto* page = _accountInformationView.TryGet();
-  if (!page) return;
+  // No page to bind on: whoever waits for the binding's end is done at once.
+  if (!page) {
+    if (action) action();
+    return;
+  }
   page->ClickBindPhoneBtn();
   page->SetHideBindPhoneCallback(action);
 }
 
 void AccountSdkUIFacade::ShowCommonPhoneVerifyView(std::function<void()> callback) {
   auto* view = _commonPhoneVerifyView.TryGet();
-  if (!view) return;
+  // Nothing to bind with: the caller is done at once.
+  if (!view) {
+    if (callback) callback();
+    return;
+  }
+  // An earlier caller's dialog ends here, and that caller is done.
+  view->StartOver();
   view->SetTitleGa(view->BindPhoneImageGa());
   view->SetTitleText(Term("cloudsave/bind_phone", "绑定手机号"));
   const auto manager = Manager();
@@ -389,11 +403,21 @@ void AccountSdkUIFacade::ShowCommonPhoneVerifyView(std::function<void()> callbac
              "手机号绑定后，可以用手机号登录账号，您现在的账号是：<color=#ffc952>{0}</color>"),
         email));
   }
+  // The caller is done once: when the binding succeeds or when this opening of the dialog ends,
+  // however it ends (closed, backed out of, taken by the next caller, torn down).
   const Handle<AccountSdkUIFacade> self(this);
-  view->SetDirectClose([self, callback] {
-    if (auto* window = self.TryGet()) window->AccountInformationBtn->SetInteractable(true);
+  auto done = std::make_shared<std::function<void()>>([self, callback] {
+    if (auto* window = self.TryGet()) {
+      if (auto* button = window->AccountInformationBtn.TryGet()) button->SetInteractable(true);
+    }
     if (callback) callback();
   });
+  const auto finish = [done] {
+    const auto run = std::exchange(*done, nullptr);
+    if (run) run();
+  };
+  view->SetDirectClose(finish);
+  view->AfterHideView.Add(finish);
   if (auto* password = view->Password()) {
     password->Owner().SetActive(true);
     const bool byEmail =
@@ -405,24 +429,31 @@ void AccountSdkUIFacade::ShowCommonPhoneVerifyView(std::function<void()> callbac
   }
   AccountInformationBtn->SetInteractable(false);
   const Handle<UI::CommonPhoneVerifyView> verify(view);
-  view->VerifyPhoneResult.Add([self, verify, callback](bool ok, const std::string& phone,
-                                                       const std::string& password,
-                                                       const std::string& code) {
-    if (!ok) return;
-    [](Handle<AccountSdkUIFacade> self, Handle<UI::CommonPhoneVerifyView> verify,
-       std::function<void()> callback, std::string phone, std::string password,
-       std::string code) -> qm::Task<void> {
-      const auto result = co_await AccountSdkController::AccountBindPhone(phone, password, code);
-      Log("BindPhone result " + AccountSdkController::PairText(result));
-      if (!result.first) co_return;
-      if (callback) callback();
-      if (auto* window = self.TryGet()) window->AccountInformationBtn->SetInteractable(true);
-      EventSystem::Broadcast<std::string>(NewUIEventEnum::AddUseAccount, phone);
-      if (auto* dialog = verify.TryGet()) dialog->HideView({});
-    }(self, verify, callback, phone, password, code)
-                                .Detach("AccountSdkUIFacade.BindPhone");
+  view->VerifyPhoneResult.Add([verify, finish](bool ok, const std::string& phone,
+                                               const std::string& password,
+                                               const std::string& code) {
+    auto* dialog = verify.TryGet();
+    if (!ok || !dialog) return;
+    dialog->VerifyRequest().Send(dialog->Opening(), "AccountSdkUIFacade.BindPhone",
+                                 [verify, finish, phone, password, code](qm::OwnerTicket opening) {
+                                   return BindPhone(verify, std::move(opening), finish, phone,
+                                                    password, code);
+                                 });
   });
   view->ShowView({});
+}
+
+qm::Task<void> AccountSdkUIFacade::BindPhone(Handle<UI::CommonPhoneVerifyView> verify,
+                                             qm::OwnerTicket opening, std::function<void()> done,
+                                             std::string phone, std::string password,
+                                             std::string code) {
+  const auto result = co_await AccountSdkController::AccountBindPhone(phone, password, code);
+  Log("BindPhone result " + AccountSdkController::PairText(result));
+  opening.Check("the phone binding's reply");
+  if (!result.first) co_return;
+  done();
+  EventSystem::Broadcast<std::string>(NewUIEventEnum::AddUseAccount, phone);
+  if (auto* dialog = verify.TryGet()) dialog->HideView({});
 }
 
 void AccountSdkUIFacade::HideRightBottom() {
@@ -455,8 +486,14 @@ void AccountSdkUIFacade::OnFocus(bool focused) {
   // Taken before running, so that an action queued by a running one waits for the next focus.
   auto actions = std::move(FocusActionList);
   FocusActionList.clear();
-  for (const auto& action : actions)
-    action();
+  // One failing action is logged; the ones queued after it still run.
+  for (const auto& action : actions) {
+    try {
+      action();
+    } catch (...) {
+      qm::Log::Exception(std::current_exception(), "a focus action failed");
+    }
+  }
 }
 
 void AccountSdkUIFacade::LogOut(bool logoutSuccess) {
@@ -491,7 +528,11 @@ void AccountSdkUIFacadePort::ShowPasswordLoginUI() {
   if (auto* window = window_.TryGet()) window->ShowPasswordLoginUI();
 }
 void AccountSdkUIFacadePort::ShowCommonPhoneVerifyView(std::function<void()> callback) {
-  if (auto* window = window_.TryGet()) window->ShowCommonPhoneVerifyView(std::move(callback));
+  if (auto* window = window_.TryGet()) {
+    window->ShowCommonPhoneVerifyView(std::move(callback));
+  } else if (callback) {
+    callback();  // no window to bind in: the caller is done
+  }
 }
 void AccountSdkUIFacadePort::ClickInfoBtn() {
   if (auto* window = window_.TryGet()) window->ClickInfoBtn();

@@ -28,6 +28,8 @@
 #include "accounts/event_system.h"
 #include "accounts/multicast.h"
 #include "accounts/sdk_events.h"
+#include "platform/async/owner_scope.h"
+#include "platform/async/task.h"
 #include "platform/base/event.h"
 #include "platform/engine/handle.h"
 #include "platform/ui/button.h"
@@ -69,6 +71,8 @@ class AccountSdkUIFacade : public Utils::UI::BaseUIView {
   void ClickInfoBtn();
   void ClickDataBtn();
   void OpenBindPhoneViewAction(const std::function<void()>& action);
+  // Opens the phone-binding dialog for this caller, ending an earlier caller's. `callback` runs
+  // once: when the binding succeeds, or when this opening ends in any other way.
   void ShowCommonPhoneVerifyView(std::function<void()> callback);
   void HideRightBottom();
   void ShowRightBottom();
@@ -99,6 +103,9 @@ class AccountSdkUIFacade : public Utils::UI::BaseUIView {
   }
 
  private:
+  static qm::Task<void> BindPhone(qm::engine::Handle<UI::CommonPhoneVerifyView> verify,
+                                  qm::OwnerTicket opening, std::function<void()> done,
+                                  std::string phone, std::string password, std::string code);
   template <class View>
   qm::engine::Handle<View> AddView(const char* name);
   std::vector<Utils::UI::BaseUIView*> Views() const;

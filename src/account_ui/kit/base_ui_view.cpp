@@ -17,6 +17,7 @@ std::shared_ptr<IView> BaseUIView::SelfView() {
 }
 
 void BaseUIView::ShowView(const ViewArgs&) {
+  if (!opening_.Active()) opening_.Begin();
   SetActive(true);
   if (!hasInitView) InitView();
   ViewManager::PushView(SelfView());
@@ -24,6 +25,7 @@ void BaseUIView::ShowView(const ViewArgs&) {
 }
 
 void BaseUIView::HideView(const ViewArgs&) {
+  opening_.End();
   SetActive(false);
   if (!hasInitView) InitView();
   ViewManager::RemoveView(*this);
@@ -36,6 +38,7 @@ bool BaseUIView::OnEvent(NavigationEvent navigationEvent) {
 }
 
 void BaseUIView::OnDestroyed() {
+  opening_.End();
   ViewManager::RemoveView(*this);
   ViewManager::RemovePersistView(*this);
 }

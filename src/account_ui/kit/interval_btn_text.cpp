@@ -1,5 +1,8 @@
 #include "account_ui/kit/interval_btn_text.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "accounts/localization.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
@@ -11,7 +14,21 @@ namespace Quillmarsh::Services::Accounts::Utils {
 
 namespace {
 
-std::string Term(const char* term, const char* fallback, int count) {
+// The longest countdown: whole seconds then stay exact and within `int`.
+constexpr double kMaxCountdownSeconds = 2147483647.0;
+
+// Seconds that are not a number count as none; more than the longest, as the longest.
+double CountdownSeconds(float seconds) {
+  if (std::isnan(seconds)) return 0;
+  return std::clamp(static_cast<double>(seconds), -kMaxCountdownSeconds, kMaxCountdownSeconds);
+}
+
+// The whole-number part, truncated toward zero.
+long long Whole(double seconds) {
+  return static_cast<long long>(std::trunc(seconds));
+}
+
+std::string Term(const char* term, const char* fallback, long long count) {
   return qm::text::Format(Localize::Localization::Instance().GetNetLocalization(term, fallback),
                           count);
 }
@@ -38,29 +55,32 @@ qm::engine::Routine IntervalBtnText(float seconds,
     label = qm::engine::Handle<qm::ui::Text>(
         button->Owner().GetComponentInChildren<qm::ui::Text>(true));
   }
-  if (!label) co_return;
-  label->Owner().SetActive(true);
+  if (auto* text = label.TryGet()) text->Owner().SetActive(true);
 
-  float left = seconds;
+  // The button counts down whether or not a label shows the count: a label that is missing or
+  // goes meanwhile leaves the count unshown, never the button locked.
+  double left = CountdownSeconds(seconds);
   while (left > 0) {
-    const float before = left;
-    left -= static_cast<float>(qm::engine::Engine::Current().DeltaTime());
+    const double before = left;
+    left -= qm::engine::Engine::Current().DeltaTime();
     // The view may have been torn down since the last step: then the countdown just ends.
-    if (!SendSMSCodeBtn || !label) co_return;
-    if (static_cast<int>(before) > static_cast<int>(left)) {
-      label->SetText(Term(kResendTerm, kResendDefault, static_cast<int>(left) + 1));
+    if (!SendSMSCodeBtn) co_return;
+    if (auto* text = label.TryGet(); text && Whole(before) > Whole(left)) {
+      text->SetText(Term(kResendTerm, kResendDefault, Whole(left) + 1));
     }
     co_await qm::engine::NextFrame{};
-    if (!SendSMSCodeBtn || !label) co_return;
+    if (!SendSMSCodeBtn) co_return;
   }
 
   SetButtonSprite(*SendSMSCodeBtn, ShowSendSmsSprite);
   SendSMSCodeBtn->SetInteractable(true);
+  auto* text = label.TryGet();
+  if (!text) co_return;
   if (!ownLabel) {
-    label->Owner().SetActive(false);
+    text->Owner().SetActive(false);
     co_return;
   }
-  label->SetText(Term(kSendTerm, kSendDefault, static_cast<int>(left) + 1));
+  text->SetText(Term(kSendTerm, kSendDefault, Whole(left) + 1));
 }
 
 qm::engine::RoutineHandle ShowIntervalBtnText(float seconds,

@@ -4,8 +4,10 @@
 // sprite) and a label counts down the whole seconds of game time, "(60)秒后重新获取" to
 // "(1)...", then the button unlocks and its own label reads the send text again, or the
 // caller's label hides. It runs on the engine's scheduler without an owner, so it goes on while
-// its view is hidden; it ends quietly once the button or the label is gone. Two countdowns on
-// one button run side by side. Main thread only.
+// its view is hidden; it ends quietly once the button is gone. Without a label, or once the label
+// is gone, it counts on unseen and still unlocks the button. Seconds that are not a number count
+// as none, and at most 2^31 - 1 count. Two countdowns on one button run side by side. Main
+// thread only.
 
 #include "platform/engine/handle.h"
 #include "platform/engine/routine.h"

@@ -1,5 +1,7 @@
 #include "account_ui/kit/long_touch.h"
 
+#include <utility>
+
 #include "platform/engine/engine.h"
 
 namespace Quillmarsh::Services::Accounts::Utils::UI {
@@ -10,9 +12,19 @@ void LongTouch::OnPointerDown(qm::ui::PointerEventData&) {
 }
 
 void LongTouch::OnPointerUp(qm::ui::PointerEventData&) {
-  if (longTouched) onLongTouch.Raise(false);
+  Release();
+}
+
+void LongTouch::OnDisabled() {
+  // A press that ends because the control went away (a hide) ends as a release does.
+  Release();
+}
+
+void LongTouch::Release() {
   touching.Stop();
   touching = {};
+  if (!std::exchange(longTouched, false)) return;
+  onLongTouch.Raise(false);
 }
 
 qm::engine::Routine LongTouch::Hold() {

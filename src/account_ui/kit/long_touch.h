@@ -2,7 +2,8 @@
 
 // A press-and-hold detector: once a press has lasted longer than `longTouchTime` (real time; the
 // test begins on the frame after the press), `onLongTouch(true)` runs; releasing after that runs
-// `onLongTouch(false)`. A component added by code holds for 0 s, so a hint bound to it shows while
+// `onLongTouch(false)`, and so does the control's going (disabled or hidden) during a held
+// press. A component added by code holds for 0 s, so a hint bound to it shows while
 // the button is held. Main thread only.
 
 #include "platform/base/event.h"
@@ -24,9 +25,11 @@ class LongTouch : public qm::engine::Component,
 
   void OnPointerDown(qm::ui::PointerEventData& data) override;
   void OnPointerUp(qm::ui::PointerEventData& data) override;
+  void OnDisabled() override;
 
  private:
   qm::engine::Routine Hold();
+  void Release();
 
   bool longTouched = false;
   qm::engine::RoutineHandle touching;

@@ -1,6 +1,7 @@
 #include "account_ui/kit/phone_code_item_component.h"
 
 #include "platform/engine/game_object.h"
+#include "platform/files/file_error.h"
 #include "platform/files/resources.h"
 #include "platform/text/strings.h"
 #include "platform/ui/template_loader.h"
@@ -37,6 +38,7 @@ void PhoneCodeItemComponent::FindParts() {
   countryNameText_ = Child<qm::ui::Text>(root, "CountryNameText");
   phoneCodeText_ = Child<qm::ui::Text>(root, "PhoneCodeText");
   countryFlagImage_ = Child<qm::ui::Image>(root, "CountryFlagImage");
+  if (auto* flag = countryFlagImage_.TryGet()) templateFlag_ = flag->GetSprite();
   itemButton_ = Child<qm::ui::Button>(root, "ItemButton");
 }
 
@@ -61,9 +63,18 @@ void PhoneCodeItemComponent::SetCountryData(const CountryPhoneCode& country,
   auto* flag = countryFlagImage_.TryGet();
   // Rows are filled before the list activates them, so the flag's own switches are what count.
   if (!flag || !flag->Enabled() || !flag->Owner().ActiveSelf()) return;
-  const auto path = "Flags/" + qm::text::ToLower(country.country_code) + ".svg";
-  if (!qm::files::Resources::Current().Locate(path)) return;
-  flag->SetSprite(qm::ui::TemplateLoader::Current().GetTheme().FindSprite(path));
+  // A row is used again for another country: without a flag of its own it shows the template's.
+  flag->SetSprite(FlagOf(country.country_code).value_or(templateFlag_));
+}
+
+std::optional<qm::ui::SpritePtr> PhoneCodeItemComponent::FlagOf(const std::string& countryCode) {
+  const auto path = "Flags/" + qm::text::ToLower(countryCode) + ".svg";
+  try {
+    if (!qm::files::Resources::Current().Locate(path)) return std::nullopt;
+  } catch (const qm::files::PathError&) {
+    return std::nullopt;  // a code that is no file name ("..", "/"): no flag
+  }
+  return qm::ui::TemplateLoader::Current().GetTheme().FindSprite(path);
 }
 
 }  // namespace Quillmarsh::Services::Accounts::Sdk::UI

@@ -4,6 +4,7 @@
 // and its flag. A tap runs `OnItemClicked`. Main thread only.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "account_ui/kit/country_phone_code.h"
@@ -12,6 +13,7 @@
 #include "platform/engine/handle.h"
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/sprite.h"
 #include "platform/ui/text.h"
 
 namespace Quillmarsh::Services::Accounts::Sdk::UI {
@@ -33,11 +35,14 @@ class PhoneCodeItemComponent : public qm::engine::Component {
   void OnStart() override;
 
  private:
+  // The flag sprite of a country code, none when no flag file has that name.
+  static std::optional<qm::ui::SpritePtr> FlagOf(const std::string& countryCode);
   void FindParts();
 
   qm::engine::Handle<qm::ui::Text> countryNameText_;
   qm::engine::Handle<qm::ui::Text> phoneCodeText_;
   qm::engine::Handle<qm::ui::Image> countryFlagImage_;
+  qm::ui::SpritePtr templateFlag_;
   qm::engine::Handle<qm::ui::Button> itemButton_;
   qm::Subscription click_;
 };

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "account_ui/kit/phone_code_item_component.h"
+#include "accounts/resources_helper.h"
 #include "platform/base/console.h"
 #include "platform/base/errors.h"
 #include "platform/base/runtime.h"
@@ -96,7 +97,7 @@ void PhoneCodeSelectorComponent::UseDefaultInitliaze() {
   list.SetDefaultPageSize(static_cast<int>(Table().size()));
 
   auto& row =
-      qm::engine::Templates::Current().Instantiate(PhoneCodeItemComponent::kTemplate, &root);
+      Utils::ResourcesHelper::Instance().Instantiate(PhoneCodeItemComponent::kTemplate, &root);
   row.GetOrAddComponent<PhoneCodeItemComponent>();
   row.SetActive(false);
   list.itemTemplate = Handle<qm::ui::RectTransform>(qm::ui::RectOf(row));
@@ -246,11 +247,12 @@ void PhoneCodeSelectorComponent::BindCountryItem(int index, qm::ui::RectTransfor
     return;
   }
   const auto country = _filteredCountries[static_cast<std::size_t>(index)];
-  item->SetCountryData(country, _tipsLanguage);
+  // The row's click first: a row used again must never keep the country it showed before.
   const Handle<PhoneCodeSelectorComponent> self(this);
   item->OnItemClicked = [self, country] {
     if (auto* picker = self.TryGet()) picker->SelectCountry(country);
   };
+  item->SetCountryData(country, _tipsLanguage);
 }
 
 }  // namespace Quillmarsh::Services::Accounts::Sdk::UI

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "accounts/resources_helper.h"
 #include "platform/base/errors.h"
 #include "platform/base/runtime.h"
 #include "platform/engine/device_port.h"
@@ -47,11 +48,19 @@ bool IsPortrait(qm::engine::ScreenOrientation orientation) {
 UITempMsg& UITempMsg::ShowTmpMsg(qm::engine::Transform* canvas, const std::string& msg,
                                  float seconds) {
   auto& kept = qm::Slot<ToastTemplate>();
-  if (!kept.root) kept.root = qm::engine::Templates::Current().Get(kTemplate);
+  if (!kept.root) {
+    auto* stored = ResourcesHelper::Instance().Load<qm::engine::GameObject>(kTemplate);
+    if (!stored) throw qm::MissingObjectError(std::string("no template at '") + kTemplate + "'");
+    kept.root = qm::engine::Handle<qm::engine::GameObject>(*stored);
+  }
   auto& object = qm::engine::Instantiate(*kept.root, canvas ? &canvas->Owner() : nullptr);
   if (canvas) object.SetAsLastSibling();
   auto* toast = object.GetComponent<UITempMsg>();
-  if (!toast) throw qm::MissingObjectError(std::string(kTemplate) + " has no UITempMsg");
+  if (!toast || !qm::ui::RectOf(object)) {
+    object.Destroy();  // nothing that could never leave stays on screen
+    throw qm::MissingObjectError(std::string(kTemplate) +
+                                 (toast ? " has no rect transform" : " has no UITempMsg"));
+  }
   toast->ShowMsg(msg, seconds);
   return *toast;
 }
@@ -124,6 +133,8 @@ float UITempMsg::BelowShownToasts(float targetY) {
 }
 
 qm::engine::Routine UITempMsg::ShowUI(float stayTime, float movingTime) {
+  // A stay that is not a number would never end: the toast then only slides in and out.
+  if (std::isnan(stayTime)) stayTime = 0;
   auto* rect = qm::ui::RectOf(Owner());
   if (!rect) throw qm::MissingObjectError("the toast has no rect transform");
   float targetY = 0;

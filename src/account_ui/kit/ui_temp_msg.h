@@ -1,10 +1,12 @@
 #pragma once
 
 // The toast of the account UI, from the "AccountSdkPrefabs/temp_message" template: a message that
-// slides in from its template place, stays for the given real-time seconds, slides back and
-// removes itself. On a portrait phone it rests below the notch; while other toasts show, it takes
-// the highest free place below that and draws beneath the older ones. It sorts above every window
-// and dim, whatever canvas it is put on. The template is loaded once per runtime. Main thread only.
+// slides in from its template place, stays for the given real-time seconds (none when they are
+// not a number), slides back and removes itself. On a portrait phone it rests below the notch;
+// while other toasts show, it takes the highest free place below that and draws beneath the
+// older ones. It sorts above every window and dim, whatever canvas it is put on. The template is
+// loaded once per runtime; one without the toast's component or rect fails the show and leaves
+// nothing on screen. Main thread only.
 
 #include <string>
 

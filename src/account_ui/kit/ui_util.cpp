@@ -1,6 +1,7 @@
 #include "account_ui/kit/ui_util.h"
 
 #include "account_ui/kit/account_service_auto_destroy.h"
+#include "accounts/resources_helper.h"
 #include "platform/base/errors.h"
 #include "platform/engine/handle.h"
 #include "platform/engine/templates.h"
@@ -55,7 +56,7 @@ void UiUtil::ShowLoadingWindow(Transform* parent, float destroyTime) {
     if (auto* timer = existing->GetComponent<AccountServiceAutoDestroy>()) Arm(*timer, destroyTime);
     return;
   }
-  auto& overlay = qm::engine::Templates::Current().Instantiate(uiLoadingPath, &owner);
+  auto& overlay = ResourcesHelper::Instance().Instantiate(uiLoadingPath, &owner);
   overlay.SetName(kLoadingName);
   Arm(overlay.GetOrAddComponent<AccountServiceAutoDestroy>(), destroyTime);
   overlay.SetAsLastSibling();

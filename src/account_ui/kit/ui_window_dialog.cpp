@@ -1,6 +1,7 @@
 #include "account_ui/kit/ui_window_dialog.h"
 
 #include "accounts/localization.h"
+#include "accounts/resources_helper.h"
 #include "platform/base/errors.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/templates.h"
@@ -67,6 +68,16 @@ std::string KeepPhoneNumbersTogether(std::string text) {
 }
 
 void UIWindowDialog::OnCreated() {
+  // Kept for `Make`, which fails the caller's show with it: a dialog without its parts could
+  // neither answer nor close.
+  try {
+    FindParts();
+  } catch (const qm::MissingObjectError& error) {
+    missing_ = error.what();
+  }
+}
+
+void UIWindowDialog::FindParts() {
   auto& root = Owner();
   Background = Part<qm::ui::Image>(root, "DialogContent");
   titleText = Part<qm::ui::Text>(root, "DialogContent/Title");
@@ -88,9 +99,13 @@ void UIWindowDialog::OnCreated() {
 UIWindowDialog& UIWindowDialog::Make(qm::engine::Transform* parent, const std::string& title,
                                      const std::string& content) {
   auto& object =
-      qm::engine::Templates::Current().Instantiate(kTemplate, parent ? &parent->Owner() : nullptr);
+      ResourcesHelper::Instance().Instantiate(kTemplate, parent ? &parent->Owner() : nullptr);
   auto* dialog = object.GetComponent<UIWindowDialog>();
-  if (!dialog) throw qm::MissingObjectError(std::string(kTemplate) + " has no UIWindowDialog");
+  if (!dialog || !dialog->missing_.empty()) {
+    const auto what = dialog ? dialog->missing_ : std::string(kTemplate) + " has no UIWindowDialog";
+    object.Destroy();
+    throw qm::MissingObjectError(what);
+  }
   const auto body = KeepPhoneNumbersTogether(ReplaceEscapedLineBreaks(content));
   if (auto* text = dialog->titleText.TryGet()) text->SetText(ReplaceEscapedLineBreaks(title));
   if (auto* text = dialog->contentText.TryGet()) {

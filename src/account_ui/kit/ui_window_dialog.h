@@ -2,7 +2,8 @@
 
 // The modal dialog of the account UI, from the "AccountSdkPrefabs/window_dialog" template: a title,
 // a message and an agree and a disagree button. A click runs that button's action, then closes the
-// dialog. Main thread only.
+// dialog. A template that lacks a part fails the show with `MissingObjectError` naming it, and
+// leaves nothing on screen. Main thread only.
 
 #include <functional>
 #include <string>
@@ -63,6 +64,7 @@ class UIWindowDialog : public qm::engine::Component {
  private:
   static UIWindowDialog& Make(qm::engine::Transform* parent, const std::string& title,
                               const std::string& content);
+  void FindParts();
   void Close();
 
   qm::engine::Handle<qm::ui::Image> Background;
@@ -75,6 +77,7 @@ class UIWindowDialog : public qm::engine::Component {
   std::function<void()> onCancel;
   qm::Subscription agreeToken_;
   qm::Subscription disagreeToken_;
+  std::string missing_;  // what the template lacks
 };
 
 // Every backslash followed by "n" becomes a line break.

@@ -245,27 +245,36 @@ std::string AccountChangePasswordView::NormalizeAccount(const std::string& accou
 }
 
 void AccountChangePasswordView::ClickSendSmsBtn() {
-  SendSms(Handle<AccountChangePasswordView>(this), NormalizeAccount(TextOf(AccountInputField)))
-      .Detach("AccountChangePasswordView.SendSms");
+  if (sendRequest_.Running()) return;
+  sendRequest_.Send(Opening(), "AccountChangePasswordView.SendSms",
+                    [account = NormalizeAccount(TextOf(AccountInputField))](
+                        qm::OwnerTicket opening) { return SendSms(std::move(opening), account); });
 }
 
 void AccountChangePasswordView::ClickConfirmChangePasswordBtn() {
-  const auto account = NormalizeAccount(TextOf(AccountInputField));
-  Confirm(Handle<AccountChangePasswordView>(this), account, TextOf(PasswordInputField),
-          TextOf(ConfirmPasswordInputField), TextOf(SendSmsInputField))
-      .Detach("AccountChangePasswordView.ChangePassword");
+  if (confirmRequest_.Running()) return;
+  confirmRequest_.Send(
+      Opening(), "AccountChangePasswordView.ChangePassword",
+      [self = Handle<AccountChangePasswordView>(this),
+       account = NormalizeAccount(TextOf(AccountInputField)), password = TextOf(PasswordInputField),
+       confirm = TextOf(ConfirmPasswordInputField),
+       code = TextOf(SendSmsInputField)](qm::OwnerTicket opening) {
+        return Confirm(self, std::move(opening), account, password, confirm, code);
+      });
 }
 
-qm::Task<void> AccountChangePasswordView::SendSms(Handle<AccountChangePasswordView> self,
-                                                  std::string account) {
+qm::Task<void> AccountChangePasswordView::SendSms(qm::OwnerTicket opening, std::string account) {
   co_await AccountSdkController::SendSmsCode(std::move(account));
+  opening.Check("the code request's reply");
 }
 
 qm::Task<void> AccountChangePasswordView::Confirm(Handle<AccountChangePasswordView> self,
-                                                  std::string account, std::string password,
-                                                  std::string confirm, std::string code) {
+                                                  qm::OwnerTicket opening, std::string account,
+                                                  std::string password, std::string confirm,
+                                                  std::string code) {
   const auto result = co_await AccountSdkController::CommonChangePassword(
       std::move(account), std::move(password), std::move(confirm), std::move(code));
+  opening.Check("the password change's reply");
   if (!result.first) co_return;
   auto* view = self.TryGet();
   if (!view) co_return;

@@ -13,6 +13,7 @@
 
 #include "account_ui/kit/base_ui_view.h"
 #include "account_ui/kit/phone_code_selector_component.h"
+#include "account_ui/kit/view_request.h"
 #include "account_ui/views/account_change_password_options.h"
 #include "accounts/multicast.h"
 #include "platform/async/task.h"
@@ -54,11 +55,11 @@ class AccountChangePasswordView : public Utils::UI::BaseUIView {
   const std::optional<AccountChangePasswordOptions>& Options() const { return options; }
 
  private:
-  static qm::Task<void> SendSms(qm::engine::Handle<AccountChangePasswordView> self,
-                                std::string account);
+  // Each for the opening that sent it.
+  static qm::Task<void> SendSms(qm::OwnerTicket opening, std::string account);
   static qm::Task<void> Confirm(qm::engine::Handle<AccountChangePasswordView> self,
-                                std::string account, std::string password, std::string confirm,
-                                std::string code);
+                                qm::OwnerTicket opening, std::string account, std::string password,
+                                std::string confirm, std::string code);
   // Back to the login view unless someone is signed in, else to the account page.
   static void Leave(const std::string& account);
   void SetMarks(bool shown);
@@ -84,6 +85,8 @@ class AccountChangePasswordView : public Utils::UI::BaseUIView {
   qm::ui::SpritePtr HideSprite;
   std::optional<Utils::SlotToken> waitToken_;
   std::optional<Utils::SlotToken> diffToken_;
+  Utils::UI::ViewRequest sendRequest_;
+  Utils::UI::ViewRequest confirmRequest_;
   qm::SubscriptionBag bindings_;
 };
 

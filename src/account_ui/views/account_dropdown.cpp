@@ -97,14 +97,14 @@ void AccountDropdown::InvokeFirstValue() {
   if (!control || control->Options().empty()) return;
   control->OnValueChanged().Invoke(&control->Owner(), 0);
   const auto text = control->Options().front().text;
-  if (OnValueChange) OnValueChange(text);
+  if (OnValueChange && !text.empty()) OnValueChange(text);
 }
 
 void AccountDropdown::OnDropdownValueChanged(int index) {
   auto* control = accountsDropdown.TryGet();
   if (!control || index < 0 || index >= static_cast<int>(control->Options().size())) return;
   const auto text = control->Options()[static_cast<std::size_t>(index)].text;
-  if (OnValueChange) OnValueChange(text);
+  if (OnValueChange && !text.empty()) OnValueChange(text);
 }
 
 void AccountDropdown::OnSelect() {
@@ -113,6 +113,8 @@ void AccountDropdown::OnSelect() {
   const auto value =
       std::clamp(control->Value(), 0, static_cast<int>(control->Options().size()) - 1);
   const auto text = control->Options()[static_cast<std::size_t>(value)].text;
+  // The blank entry of an empty list stands for no account: it leaves what was typed.
+  if (text.empty()) return;
   if (OnSelectOption) {
     OnSelectOption(text);
   } else if (auto* field = TargetInputField.TryGet()) {

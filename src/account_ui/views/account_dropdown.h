@@ -2,7 +2,8 @@
 
 // The saved-accounts drop-down beside an account field: lists the accounts used on this device
 // (the game's used-account list in the SDK cache, newest first), optionally filtered, and fills
-// the field when the player picks one. Every successful login moves the signed-in account to the
+// the field when the player picks one. Without saved accounts it lists one blank entry, which
+// fills nothing. Every successful login moves the signed-in account to the
 // front of the list. The login and e-mail views own one per account field.
 //
 // Main thread only.

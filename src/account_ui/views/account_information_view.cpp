@@ -348,7 +348,13 @@ void AccountInformationView::SetPhoneVerifyView(CommonPhoneVerifyView* view) {
 }
 
 void AccountInformationView::SetHideBindPhoneCallback(std::function<void()> action) {
-  if (auto* verify = _commonPhoneVerifyView.TryGet()) verify->AfterHideView.Add(std::move(action));
+  auto* verify = _commonPhoneVerifyView.TryGet();
+  // Runs when the dialog that the bind button opened ends; at once when none is open.
+  if (verify && verify->Active()) {
+    verify->AfterHideView.Add(std::move(action));
+  } else if (action) {
+    action();
+  }
 }
 
 void AccountInformationView::ClickExitBtn() {
@@ -389,6 +395,7 @@ void AccountInformationView::ClickChangePhoneBtn() {
   if (!verify) return;
   const auto manager = Manager();
   const auto* user = manager && manager->State ? manager->State->User.get() : nullptr;
+  verify->StartOver();
   verify->SetTitleGa(verify->ChangePhoneImageGa());
   verify->SetTitleText(Term("cloudsave/change_phone_number", "修改手机号"))
       .SetGuideText(qm::text::Format(Term("cloudsave/phone_change_account",
@@ -398,7 +405,13 @@ void AccountInformationView::ClickChangePhoneBtn() {
   const Handle<CommonPhoneVerifyView> handle(verify);
   verify->VerifyPhoneResult.Add([handle](bool ok, const std::string& phone,
                                          const std::string& password, const std::string& code) {
-    if (ok) ChangePhone(handle, phone, password, code).Detach("AccountInformationView.ChangePhone");
+    auto* dialog = handle.TryGet();
+    if (!ok || !dialog) return;
+    dialog->VerifyRequest().Send(dialog->Opening(), "AccountInformationView.ChangePhone",
+                                 [handle, phone, password, code](qm::OwnerTicket opening) {
+                                   return ChangePhone(handle, std::move(opening), phone, password,
+                                                      code);
+                                 });
   });
   verify->ShowView({});
 }
@@ -409,6 +422,7 @@ void AccountInformationView::ClickBindPhoneBtn() {
   if (!verify) return;
   const auto manager = Manager();
   const auto* state = manager ? manager->State.get() : nullptr;
+  verify->StartOver();
   verify->SetTitleGa(verify->BindPhoneImageGa());
   verify->SetTitleText(Term("cloudsave/bind_phone", "绑定手机号"));
   if (!state || state->Session.LoginBy != UniversalSdkType::Guest) {
@@ -420,30 +434,38 @@ void AccountInformationView::ClickBindPhoneBtn() {
   const Handle<CommonPhoneVerifyView> handle(verify);
   verify->VerifyPhoneResult.Add([handle](bool ok, const std::string& phone,
                                          const std::string& password, const std::string& code) {
-    if (ok) BindPhone(handle, phone, password, code).Detach("AccountInformationView.BindPhone");
+    auto* dialog = handle.TryGet();
+    if (!ok || !dialog) return;
+    dialog->VerifyRequest().Send(dialog->Opening(), "AccountInformationView.BindPhone",
+                                 [handle, phone, password, code](qm::OwnerTicket opening) {
+                                   return BindPhone(handle, std::move(opening), phone, password,
+                                                    code);
+                                 });
   });
   verify->ShowView({});
 }
 
 qm::Task<void> AccountInformationView::ChangePhone(Handle<CommonPhoneVerifyView> verify,
-                                                   std::string phone, std::string password,
-                                                   std::string code) {
+                                                   qm::OwnerTicket opening, std::string phone,
+                                                   std::string password, std::string code) {
   const auto result = co_await AccountSdkController::PhoneChangeAccount(phone, std::move(password),
                                                                         std::move(code));
   Core::Libs::LogHelper::Instance().Log("change phone result " +
                                         AccountSdkController::PairText(result));
+  opening.Check("the phone change's reply");
   if (!result.first) co_return;
   Utils::EventSystem::Broadcast<std::string>(NewUIEventEnum::AddUseAccount, phone);
   if (auto* view = verify.TryGet()) view->HideView({});
 }
 
 qm::Task<void> AccountInformationView::BindPhone(Handle<CommonPhoneVerifyView> verify,
-                                                 std::string phone, std::string password,
-                                                 std::string code) {
+                                                 qm::OwnerTicket opening, std::string phone,
+                                                 std::string password, std::string code) {
   const auto result = co_await AccountSdkController::EmailAccountBindPhone(
       phone, std::move(password), std::move(code));
   Core::Libs::LogHelper::Instance().Log("BindPhone result " +
                                         AccountSdkController::PairText(result));
+  opening.Check("the phone binding's reply");
   if (!result.first) co_return;
   Utils::EventSystem::Broadcast<std::string>(NewUIEventEnum::AddUseAccount, phone);
   if (auto* view = verify.TryGet()) view->HideView({});

@@ -66,10 +66,13 @@ class AccountInformationView : public Utils::UI::BaseUIView {
   qm::ui::Text* Explain() const { return ExplainText.TryGet(); }
 
  private:
+  // The dialog's requests, for its opening that sent them.
   static qm::Task<void> ChangePhone(qm::engine::Handle<CommonPhoneVerifyView> verify,
-                                    std::string phone, std::string password, std::string code);
+                                    qm::OwnerTicket opening, std::string phone,
+                                    std::string password, std::string code);
   static qm::Task<void> BindPhone(qm::engine::Handle<CommonPhoneVerifyView> verify,
-                                  std::string phone, std::string password, std::string code);
+                                  qm::OwnerTicket opening, std::string phone, std::string password,
+                                  std::string code);
   void ApplyButtonRules();
 
   qm::engine::Handle<CommonPhoneVerifyView> _commonPhoneVerifyView;

@@ -257,7 +257,10 @@ void AccountLoginView::ShowView(const Utils::UI::ViewArgs& objects) {
   if (SignedIn() || !manager || !manager->Core || !manager->Core->Cache()) return;
   auto& cache = *manager->Core->Cache();
   if (!cache.LastLoginSuccessAccount().empty() && !cache.LastLoginSuccessPassword().empty()) {
-    AutoLogin(Handle<AccountLoginView>(this)).Detach("AccountLoginView.DefaultLogin");
+    loginRequest_.Send(Opening(), "AccountLoginView.DefaultLogin",
+                       [self = Handle<AccountLoginView>(this)](qm::OwnerTicket opening) {
+                         return AutoLogin(self, std::move(opening));
+                       });
   }
 }
 
@@ -323,28 +326,34 @@ std::string AccountLoginView::NormalizeAccount() {
 }
 
 void AccountLoginView::ClickLoginBtn() {
+  if (loginRequest_.Running()) return;
   if (ConsentAsked() && !PrivacyPolicyToggle->IsOn()) {
     StartRoutine(TwinkleRedStroke(), "TwinkleRedStroke");
     return;
   }
   for (auto* field : {PhoneField(), EmailField(), Password()})
     TrimField(field);
-  Login(Handle<AccountLoginView>(this), NormalizeAccount(), TextOf(PasswordInputField))
-      .Detach("AccountLoginView.Login");
+  loginRequest_.Send(Opening(), "AccountLoginView.Login",
+                     [self = Handle<AccountLoginView>(this), account = NormalizeAccount(),
+                      password = TextOf(PasswordInputField)](qm::OwnerTicket opening) {
+                       return Login(self, std::move(opening), account, password);
+                     });
 }
 
-qm::Task<void> AccountLoginView::Login(Handle<AccountLoginView> self, std::string account,
-                                       std::string password) {
+qm::Task<void> AccountLoginView::Login(Handle<AccountLoginView> self, qm::OwnerTicket opening,
+                                       std::string account, std::string password) {
   const auto result =
       co_await AccountSdkController::EmailOrPhoneLogin(std::move(account), std::move(password));
   Core::Libs::LogHelper::Instance().Log("Login result is " +
                                         AccountSdkController::PairText(result));
+  opening.Check("the login's reply");
   if (!result.first) co_return;
   if (auto* view = self.TryGet()) view->HideView({});
 }
 
-qm::Task<void> AccountLoginView::AutoLogin(Handle<AccountLoginView> self) {
+qm::Task<void> AccountLoginView::AutoLogin(Handle<AccountLoginView> self, qm::OwnerTicket opening) {
   const auto result = co_await AccountSdkController::DefaultLogin();
+  opening.Check("the remembered login's reply");
   // Signed in by the remembered credentials: the form must not stay over the game.
   if (!result.first) co_return;
   if (auto* view = self.TryGet(); view && view->Owner().ActiveSelf()) view->HideView({});

@@ -13,6 +13,7 @@
 
 #include "account_ui/kit/base_ui_view.h"
 #include "account_ui/kit/phone_code_selector_component.h"
+#include "account_ui/kit/view_request.h"
 #include "account_ui/views/account_dropdown.h"
 #include "accounts/account_sdk_controller.h"
 #include "platform/async/task.h"
@@ -65,9 +66,11 @@ class AccountLoginView : public Utils::UI::BaseUIView {
   AccountDropdown* EmailDropdown() const { return emailAccountDropdown.TryGet(); }
 
  private:
-  static qm::Task<void> Login(qm::engine::Handle<AccountLoginView> self, std::string account,
-                              std::string password);
-  static qm::Task<void> AutoLogin(qm::engine::Handle<AccountLoginView> self);
+  // Each for the opening that sent it.
+  static qm::Task<void> Login(qm::engine::Handle<AccountLoginView> self, qm::OwnerTicket opening,
+                              std::string account, std::string password);
+  static qm::Task<void> AutoLogin(qm::engine::Handle<AccountLoginView> self,
+                                  qm::OwnerTicket opening);
   void SelectTab(bool phone);
   void ApplyPhoneEntry(const std::string& entry);
   void ApplyEmailEntry(const std::string& entry);
@@ -97,6 +100,8 @@ class AccountLoginView : public Utils::UI::BaseUIView {
   bool IsPhoneSelect = true;
   bool bShake = false;
   float cardHeight_ = 0;
+  // The login button's, and the sign-in by the remembered credentials.
+  Utils::UI::ViewRequest loginRequest_;
   qm::SubscriptionBag bindings_;
 };
 

@@ -130,6 +130,7 @@ void ChangeEmailView::ClickExitBtn() {
 }
 
 void ChangeEmailView::ClickSendVerificationCodeBtn() {
+  if (sendRequest_.Running()) return;
   const auto email = TextOf(NewEmailInputField);
   // An account without an address has nothing to repeat: an empty entry is the controller's
   // format error, not "the same address".
@@ -140,25 +141,33 @@ void ChangeEmailView::ClickSendVerificationCodeBtn() {
                                  4);
     return;
   }
-  SendCode(Handle<ChangeEmailView>(this), email).Detach("ChangeEmailView.SendVerificationCode");
+  sendRequest_.Send(
+      Opening(), "ChangeEmailView.SendVerificationCode",
+      [email](qm::OwnerTicket opening) { return SendCode(std::move(opening), email); });
 }
 
 void ChangeEmailView::ClickChangeEmailBtn() {
-  ChangeEmail(Handle<ChangeEmailView>(this), TextOf(NewEmailInputField), TextOf(PasswordInputField),
-              TextOf(VerificationCodeInputField))
-      .Detach("ChangeEmailView.ChangeEmail");
+  changeRequest_.Send(Opening(), "ChangeEmailView.ChangeEmail",
+                      [self = Handle<ChangeEmailView>(this), email = TextOf(NewEmailInputField),
+                       password = TextOf(PasswordInputField),
+                       code = TextOf(VerificationCodeInputField)](qm::OwnerTicket opening) {
+                        return ChangeEmail(self, std::move(opening), email, password, code);
+                      });
 }
 
-qm::Task<void> ChangeEmailView::SendCode(Handle<ChangeEmailView> self, std::string email) {
+qm::Task<void> ChangeEmailView::SendCode(qm::OwnerTicket opening, std::string email) {
   co_await AccountSdkController::SendEmailCode(std::move(email));
+  opening.Check("the code request's reply");
 }
 
-qm::Task<void> ChangeEmailView::ChangeEmail(Handle<ChangeEmailView> self, std::string newEmail,
-                                            std::string password, std::string code) {
+qm::Task<void> ChangeEmailView::ChangeEmail(Handle<ChangeEmailView> self, qm::OwnerTicket opening,
+                                            std::string newEmail, std::string password,
+                                            std::string code) {
   const auto result = co_await AccountSdkController::EmailChangeAccount(
       std::move(newEmail), std::move(password), std::move(code));
   Core::Libs::LogHelper::Instance().Log("ClickChangeEmailBtn " +
                                         AccountSdkController::PairText(result));
+  opening.Check("the e-mail change's reply");
   if (!result.first) co_return;
   if (auto* view = self.TryGet()) view->HideView({});
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "account_ui/kit/base_ui_view.h"
+#include "account_ui/kit/view_request.h"
 #include "accounts/multicast.h"
 #include "platform/async/task.h"
 #include "platform/engine/game_object.h"
@@ -42,8 +43,10 @@ class ChangeEmailView : public Utils::UI::BaseUIView {
   qm::ui::Button* SendButton() const { return SendVerificationCodeBtn.TryGet(); }
 
  private:
-  static qm::Task<void> SendCode(qm::engine::Handle<ChangeEmailView> self, std::string email);
-  static qm::Task<void> ChangeEmail(qm::engine::Handle<ChangeEmailView> self, std::string newEmail,
+  // Each for the opening that sent it.
+  static qm::Task<void> SendCode(qm::OwnerTicket opening, std::string email);
+  static qm::Task<void> ChangeEmail(qm::engine::Handle<ChangeEmailView> self,
+                                    qm::OwnerTicket opening, std::string newEmail,
                                     std::string password, std::string code);
 
   qm::engine::Handle<qm::ui::InputField> EmailInputField;
@@ -57,6 +60,8 @@ class ChangeEmailView : public Utils::UI::BaseUIView {
   qm::ui::SpritePtr NormalSprite;
   qm::ui::SpritePtr HideSprite;
   std::optional<Utils::SlotToken> waitToken_;
+  Utils::UI::ViewRequest sendRequest_;
+  Utils::UI::ViewRequest changeRequest_;
   qm::SubscriptionBag clicks_;
 };
 

@@ -181,6 +181,12 @@ void CommonPhoneVerifyView::ShowView(const Utils::UI::ViewArgs& objects) {
   RedrawField(Password());
 }
 
+CommonPhoneVerifyView& CommonPhoneVerifyView::StartOver() {
+  if (!hasInitView) InitView();
+  if (Active()) HideView({});
+  return *this;
+}
+
 void CommonPhoneVerifyView::HideView(const Utils::UI::ViewArgs& objects) {
   BaseUIView::HideView(objects);
   VerifyPhoneResult.Clear();
@@ -191,6 +197,11 @@ void CommonPhoneVerifyView::HideView(const Utils::UI::ViewArgs& objects) {
   // not want it hides it again) and the exit button back.
   if (auto* password = Password()) password->Owner().SetActive(true);
   NormalMode();
+  EndOpening();
+  if (auto* picker = phoneCodeSelector.TryGet()) picker->CloseSecondLevelView();
+}
+
+void CommonPhoneVerifyView::EndOpening() {
   try {
     AfterHideView.Invoke();
   } catch (const std::exception& error) {
@@ -198,7 +209,6 @@ void CommonPhoneVerifyView::HideView(const Utils::UI::ViewArgs& objects) {
         qm::text::Format("CommonPhoneVerifyView AfterHideView Err {0}", error.what()));
   }
   AfterHideView.Clear();
-  if (auto* picker = phoneCodeSelector.TryGet()) picker->CloseSecondLevelView();
 }
 
 void CommonPhoneVerifyView::ShowSmsIntervalText(float seconds) {
@@ -227,17 +237,20 @@ void CommonPhoneVerifyView::ClickSendSmsBtn() {
         4);
     return;
   }
-  SendSms(Handle<CommonPhoneVerifyView>(this), NormalizeAccount(typed))
-      .Detach("CommonPhoneVerifyView.SendSms");
+  if (sendRequest_.Running()) return;
+  sendRequest_.Send(Opening(), "CommonPhoneVerifyView.SendSms",
+                    [account = NormalizeAccount(typed)](qm::OwnerTicket opening) {
+                      return SendSms(std::move(opening), account);
+                    });
 }
 
-qm::Task<void> CommonPhoneVerifyView::SendSms(Handle<CommonPhoneVerifyView> self,
-                                              std::string account) {
+qm::Task<void> CommonPhoneVerifyView::SendSms(qm::OwnerTicket opening, std::string account) {
   co_await AccountSdkController::SendSmsCode(std::move(account));
+  opening.Check("the code request's reply");
 }
 
 void CommonPhoneVerifyView::ClickVerifySmsCodeBtn() {
-  if (VerifyPhoneResult.Empty()) return;
+  if (VerifyPhoneResult.Empty() || verifyRequest_.Running()) return;
   const auto number = NormalizeAccount(TextOf(PhoneNumberInputField));
   VerifyPhoneResult.Invoke(true, number, TextOf(PasswordInputField), TextOf(SmsInputField));
 }
@@ -259,6 +272,8 @@ void CommonPhoneVerifyView::ClickCloseBtn() {
 void CommonPhoneVerifyView::OnDestroyed() {
   if (waitToken_) Utils::CommonUiUtil::Actions().WaitSmsTextAction.Remove(*waitToken_);
   waitToken_.reset();
+  // An opening that the view's end cuts short ends as a hide does for those who wait on it.
+  if (Active()) EndOpening();
   BaseUIView::OnDestroyed();
 }
 

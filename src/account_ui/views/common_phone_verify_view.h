@@ -4,7 +4,11 @@
 // SMS code and enters it, and, where the caller wants it, the account password. The view only
 // sends the code; the caller opens it, sets its title, title image and guide line, and takes the
 // entries from `VerifyPhoneResult`. Every hide ends the opening: handlers dropped, fields empty,
-// the password field shown again and the normal exit button back.
+// the password field shown again and the normal exit button back, and `AfterHideView` runs (also
+// when the view ends while open). A caller opens it for itself with `StartOver`, so that nothing
+// of an earlier caller's opening acts in its own. The verify button does nothing while the
+// request that a handler sent through `VerifyRequest` runs, nor the send button while its own
+// does.
 //
 // Main thread only; the two events take handlers from any thread.
 
@@ -15,6 +19,7 @@
 
 #include "account_ui/kit/base_ui_view.h"
 #include "account_ui/kit/phone_code_selector_component.h"
+#include "account_ui/kit/view_request.h"
 #include "accounts/multicast.h"
 #include "platform/async/task.h"
 #include "platform/engine/game_object.h"
@@ -41,6 +46,10 @@ class CommonPhoneVerifyView : public Utils::UI::BaseUIView {
   CommonPhoneVerifyView& SetGuideText(const std::string& text);
   CommonPhoneVerifyView& HideGuideText();
   CommonPhoneVerifyView& SetDirectClose(std::function<void()> onDirectClose);
+  // Ends an opening under way, as a hide does; call before setting the dialog up for a caller.
+  CommonPhoneVerifyView& StartOver();
+  // The verify button's request: a `VerifyPhoneResult` handler sends its request through it.
+  Utils::UI::ViewRequest& VerifyRequest() { return verifyRequest_; }
 
   void InitView() override;
   void ShowView(const Utils::UI::ViewArgs& objects) override;
@@ -65,9 +74,9 @@ class CommonPhoneVerifyView : public Utils::UI::BaseUIView {
   bool DirectClose() const;
 
  private:
-  static qm::Task<void> SendSms(qm::engine::Handle<CommonPhoneVerifyView> self,
-                                std::string account);
+  static qm::Task<void> SendSms(qm::OwnerTicket opening, std::string account);
   void NormalMode();
+  void EndOpening();
 
   qm::engine::Handle<qm::ui::Text> TitleText;
   qm::engine::Handle<qm::ui::Text> GuideText;
@@ -85,6 +94,8 @@ class CommonPhoneVerifyView : public Utils::UI::BaseUIView {
   qm::ui::SpritePtr HideSprite;
   std::function<void()> onDirectClose;
   std::optional<Utils::SlotToken> waitToken_;
+  Utils::UI::ViewRequest sendRequest_;
+  Utils::UI::ViewRequest verifyRequest_;
   qm::SubscriptionBag bindings_;
 };
 

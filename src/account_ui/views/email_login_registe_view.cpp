@@ -258,7 +258,8 @@ void EmailLoginRegisteView::ShowView(const Utils::UI::ViewArgs& objects) {
   if (!SignedIn() && manager && manager->Core && manager->Core->Cache()) {
     auto& cache = *manager->Core->Cache();
     if (!cache.LastLoginSuccessAccount().empty() && !cache.LastLoginSuccessPassword().empty()) {
-      AutoLogin(Handle<EmailLoginRegisteView>(this)).Detach("EmailLoginRegisteView.DefaultLogin");
+      loginRequest_.Send(Opening(), "EmailLoginRegisteView.DefaultLogin",
+                         [](qm::OwnerTicket opening) { return AutoLogin(std::move(opening)); });
     }
   }
   SetShown(GotoChangePasswordBtn, PasswordEditable());
@@ -323,50 +324,59 @@ void EmailLoginRegisteView::ClickExitBtn() {
 }
 
 void EmailLoginRegisteView::ClickLoginBtn() {
+  if (loginRequest_.Running()) return;
   if (ShowPrivacyPolicy() && !LoginPrivacyPolicyToggle->IsOn()) {
     StartRoutine(TwinkleRedStroke(true), "TwinkleRedStroke");
     return;
   }
-  Login(Handle<EmailLoginRegisteView>(this), TextOf(LoginEmailInputField),
-        TextOf(LoginPasswordInputField))
-      .Detach("EmailLoginRegisteView.Login");
+  loginRequest_.Send(
+      Opening(), "EmailLoginRegisteView.Login",
+      [email = TextOf(LoginEmailInputField), password = TextOf(LoginPasswordInputField)](
+          qm::OwnerTicket opening) { return Login(std::move(opening), email, password); });
 }
 
 void EmailLoginRegisteView::ClickRegisteBtn() {
-  if (!RegistrationOpen()) return;
+  if (registeRequest_.Running() || !RegistrationOpen()) return;
   if (ShowPrivacyPolicy() && !RegistePrivacyPolicyToggle->IsOn()) {
     StartRoutine(TwinkleRedStroke(false), "TwinkleRedStroke");
     return;
   }
-  Registe(Handle<EmailLoginRegisteView>(this), TextOf(RegisteEmailInputField),
-          TextOf(RegistePasswordInputField), TextOf(RegisteConfirmPasswordInputField))
-      .Detach("EmailLoginRegisteView.Registe");
+  registeRequest_.Send(
+      Opening(), "EmailLoginRegisteView.Registe",
+      [self = Handle<EmailLoginRegisteView>(this), email = TextOf(RegisteEmailInputField),
+       password = TextOf(RegistePasswordInputField),
+       confirm = TextOf(RegisteConfirmPasswordInputField)](qm::OwnerTicket opening) {
+        return Registe(self, std::move(opening), email, password, confirm);
+      });
 }
 
-qm::Task<void> EmailLoginRegisteView::Login(Handle<EmailLoginRegisteView> self, std::string email,
+qm::Task<void> EmailLoginRegisteView::Login(qm::OwnerTicket opening, std::string email,
                                             std::string password) {
   const auto result =
       co_await AccountSdkController::EmailOrPhoneLogin(std::move(email), std::move(password));
   Core::Libs::LogHelper::Instance().Log("Login result is " +
                                         AccountSdkController::PairText(result));
+  opening.Check("the login's reply");
 }
 
-qm::Task<void> EmailLoginRegisteView::Registe(Handle<EmailLoginRegisteView> self, std::string email,
+qm::Task<void> EmailLoginRegisteView::Registe(Handle<EmailLoginRegisteView> self,
+                                              qm::OwnerTicket opening, std::string email,
                                               std::string password, std::string confirm) {
   const auto result = co_await AccountSdkController::EmailRegiste(email, "", std::move(password),
                                                                   std::move(confirm));
-  if (result.first) {
-    if (auto* view = self.TryGet()) {
-      view->OnRegistSuccessHandle();
-      view->LoginEmail()->SetText(TextOf(view->RegisteEmailInputField));
-    }
-  }
   Log("ClickRegisteBtn", result);
+  opening.Check("the sign-up's reply");
+  if (!result.first) co_return;
+  if (auto* view = self.TryGet()) {
+    view->OnRegistSuccessHandle();
+    view->LoginEmail()->SetText(TextOf(view->RegisteEmailInputField));
+  }
 }
 
-qm::Task<void> EmailLoginRegisteView::AutoLogin(Handle<EmailLoginRegisteView> self) {
+qm::Task<void> EmailLoginRegisteView::AutoLogin(qm::OwnerTicket opening) {
   // A success hides the view through the login result.
   co_await AccountSdkController::DefaultLogin();
+  opening.Check("the remembered login's reply");
 }
 
 void EmailLoginRegisteView::ClickGotoChangePasswordBtn() {

@@ -14,6 +14,7 @@
 
 #include "account_ui/kit/base_ui_view.h"
 #include "account_ui/kit/long_touch.h"
+#include "account_ui/kit/view_request.h"
 #include "account_ui/views/account_dropdown.h"
 #include "accounts/multicast.h"
 #include "accounts/sdk_events.h"
@@ -76,11 +77,12 @@ class EmailLoginRegisteView : public Utils::UI::BaseUIView {
   const std::string& SuggestedAccount() const { return suggestRegisteAccount; }
 
  private:
-  static qm::Task<void> Login(qm::engine::Handle<EmailLoginRegisteView> self, std::string email,
-                              std::string password);
-  static qm::Task<void> Registe(qm::engine::Handle<EmailLoginRegisteView> self, std::string email,
-                                std::string password, std::string confirm);
-  static qm::Task<void> AutoLogin(qm::engine::Handle<EmailLoginRegisteView> self);
+  // Each for the opening that sent it.
+  static qm::Task<void> Login(qm::OwnerTicket opening, std::string email, std::string password);
+  static qm::Task<void> Registe(qm::engine::Handle<EmailLoginRegisteView> self,
+                                qm::OwnerTicket opening, std::string email, std::string password,
+                                std::string confirm);
+  static qm::Task<void> AutoLogin(qm::OwnerTicket opening);
   // False, after the registration-off toast, when the distribution switched registration off.
   bool RegistrationOpen();
   void ShowPage(bool login);
@@ -119,6 +121,9 @@ class EmailLoginRegisteView : public Utils::UI::BaseUIView {
   std::optional<Utils::SlotToken> loginToken_;
   std::optional<Utils::SlotToken> accountToken_;
   std::optional<Utils::SlotToken> diffToken_;
+  // The login button's, and the sign-in by the remembered credentials.
+  Utils::UI::ViewRequest loginRequest_;
+  Utils::UI::ViewRequest registeRequest_;
   qm::SubscriptionBag bindings_;
 };
 

@@ -284,28 +284,37 @@ void PhoneRegisteView::ClickTwoStep1SendSmsBtn() {
                                  warning.empty() ? "注册功能暂时关闭" : warning, 2);
     return;
   }
-  if (!HasConsent()) return;
-  SendSms(Handle<PhoneRegisteView>(this), NormalizePhoneNumber())
-      .Detach("PhoneRegisteView.SendSms");
+  if (sendRequest_.Running() || !HasConsent()) return;
+  sendRequest_.Send(
+      Opening(), "PhoneRegisteView.SendSms",
+      [self = Handle<PhoneRegisteView>(this), number = NormalizePhoneNumber()](
+          qm::OwnerTicket opening) { return SendSms(self, std::move(opening), number); });
 }
 
 void PhoneRegisteView::ClickTwoStep1ConfirmSmsBtn() {
-  if (!HasConsent()) return;
-  const auto number = NormalizePhoneNumber();
-  VerifySms(Handle<PhoneRegisteView>(this), number, TextOf(TwoStep1SmsInputField))
-      .Detach("PhoneRegisteView.VerifySms");
+  if (verifyRequest_.Running() || !HasConsent()) return;
+  verifyRequest_.Send(Opening(), "PhoneRegisteView.VerifySms",
+                      [self = Handle<PhoneRegisteView>(this), number = NormalizePhoneNumber(),
+                       code = TextOf(TwoStep1SmsInputField)](qm::OwnerTicket opening) {
+                        return VerifySms(self, std::move(opening), number, code);
+                      });
 }
 
 void PhoneRegisteView::ClickTwoStep2SetPasswordBtn() {
-  Registe(Handle<PhoneRegisteView>(this), lastVerifySuccessPhoneNumber,
-          lastVerifySuccessVerificationCode, TextOf(TwoStep2PasswordInputField),
-          TextOf(TwoStep2ConfirmPasswordInputField))
-      .Detach("PhoneRegisteView.Registe");
+  registeRequest_.Send(
+      Opening(), "PhoneRegisteView.Registe",
+      [self = Handle<PhoneRegisteView>(this), number = lastVerifySuccessPhoneNumber,
+       code = lastVerifySuccessVerificationCode, password = TextOf(TwoStep2PasswordInputField),
+       confirm = TextOf(TwoStep2ConfirmPasswordInputField)](qm::OwnerTicket opening) {
+        return Registe(self, std::move(opening), number, code, password, confirm);
+      });
 }
 
-qm::Task<void> PhoneRegisteView::SendSms(Handle<PhoneRegisteView> self, std::string number) {
+qm::Task<void> PhoneRegisteView::SendSms(Handle<PhoneRegisteView> self, qm::OwnerTicket opening,
+                                         std::string number) {
   const auto result = co_await AccountSdkController::SendSmsCode(std::move(number));
   Log("ClickTwoStep1SendSmsBtn", result);
+  opening.Check("the code request's reply");
   if (!result.first) co_return;
   if (auto* view = self.TryGet()) {
     view->SetStepText("cloudsave/input_phone_sms_password_step2",
@@ -313,10 +322,11 @@ qm::Task<void> PhoneRegisteView::SendSms(Handle<PhoneRegisteView> self, std::str
   }
 }
 
-qm::Task<void> PhoneRegisteView::VerifySms(Handle<PhoneRegisteView> self, std::string number,
-                                           std::string code) {
+qm::Task<void> PhoneRegisteView::VerifySms(Handle<PhoneRegisteView> self, qm::OwnerTicket opening,
+                                           std::string number, std::string code) {
   const auto result = co_await AccountSdkController::VerifySmsCode(number, code);
   Log("ClickThreeStep2ConfirmSmsBtn", result);
+  opening.Check("the code check's reply");
   if (!result.first) co_return;
   auto* view = self.TryGet();
   if (!view) co_return;
@@ -326,12 +336,13 @@ qm::Task<void> PhoneRegisteView::VerifySms(Handle<PhoneRegisteView> self, std::s
   view->lastVerifySuccessVerificationCode = std::move(code);
 }
 
-qm::Task<void> PhoneRegisteView::Registe(Handle<PhoneRegisteView> self, std::string number,
-                                         std::string code, std::string password,
+qm::Task<void> PhoneRegisteView::Registe(Handle<PhoneRegisteView> self, qm::OwnerTicket opening,
+                                         std::string number, std::string code, std::string password,
                                          std::string confirm) {
   const auto result = co_await AccountSdkController::PhoneRegiste(
       number, std::move(code), std::move(password), std::move(confirm));
   Log("ClickTwoStep2SetPasswordBtn", result);
+  opening.Check("the sign-up's reply");
   if (!result.first) co_return;
   Utils::EventSystem::Broadcast<std::string>(NewUIEventEnum::AddUseAccount, number);
   if (auto* view = self.TryGet()) view->SetStep(TwoStep::CloseStep);

@@ -13,6 +13,7 @@
 
 #include "account_ui/kit/base_ui_view.h"
 #include "account_ui/kit/phone_code_selector_component.h"
+#include "account_ui/kit/view_request.h"
 #include "accounts/multicast.h"
 #include "platform/async/task.h"
 #include "platform/engine/game_object.h"
@@ -66,11 +67,14 @@ class PhoneRegisteView : public Utils::UI::BaseUIView {
   const std::string& VerifiedPhoneNumber() const { return lastVerifySuccessPhoneNumber; }
 
  private:
-  static qm::Task<void> SendSms(qm::engine::Handle<PhoneRegisteView> self, std::string number);
-  static qm::Task<void> VerifySms(qm::engine::Handle<PhoneRegisteView> self, std::string number,
-                                  std::string code);
-  static qm::Task<void> Registe(qm::engine::Handle<PhoneRegisteView> self, std::string number,
-                                std::string code, std::string password, std::string confirm);
+  // Each for the opening that sent it.
+  static qm::Task<void> SendSms(qm::engine::Handle<PhoneRegisteView> self, qm::OwnerTicket opening,
+                                std::string number);
+  static qm::Task<void> VerifySms(qm::engine::Handle<PhoneRegisteView> self,
+                                  qm::OwnerTicket opening, std::string number, std::string code);
+  static qm::Task<void> Registe(qm::engine::Handle<PhoneRegisteView> self, qm::OwnerTicket opening,
+                                std::string number, std::string code, std::string password,
+                                std::string confirm);
   // False, after a shake of the toggle, when the distribution asks for consent not yet given.
   bool HasConsent();
   void SetMarks(bool shown);
@@ -106,6 +110,9 @@ class PhoneRegisteView : public Utils::UI::BaseUIView {
   std::optional<Utils::SlotToken> waitToken_;
   std::optional<Utils::SlotToken> accountToken_;
   std::optional<Utils::SlotToken> diffToken_;
+  Utils::UI::ViewRequest sendRequest_;
+  Utils::UI::ViewRequest verifyRequest_;
+  Utils::UI::ViewRequest registeRequest_;
   qm::SubscriptionBag bindings_;
 };
 

@@ -37,8 +37,24 @@ void RedrawField(qm::ui::InputField* field) {
 
 qm::engine::Routine ShakeAndBlink(qm::ui::RectTransform* panel, qm::engine::GameObject* red,
                                   qm::engine::Handle<qm::ui::Toggle> consent) {
+  // However the routine ends (done, or stopped by a hide or the view's end), the form is back
+  // where it was and the red frame shows as the consent says, so no shake starts off another.
+  struct Settle {
+    qm::engine::Handle<qm::ui::RectTransform> panel;
+    qm::engine::Vector2 home;
+    qm::engine::Handle<qm::engine::GameObject> red;
+    qm::engine::Handle<qm::ui::Toggle> consent;
+    ~Settle() {
+      if (auto* rect = panel.TryGet()) rect->SetAnchoredPosition(home);
+      auto* box = consent.TryGet();
+      if (auto* frame = red.TryGet()) frame->SetActive(!(box && box->IsOn()));
+    }
+  };
+  const Settle settle{qm::engine::Handle<qm::ui::RectTransform>(panel),
+                      panel ? panel->AnchoredPosition() : qm::engine::Vector2{},
+                      qm::engine::Handle<qm::engine::GameObject>(red), consent};
   if (panel) {
-    const auto home = panel->AnchoredPosition();
+    const auto home = settle.home;
     auto& random = qm::Random::Current();
     for (int i = 0; i < 6; ++i) {
       panel->SetAnchoredPosition({home.x + static_cast<float>(random.NextDouble(-5, 5)),
@@ -53,7 +69,6 @@ qm::engine::Routine ShakeAndBlink(qm::ui::RectTransform* panel, qm::engine::Game
     red->SetActive(true);
     co_await qm::engine::WaitSeconds{0.2};
   }
-  if (red) red->SetActive(!consent->IsOn());
 }
 
 }  // namespace Quillmarsh::Services::Accounts::Sdk::UI

@@ -40,7 +40,8 @@ void RedrawField(qm::ui::InputField* field);
 
 // What a form does when it is sent without consent: `panel` shakes for six short steps, then the
 // consent box's red frame `red` blinks three times and stays as `consent` says (shown while it is
-// off). Either node may be absent. A view runs it as a child of its own routine.
+// off). Either node may be absent. A view runs it as a child of its own routine; stopped early (a
+// hide), it leaves the panel at its place and the frame as a finished one does.
 qm::engine::Routine ShakeAndBlink(qm::ui::RectTransform* panel, qm::engine::GameObject* red,
                                   qm::engine::Handle<qm::ui::Toggle> consent);
 

@@ -1,6 +1,8 @@
 // The resend countdown, the confirm panel, the hold detector, the flip-book and the password
 // eye, on small trees built in the test and driven by taps and the stepped clock.
 
+#include <limits>
+
 #include "account_ui/kit/delay_confirm.h"
 #include "account_ui/kit/interval_btn_text.h"
 #include "account_ui/kit/kit_fixture.h"
@@ -24,6 +26,8 @@ class BehavioursTest : public KitTest {
              <include src="ui/fragments/primary_button" name="Send">
                <RectTransform sizeDelta="240,80" anchoredPosition="-300,0"/>
              </include>
+             <node name="Bare"><RectTransform sizeDelta="120,60" anchoredPosition="-300,200"/>
+               <Image color="#00FF00"/><Button/></node>
              <node name="Count"><RectTransform sizeDelta="200,40" anchoredPosition="0,200"/>
                <Text text="" fontSize="22"/></node>
              <include src="ui/fragments/input_field" name="Password">
@@ -39,14 +43,17 @@ class BehavioursTest : public KitTest {
              </node>
            </node></template>)",
         "form");
+    stored_ = &stored;
     form_ = &qm::engine::Instantiate(stored, canvas_);
     runtime_.Frame();
   }
 
   qm::ui::Button& SendButton() { return *form_->Find("Send")->GetComponent<qm::ui::Button>(); }
+  qm::ui::Button& BareButton() { return *form_->Find("Bare")->GetComponent<qm::ui::Button>(); }
   qm::ui::Text& SendLabel() { return *form_->Find("Send/Text")->GetComponent<qm::ui::Text>(); }
   qm::ui::Text& CountLabel() { return *form_->Find("Count")->GetComponent<qm::ui::Text>(); }
 
+  GameObject* stored_ = nullptr;
   GameObject* form_ = nullptr;
 };
 
@@ -111,6 +118,52 @@ TEST_F(BehavioursTest, CountdownEndsQuietlyWhenItsViewIsTornDown) {
   RunFor(2);
   EXPECT_EQ(runtime_.Engine().GetScheduler().RunningCount(), 0u);
   EXPECT_EQ(CountLogged("rror"), 0);
+}
+
+TEST_F(BehavioursTest, CountdownWithoutALabelOrWhoseLabelGoesStillUnlocksTheButton) {
+  // No text under the button at all.
+  ShowIntervalBtnText(2, BareButton());
+  EXPECT_FALSE(BareButton().Interactable());
+  RunFor(2.1);
+  EXPECT_TRUE(BareButton().Interactable());
+
+  // The caller's label, and then the button's own, go while the count runs.
+  ShowIntervalBtnText(3, SendButton(), CountLabel());
+  RunFor(1);
+  CountLabel().Owner().Destroy();
+  RunFor(1);
+  EXPECT_FALSE(SendButton().Interactable());
+  RunFor(1.1);
+  EXPECT_TRUE(SendButton().Interactable());
+  ShowIntervalBtnText(2, SendButton());
+  SendLabel().Owner().Destroy();
+  RunFor(2.1);
+  EXPECT_TRUE(SendButton().Interactable());
+  EXPECT_EQ(CountLogged("rror"), 0);
+}
+
+TEST_F(BehavioursTest, CountdownSecondsThatAreNotANumberOrTooManyAreBounded) {
+  struct Case {
+    float seconds;
+    bool ready;  // right after the first step
+    const char* label;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const auto& c :
+       {Case{nan, true, "获取验证码"}, Case{-inf, true, "获取验证码"},
+        Case{-1e20f, true, "获取验证码"}, Case{4294967296.f, false, "(2147483647)秒后重新获取"},
+        Case{inf, false, "(2147483647)秒后重新获取"}}) {
+    SendLabel().SetText("send");
+    SendButton().SetInteractable(true);
+    ShowIntervalBtnText(c.seconds, SendButton());
+    EXPECT_EQ(SendButton().Interactable(), c.ready) << c.seconds;
+    EXPECT_EQ(SendLabel().GetText(), c.label) << c.seconds;
+    form_->Destroy();  // ends a long count
+    runtime_.Frame();
+    form_ = &qm::engine::Instantiate(*stored_, canvas_);
+    runtime_.Frame();
+  }
 }
 
 class DelayConfirmTest : public KitTest {

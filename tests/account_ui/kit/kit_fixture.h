@@ -8,9 +8,11 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "account_ui/kit/account_ui_kit_types.h"
+#include "accounts/resources_helper.h"
 #include "platform/engine/device_port.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
@@ -36,6 +38,8 @@ class KitTest : public ::testing::Test {
     qm::ui::InstallUi(qm::testing::SourceFolder() / "resources");
     ZaraDuz::RegisterSdkUiTypes(qm::engine::TypeRegistry::Current());
     RegisterAccountUiKitTypes(qm::engine::TypeRegistry::Current());
+    // What the accounts bootstrap injects: the kit loads its templates through it.
+    ResourcesHelper::Instance().Inject(std::make_shared<ConcreteResources>());
     runtime_.Engine().RegisterScene("game", [](qm::engine::Scene&) {});
     runtime_.Engine().Start("game");
     SetScreen(1334, 750, qm::engine::ScreenOrientation::LandscapeLeft);

@@ -2,10 +2,14 @@
 // chose one), the sorted list of supported countries, search, clear and selection by tap; and
 // the table builder.
 
+#include <filesystem>
+#include <fstream>
+
 #include "account_ui/kit/country_phone_code_loader.h"
 #include "account_ui/kit/kit_fixture.h"
 #include "account_ui/kit/phone_code_item_component.h"
 #include "account_ui/kit/phone_code_selector_component.h"
+#include "platform/files/resources.h"
 
 namespace Quillmarsh::Services::Accounts::Utils::UI::testing {
 namespace {
@@ -133,6 +137,39 @@ TEST_F(PickerTest, TappingARowSelectsItClosesTheListAndTellsTheView) {
   Tap(*picker.SecondLevelView()->Find("Header/CloseButton"));
   EXPECT_FALSE(picker.SecondLevelView()->ActiveSelf());
   EXPECT_EQ(told.size(), 1u);
+}
+
+TEST_F(PickerTest, ARowWhoseFlagCodeIsNoFileNameStillSelectsItsOwnCountry) {
+  // A table whose Vietnam row names its flag with a climb out of the flags.
+  qm::testing::TempFolder folder;
+  std::filesystem::create_directories(folder.Path());
+  {
+    std::ofstream table(folder / "CountryPhoneCodeData.json");
+    table << R"([{"english_name": "Vietnam", "chinese_name": "越南", "vietnam_name": "Việt Nam",
+                  "country_code": "../../vn", "phone_code": "84"},
+                 {"english_name": "China", "chinese_name": "中国", "vietnam_name": "Trung Quốc",
+                  "country_code": "CN", "phone_code": "86"}])";
+  }
+  auto& resources = qm::files::Resources::Current();
+  const auto root = resources.Root();
+  qm::engine::Templates::Current().Get(
+      PhoneCodeItemComponent::kTemplate);  // read from the real root
+  resources.SetRoot(folder.Path());
+  auto& picker = MakePicker("English");
+  resources.SetRoot(root);
+  Tap(*picker.FirstLevelView());
+  runtime_.Frames(2);
+  // The rows are used again in the other order: the first now reads +84.
+  Search(picker, "8");
+  ASSERT_EQ(Rows(picker), (std::vector<std::string>{"Vietnam", "China"}));
+  runtime_.Frames(2);
+  auto* first = picker.List()->ShownItem(0);
+  ASSERT_NE(first, nullptr);
+  auto* row = first->Owner().GetComponent<PhoneCodeItemComponent>();
+  EXPECT_EQ(row->PhoneCodeText()->GetText(), "+84");
+  Tap(first->Owner());
+  runtime_.Frame();
+  EXPECT_EQ(picker.GetSelectedPhoneCode(), "84");
 }
 
 TEST_F(PickerTest, WithoutASelectionTheCodeIsEmpty) {

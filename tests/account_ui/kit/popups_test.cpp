@@ -1,9 +1,14 @@
 // The dialog, the toast and the loading overlay, shown under the accounts canvas and driven by
 // taps and the stepped clock; and the input-field helpers.
 
+#include <limits>
+#include <memory>
+#include <string_view>
+
 #include "account_ui/kit/kit_fixture.h"
 #include "account_ui/kit/ui_temp_msg.h"
 #include "account_ui/kit/ui_util.h"
+#include "accounts/resources_helper.h"
 #include "platform/engine/handle.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/input_field.h"
@@ -116,6 +121,53 @@ TEST_F(PopupsTest, ATapRunsItsActionOnceAndClosesTheDialog) {
   EXPECT_FALSE(top);
 }
 
+TEST_F(PopupsTest, ADialogTemplateWithoutAPartFailsTheShowAndLeavesNothingOnScreen) {
+  // A host's template that lacks the disagree button.
+  struct Broken : IResources {
+    qm::engine::GameObject* root = nullptr;
+    qm::engine::GameObject* LoadObject(std::string_view path) override {
+      return path == UIWindowDialog::kTemplate ? root : ConcreteResources().LoadObject(path);
+    }
+  };
+  const auto loader = std::make_shared<Broken>();
+  loader->root = &qm::ui::TemplateLoader::Current().LoadText(
+      R"(<template><node name="window_dialog"><RectTransform/><UIWindowDialog/>
+           <node name="DialogContent"><RectTransform/><Image/>
+             <node name="Title"><Text text=""/><node name="Image"><Image/></node></node>
+             <node name="Content"><Text text=""/></node>
+             <node name="Btns"><include src="ui/fragments/primary_button" name="AgreeBtn"/></node>
+           </node></node></template>)",
+      "broken_dialog");
+  ResourcesHelper::Instance().Inject(loader);
+  const auto before = canvas_->Children().size();
+  try {
+    UiUtil::ShowDialogWindow(&Canvas(), "t", "c", {}, {}, Option::Both);
+    ADD_FAILURE() << "the show did not fail";
+  } catch (const qm::MissingObjectError& error) {
+    EXPECT_NE(std::string(error.what()).find("DisAgreeBtn"), std::string::npos) << error.what();
+  }
+  runtime_.Frame();
+  EXPECT_EQ(canvas_->Children().size(), before);
+}
+
+TEST_F(PopupsTest, AToastTemplateWithoutItsComponentFailsTheShowAndLeavesNothingOnScreen) {
+  struct Broken : IResources {
+    qm::engine::GameObject* root = nullptr;
+    qm::engine::GameObject* LoadObject(std::string_view path) override {
+      return path == UITempMsg::kTemplate ? root : ConcreteResources().LoadObject(path);
+    }
+  };
+  const auto loader = std::make_shared<Broken>();
+  loader->root = &qm::ui::TemplateLoader::Current().LoadText(
+      R"(<template><node name="temp_message"><RectTransform/><Text text=""/></node></template>)",
+      "broken_toast");
+  ResourcesHelper::Instance().Inject(loader);
+  const auto before = canvas_->Children().size();
+  EXPECT_THROW(UITempMsg::ShowTmpMsg(&Canvas(), "已发送", 1), qm::MissingObjectError);
+  runtime_.Frame();
+  EXPECT_EQ(canvas_->Children().size(), before);
+}
+
 TEST_F(PopupsTest, OverlayIsOnePerParentAndRearmed) {
   UiUtil::ShowLoadingWindow(&Canvas(), 5);
   RunFor(2);
@@ -177,6 +229,13 @@ TEST_F(PopupsTest, ToastSlidesToTheTopOrBelowTheNotchAndGoesInRealTime) {
     EXPECT_FALSE(object);
     runtime_.Engine().SetTimeScale(1);
   }
+}
+
+TEST_F(PopupsTest, AToastWhoseStayIsNotANumberSlidesInAndOut) {
+  auto& toast = UITempMsg::ShowTmpMsg(&Canvas(), "已发送", std::numeric_limits<float>::quiet_NaN());
+  const Handle<GameObject> object(toast.Owner());
+  RunFor(0.8);
+  EXPECT_FALSE(object);
 }
 
 TEST_F(PopupsTest, ToastsRestOneBelowTheOtherAboveEveryWindow) {

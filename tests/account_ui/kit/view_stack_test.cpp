@@ -117,6 +117,25 @@ TEST_F(ViewStackTest, ADestroyedViewLeavesTheStack) {
   EXPECT_FALSE(ViewManager::RunNavigationEvent(NavigationEvent::Back));
 }
 
+// An opening lasts from a show of a hidden view to its next hide: a second show continues it, and
+// a reply asked in one opening is not current in the next.
+TEST_F(ViewStackTest, EachShowOfAHiddenViewIsANewOpening) {
+  auto& view = MakeView("view", false);
+  view.ShowView({});
+  const auto first = view.Opening();
+  view.ShowView({});
+  EXPECT_TRUE(first.IsCurrent());
+  view.HideView({});
+  EXPECT_FALSE(first.IsCurrent());
+  view.ShowView({});
+  EXPECT_FALSE(first.IsCurrent());
+  const auto second = view.Opening();
+  EXPECT_TRUE(second.IsCurrent());
+  view.Owner().Destroy();
+  runtime_.Frame();
+  EXPECT_FALSE(second.IsCurrent());
+}
+
 TEST_F(ViewStackTest, AutoDestroyHonoursItsTimeOnceAndNeverWhenNegative) {
   auto& never = qm::engine::GameObject::Create("never", canvas_);
   auto& keep = never.AddComponent<AccountServiceAutoDestroy>();

@@ -141,8 +141,10 @@ TEST_F(ChangePasswordViewTest, AViewDestroyedWhileItsRequestRunsIsLeftAlone) {
   view.ConfirmPassword()->SetText("abc12345");
   auto& confirm = *view.Owner().Find("Content/ConfirmChangePasswordBtn");
   Tap(confirm);
-  Tap(confirm);  // a double press: without the window's loading overlay both go out
-  ASSERT_TRUE(AwaitHeld(2));
+  Tap(confirm);  // a double press: one request, the second press finds the first running
+  ASSERT_TRUE(AwaitHeld(1));
+  runtime.Frames(3);
+  EXPECT_EQ(HeldCount(), 1);
   view.Owner().Destroy();
   runtime.Frame();
   // The answer comes only now; its continuation finds the view gone.
@@ -150,6 +152,7 @@ TEST_F(ChangePasswordViewTest, AViewDestroyedWhileItsRequestRunsIsLeftAlone) {
   Settle(5);
   EXPECT_TRUE(loginOpened.empty());
   EXPECT_EQ(CountLogged("ChangePassword"), 0);
+  EXPECT_EQ(gateway->RequestsTo("/UserAuth/ResetPasswordByEmail").size(), 1u);
 }
 
 TEST_F(ChangePasswordViewTest, TheRatingLogoShowsOnlyWhereTheDistributionRequiresIt) {

@@ -127,6 +127,18 @@ TEST_F(AccountPageTest, HoldingAnInfoButtonExplainsItsRowUntilRelease) {
   qm::ui::UiSystem::Current().Dispatch(input);
   EXPECT_FALSE(page.Explain()->Owner().ActiveSelf());
   EXPECT_TRUE(info.Find("Image/Image")->ActiveSelf());
+
+  // A hold that a hide cuts short ends as a release: the next opening shows no explanation.
+  input.phase = qm::ui::PointerPhase::Down;
+  qm::ui::UiSystem::Current().Dispatch(input);
+  runtime.Frames(30);
+  ASSERT_TRUE(page.Explain()->Owner().ActiveSelf());
+  page.HideView({});
+  runtime.Frame();
+  page.ShowView({});
+  runtime.Frames(2);
+  EXPECT_FALSE(page.Explain()->Owner().ActiveSelf());
+  EXPECT_TRUE(info.Find("Image/Image")->ActiveSelf());
 }
 
 TEST_F(AccountPageTest, TheCloudSavePageOffersTheWebPageOnlyToChannelOnlyDistributions) {

@@ -213,6 +213,23 @@ TEST_F(AccountLoginViewTest, SavedAccountsAreFilteredPerTabAndPreFillTheEmptyFie
   }
 }
 
+TEST_F(AccountLoginViewTest, WithoutSavedAccountsOpeningTheListKeepsWhatWasTyped) {
+  auto& view = MakeView(Distro(2, 2));
+  Open(view);
+  for (const bool phone : {true, false}) {
+    if (!phone) Tap(Node(view, std::string(kForm) + "LoginWayContent/SelectEmail"));
+    auto* field = phone ? view.PhoneField() : view.EmailField();
+    auto* list = phone ? view.PhoneDropdown() : view.EmailDropdown();
+    const std::string typed = phone ? "13900139000" : "new@b.cn";
+    field->SetText(typed);
+    Tap(list->Owner());
+    runtime.Frame();
+    list->OnSelect();
+    list->OnDropdownValueChanged(0);
+    EXPECT_EQ(field->GetText(), typed) << phone;
+  }
+}
+
 TEST_F(AccountLoginViewTest, TheRemoveControlTakesOnlyAShownEntryAndIgnoresOthers) {
   auto& view = MakeView(Distro(1, 1), {"13800138000", "+84 912345678", "+86 13900139000"});
   Open(view);

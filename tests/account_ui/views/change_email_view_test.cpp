@@ -112,5 +112,32 @@ TEST_F(ChangeEmailViewTest, HidingClearsTheEntriesAndADestroyedViewStopsListenin
   runtime.Frames(2);
 }
 
+TEST_F(ChangeEmailViewTest, OnePressOneChangeAndALateSuccessLeavesTheNextOpeningAlone) {
+  SignIn();
+  manager->State->User->Email = "player@example.com";
+  HoldReplies("/UserProfile/UpdatePasswordAuthInfo", LoginReplyJson());
+  auto& view = MakeView();
+  view.ShowView({});
+  view.NewEmail()->SetText("new@example.com");
+  view.Password()->SetText("abc12345");
+  view.Code()->SetText("123456");
+  auto& change = *view.Owner().Find("EmailLoginRegisteContent/Content/ChangeEmailBtn");
+  Tap(change);
+  Tap(change);
+  ASSERT_TRUE(AwaitHeld());
+  runtime.Frames(3);
+  EXPECT_EQ(HeldCount(), 1);
+  view.HideView({});
+  view.ShowView({});
+  view.NewEmail()->SetText("other@example.com");
+  ReleaseReplies();
+  ASSERT_TRUE(SettleUntil([&] { return runtime.Logged("ClickChangeEmailBtn"); }));
+  Settle(3);
+  EXPECT_TRUE(runtime.Logged("that has ended and is dropped"));
+  EXPECT_TRUE(view.Owner().ActiveSelf());
+  EXPECT_EQ(view.NewEmail()->GetText(), "other@example.com");
+  EXPECT_EQ(gateway->RequestsTo("/UserProfile/UpdatePasswordAuthInfo").size(), 1u);
+}
+
 }  // namespace
 }  // namespace Quillmarsh::Services::Accounts::Sdk::UI::testing

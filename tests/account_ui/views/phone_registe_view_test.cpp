@@ -70,6 +70,44 @@ TEST_F(PhoneRegisteViewTest, WithoutConsentTheStepsShakeTheFrameBlinksAndNothing
   EXPECT_FALSE(red.ActiveSelf());
 }
 
+TEST_F(PhoneRegisteViewTest, AShakeCutShortByAHideLeavesTheFormInPlaceAndTheFrameShown) {
+  auto& view = MakeView(Distro(R"(, "showPrivacyPolicy": 0)"));
+  Open(view);
+  auto& panel = *qm::ui::RectOf(Node(view, "TwoStepRegiste"));
+  const auto home = panel.AnchoredPosition();
+  auto& red = Node(view, "TwoStepRegiste/Step1/PrivacyTog/Background_Red");
+  // Cut while the form is shifted, then while the frame blinks off; each later shake starts from
+  // the form's own place.
+  for (const bool duringBlink : {false, true}) {
+    Tap(Node(view, "TwoStepRegiste/Step1/SendSmsBtn"));
+    ASSERT_TRUE(view.Shaking());
+    ASSERT_TRUE(SettleUntil(
+        [&] {
+          const auto at = panel.AnchoredPosition();
+          return duringBlink ? !red.ActiveSelf() : (at.x != home.x || at.y != home.y);
+        },
+        60));
+    view.HideView({});
+    runtime.Frames(2);
+    Open(view);
+    EXPECT_EQ(panel.AnchoredPosition().x, home.x) << duringBlink;
+    EXPECT_EQ(panel.AnchoredPosition().y, home.y) << duringBlink;
+    EXPECT_TRUE(red.ActiveSelf()) << duringBlink;
+  }
+  // Hidden and shown again within one frame, and shaken again at once: the new shake starts
+  // from the form's place and ends there.
+  Tap(Node(view, "TwoStepRegiste/Step1/SendSmsBtn"));
+  runtime.Frames(2);
+  view.HideView({});
+  view.ShowView({});
+  EXPECT_EQ(panel.AnchoredPosition().x, home.x);
+  EXPECT_EQ(panel.AnchoredPosition().y, home.y);
+  Tap(Node(view, "TwoStepRegiste/Step1/SendSmsBtn"));
+  ASSERT_TRUE(SettleUntil([&] { return !view.Shaking(); }, 120));
+  EXPECT_EQ(panel.AnchoredPosition().x, home.x);
+  EXPECT_EQ(panel.AnchoredPosition().y, home.y);
+}
+
 TEST_F(PhoneRegisteViewTest, RegistrationSwitchedOffGivesItsWarningOnly) {
   auto& view = MakeView(Distro(R"(, "showPrivacyPolicy": 1)", true));
   Open(view);
@@ -169,14 +207,18 @@ TEST_F(PhoneRegisteViewTest, TheSignUpSendsTheCheckedNumberAndCodeWhateverIsType
 
   const auto signUp = [&] {
     const auto before = gateway->RequestsTo("/UserAuth/RegisterByPhone").size();
+    const auto toastsBefore = toasts.size();
     view.Password()->SetText("abc12345");
     view.ConfirmPassword()->SetText("abc12345");
     Tap(Node(view, "TwoStepRegiste/Step2/SetPasswordBtn"));
-    if (!SettleUntil(
-            [&] { return gateway->RequestsTo("/UserAuth/RegisterByPhone").size() > before; })) {
+    // Until the refusal's toast: the button takes the next press once its request has ended.
+    if (!SettleUntil([&] {
+          return gateway->RequestsTo("/UserAuth/RegisterByPhone").size() > before &&
+                 toasts.size() > toastsBefore;
+        })) {
       return std::string();
     }
-    Settle(2);
+    Settle(2);  // the overlay goes at the end of a frame
     return gateway->RequestsTo("/UserAuth/RegisterByPhone").back().body;
   };
   // The gateway never issued this code, so it refuses: the view stays at step 2 with the
@@ -190,6 +232,32 @@ TEST_F(PhoneRegisteViewTest, TheSignUpSendsTheCheckedNumberAndCodeWhateverIsType
   }
   EXPECT_TRUE(added.empty());
   Utils::EventSystem::RemoveListener<std::string>(NewUIEventEnum::AddUseAccount, token);
+}
+
+TEST_F(PhoneRegisteViewTest, ACodeCheckAnsweredAfterThePlayerLeftActsOnNoLaterOpening) {
+  auto& view = MakeView(Distro(""));
+  Open(view);
+  HoldReplies("/UserAuth/ValidateVerificationCode");
+  view.PhoneNumber()->SetText("13800138000");
+  view.Sms()->SetText("123456");
+  auto& confirm = Node(view, "TwoStepRegiste/Step1/ConfirmSmsBtn");
+  Tap(confirm);
+  Tap(confirm);  // a double press sends one check
+  ASSERT_TRUE(AwaitHeld());
+  runtime.Frames(3);
+  EXPECT_EQ(HeldCount(), 1);
+  // The player leaves and comes back to sign up another number.
+  Tap(Node(view, "Title/ExitBtn"));
+  Open(view);
+  view.PhoneNumber()->SetText("13900139000");
+  ReleaseReplies();
+  ASSERT_TRUE(SettleUntil([&] { return runtime.Logged("ClickThreeStep2ConfirmSmsBtn result"); }));
+  Settle(3);
+  EXPECT_TRUE(runtime.Logged("that has ended and is dropped"));
+  EXPECT_EQ(view.CurrentStep(), PhoneRegisteView::TwoStep::VerifyCellPhone);
+  EXPECT_EQ(view.VerifiedPhoneNumber(), "");
+  EXPECT_EQ(view.PhoneNumber()->GetText(), "13900139000");
+  EXPECT_TRUE(Node(view, "TwoStepRegiste/Step1").ActiveSelf());
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "accounts/cloud_save_ui_util.h"
 #include "accounts/common_ui_util.h"
 #include "accounts/localization.h"
+#include "accounts/resources_helper.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/localization.h"
 #include "platform/engine/templates.h"
@@ -42,6 +43,7 @@ class ViewsTest : public Accounts::testing::AccountsTest {
     // What the accounts bootstrap installs: texts from the engine's package, and a term that
     // keeps a text in the player's language.
     Localize::Localization::Instance().Inject(std::make_shared<ConcreteLocalization>());
+    Utils::ResourcesHelper::Instance().Inject(std::make_shared<Utils::ConcreteResources>());
     localizeToken_ = Utils::CloudSaveUiUtil::Actions().AddLocalizeAction.Add(
         [](const qm::engine::Handle<qm::engine::GameObject>& text, const std::string& term) {
           text->GetOrAddComponent<qm::engine::TermComponent>().SetTerm(term);
