@@ -10,6 +10,7 @@
 #include "realname/clients/anti_addiction_poller.h"
 #include "realname/clients/real_name_client.h"
 #include "realname/core/observable_result.h"
+#include "realname/core/play_time_reports.h"
 #include "realname/core/real_name_config_manager.h"
 #include "realname/core/real_name_error_code.h"
 #include "realname/core/real_name_failure.h"
@@ -128,6 +129,9 @@ qm::Observable<StatusOutcome> AntiAddictionClient::CheckStatus(
   StartNewPlayTimeRecord(serverTime.ToUnixSeconds());
   const std::weak_ptr<AntiAddictionClient> weak = Self();
   const std::weak_ptr<RealNameClient> weakRealName = realNameClient;
+  // The check's replies act (dialogs, the poller, the day's figure) only for the session that
+  // asked.
+  const auto session = Utils::SignedInAccount::Session();
   auto gameTime = Utils::RecoverAsResult<Model::GetGameTime::Base>(
       GetGameTimeObservable(realNameClient)
           .ObserveOnMainThread()
@@ -137,23 +141,26 @@ qm::Observable<StatusOutcome> AntiAddictionClient::CheckStatus(
         qm::Log::Info("[MT] CheckStatus Get Game Time Timeout");
         return Model::GetGameTime::Base::Ok(Model::GetGameTimeResult{});
       });
-  return gameTime.SelectMany([weak, weakRealName](const Model::GetGameTime::Base& time) {
-    auto self = weak.lock();
-    auto realName = weakRealName.lock();
-    if (!self || !realName) {
-      return qm::Observables::Return(
-          StatusOutcome::Err(NotVerified().As<Model::CheckAntiAddictionStatusError>()));
-    }
-    self->GetGameTimeFromServer = time.IsOk() ? time.Data().Time : 0;
-    qm::Log::Info(time.IsOk() ? "[MT] Get Game Time Success" : "[MT] Get Game Time Fail");
-    return self->CanPlayCallFromLogin(realName).ObserveOnMainThread().Take(1).Select(
-        [weak](const CanPlayOutcome& outcome) {
-          if (auto alive = weak.lock()) alive->React(outcome, true);
-          if (outcome.IsOk()) return Passed("AntiAddiction Check Success");
-          return StatusOutcome::Err(static_cast<const Model::RealNameError&>(outcome.Error())
-                                        .As<Model::CheckAntiAddictionStatusError>());
-        });
-  });
+  auto ownedGameTime = qm::OwnedBy(session, "the minors' check's play time", std::move(gameTime));
+  return ownedGameTime.SelectMany(
+      [weak, weakRealName, session](const Model::GetGameTime::Base& time) {
+        auto self = weak.lock();
+        auto realName = weakRealName.lock();
+        if (!self || !realName) {
+          return qm::Observables::Return(
+              StatusOutcome::Err(NotVerified().As<Model::CheckAntiAddictionStatusError>()));
+        }
+        self->GetGameTimeFromServer = time.IsOk() ? time.Data().Time : 0;
+        qm::Log::Info(time.IsOk() ? "[MT] Get Game Time Success" : "[MT] Get Game Time Fail");
+        auto canPlay = self->CanPlayCallFromLogin(realName).ObserveOnMainThread().Take(1);
+        return qm::OwnedBy(session, "the minors' check's answer", std::move(canPlay))
+            .Select([weak](const CanPlayOutcome& outcome) {
+              if (auto alive = weak.lock()) alive->React(outcome, true);
+              if (outcome.IsOk()) return Passed("AntiAddiction Check Success");
+              return StatusOutcome::Err(static_cast<const Model::RealNameError&>(outcome.Error())
+                                            .As<Model::CheckAntiAddictionStatusError>());
+            });
+      });
 }
 
 void AntiAddictionClient::React(const CanPlayOutcome& outcome, bool withPoller) {
@@ -182,10 +189,18 @@ void AntiAddictionClient::React(const CanPlayOutcome& outcome, bool withPoller) 
 }
 
 qm::Observable<CanPurchaseOutcome> AntiAddictionClient::CanPurchaseWithUI(double price) {
-  return CanPurchase(price).Select([](const CanPurchaseOutcome& outcome) {
+  // The refusal's dialog is for the player who asked; the answer itself goes to the purchase.
+  const auto session = Utils::SignedInAccount::Session();
+  return CanPurchase(price).Select([session](const CanPurchaseOutcome& outcome) {
     if (!outcome.IsOk()) {
       const auto message = outcome.Error().LocalizationMessage;
-      qm::PostToMainThread([message] { ShowDialog(message, true); });
+      qm::PostToMainThread([message, session] {
+        if (session.IsCurrent()) {
+          ShowDialog(message, true);
+        } else {
+          qm::Log::Info("[MT] A purchase refusal came for a session that has ended: no dialog");
+        }
+      });
       qm::Log::Info("[MT] Can not purchase,Show");
     }
     return outcome;
@@ -206,8 +221,10 @@ qm::Observable<CanPlayOutcome> AntiAddictionClient::CanPlayNoStrict(
     return qm::Observables::Return(NotVerifiedCanPlay());
   }
   const std::weak_ptr<AntiAddictionClient> weak = Self();
-  return CurrenAntiAddictionPolicy->CanPlayNoStrict(*realNameClient, *this)
-      .ObserveOnMainThread()
+  auto canPlay =
+      CurrenAntiAddictionPolicy->CanPlayNoStrict(*realNameClient, *this).ObserveOnMainThread();
+  return qm::OwnedBy(Utils::SignedInAccount::Session(), "a minors' check's answer",
+                     std::move(canPlay))
       .Select([weak](const CanPlayOutcome& outcome) {
         if (auto alive = weak.lock()) alive->React(outcome, true);
         return outcome;
@@ -296,8 +313,9 @@ qm::Observable<CanPlayOutcome> AntiAddictionClient::CanPlayWithUI(
     const std::shared_ptr<RealNameClient>& realNameClient,
     const std::shared_ptr<AntiAddictionClient>& antiAddictionClient) {
   const std::weak_ptr<AntiAddictionClient> weak = Self();
-  return CanPlay(realNameClient, antiAddictionClient)
-      .ObserveOnMainThread()
+  auto canPlay = CanPlay(realNameClient, antiAddictionClient).ObserveOnMainThread();
+  return qm::OwnedBy(Utils::SignedInAccount::Session(), "a minors' check's answer",
+                     std::move(canPlay))
       .Select([weak](const CanPlayOutcome& outcome) {
         if (outcome.IsOk()) {
           const auto& r = outcome.Data();
@@ -359,13 +377,16 @@ void AntiAddictionClient::RepairPlayTimeRecord(std::int64_t newStart) {
       if (record.StartUnix == StartUnixTime) reported = record.HasReportedTimes;
     }
   }
-  KeepPlayRecord([&] { RemoveTargetStartTimeGameTimeCache(StartUnixTime); });
+  const std::int64_t oldStart = StartUnixTime;
+  KeepPlayRecord([&] { RemoveTargetStartTimeGameTimeCache(oldStart); });
   qm::Log::Info(qm::text::Format(
       "[MT] OnSyncServerTimeSuccess Try Repair StartTimeGameTimeCache,The prediction start time "
       "is: {0}",
       newStart));
   // The real-time start stays: it is when this play began, which the repair keeps.
   StartUnixTime = newStart;
+  // A report on its way carries the old record: its success marks the replacement.
+  Utils::PlayTimeReports::Instance().MoveRecord(uid, oldStart, newStart);
   KeepPlayRecord([&] { policy->UpdateGameTimeCache(uid, newStart, newStart, false); });
   UpdateGameTimeCache();
   if (reported <= 0) return;

@@ -11,6 +11,7 @@
 #include "realname/clients/anti_addiction_client.h"
 #include "realname/clients/real_name_client.h"
 #include "realname/core/server_time_poller.h"
+#include "realname/core/signed_in_account.h"
 
 namespace Quillmarsh::RealName::Utils {
 
@@ -59,6 +60,7 @@ void AntiAddictionPoller::StartPolling(
                                  interval, policy ? policy->PolicyName() : std::string("null")));
   _pollingInterval = interval;
   _isPolling = true;
+  _session = SignedInAccount::Session();
   _realNameClient = realNameClient;
   _antiAddictionClient = antiAddictionClient;
   _nextPollingTime = RealTime() + interval;
@@ -71,6 +73,13 @@ void AntiAddictionPoller::PausePolling() {
 
 void AntiAddictionPoller::OnUpdate() {
   if (!_isPolling) return;
+  // The limits are the session's that started them: a silent logout raises no event that pauses
+  // the poller, and nobody's play is to be checked on the login screen.
+  if (!_session.IsCurrent()) {
+    qm::Log::Info(std::string(kTag) + "The session of the polling has ended");
+    PausePolling();
+    return;
+  }
   if (RealTime() >= _nextReportGameTime) {
     _nextReportGameTime = RealTime() + _reportGameInterval;
     ReportGameTime();

@@ -7,11 +7,13 @@
 // is replaced by one that starts that much real time before the server time.
 //
 // A component on the root object "AntiAddictionPoller", kept across scene loads. Main thread; it
-// holds both clients weakly.
+// holds both clients weakly. Polling belongs to the session that started it and pauses when that
+// session ends.
 
 #include <cstdint>
 #include <memory>
 
+#include "platform/async/owner_scope.h"
 #include "platform/base/event.h"
 #include "platform/engine/component.h"
 
@@ -49,6 +51,7 @@ class AntiAddictionPoller : public qm::engine::Component {
   void CheckCanPlay();
 
   bool _isPolling = false;
+  qm::OwnerTicket _session;
   float _heartbeatInterval = 300;
   float _nextHeartbeatTime = 0;
   float _nextReportGameTime = 0;

@@ -149,53 +149,77 @@ qm::Observable<qm::Unit> RealNameClient::ShowRetryDialogAsObservable(
 qm::Observable<CheckOutcome> RealNameClient::AttemptRealNameCheckWithRetry() {
   const std::weak_ptr<RealNameClient> weak = Self();
   return qm::Observable<CheckOutcome>([weak](const qm::ObserverPtr<CheckOutcome>& down) {
+    // The identity found or confirmed is the asking session's: after a logout or another login
+    // it installs nothing, and the check ends with `OwnerEndedError`.
+    const auto session = Utils::SignedInAccount::Session();
+    const auto ended = [down](std::exception_ptr error) {
+      Utils::RealNameUi::HideLoading();
+      down->OnError(std::move(error));
+    };
     auto steps = std::make_shared<qm::SubscriptionBag>();
     down->Add(qm::Subscription([steps] { steps->Clear(); }));
     auto attempt = std::make_shared<std::function<void()>>();
     const std::weak_ptr<std::function<void()>> again = attempt;
-    *attempt = [weak, down, steps, again] {
+    *attempt = [weak, down, steps, again, session, ended] {
       auto self = weak.lock();
       if (!self || down->IsStopped()) return;
+      try {
+        session.Check("a real-name check's retry");
+      } catch (const qm::OwnerEndedError&) {
+        ended(std::current_exception());
+        return;
+      }
       Utils::RealNameUi::ShowLoading(30);
-      *steps += self->GetRealNameInfo(false).ObserveOnMainThread().Take(1).Subscribe(
-          [weak, down, steps, again](const Model::GetRealNameInfoResult::Base& got) {
-            Utils::RealNameUi::HideLoading();
-            auto self = weak.lock();
-            if (!self) return;
-            if (got.IsOk()) {
-              self->Adopt(got.Data());
-              down->OnNext(CheckOutcome::Ok(Model::CheckRealNameStatusResult{}));
-              down->OnCompleted();
-              return;
-            }
-            if (got.Error().StatusCode == Model::kNotOnRecord) {
-              *steps += self->StartSetRealNameObservable().ObserveOnMainThread().Take(1).Subscribe(
-                  [weak, down](const Model::SetRealName::Base& set) {
+      auto lookup = self->GetRealNameInfo(false).ObserveOnMainThread().Take(1);
+      *steps +=
+          qm::OwnedBy(session, "a real-name lookup's reply", std::move(lookup))
+              .Subscribe(
+                  [weak, down, steps, again, session,
+                   ended](const Model::GetRealNameInfoResult::Base& got) {
+                    Utils::RealNameUi::HideLoading();
                     auto self = weak.lock();
                     if (!self) return;
-                    if (set.IsOk()) {
-                      self->Adopt(set.Data().RealNameInfo);
+                    if (got.IsOk()) {
+                      self->Adopt(got.Data());
                       down->OnNext(CheckOutcome::Ok(Model::CheckRealNameStatusResult{}));
-                    } else {
-                      down->OnNext(
-                          CheckOutcome::Err(set.Error().As<Model::CheckRealNameStatusError>()));
+                      down->OnCompleted();
+                      return;
                     }
-                    down->OnCompleted();
-                  });
-              return;
-            }
-            *steps += self->ShowRetryDialogAsObservable(got.Error())
-                          .Subscribe([steps, again](const qm::Unit&) {
-                            Utils::RealNameUi::ShowLoading(30);
-                            qm::Log::Info(
-                                "[MT] Get RealNameInfo From Server Failed, And Click Retry Button, "
-                                "Do Retry");
-                            *steps += qm::Observables::Timer(std::chrono::seconds(2))
-                                          .Subscribe([again](std::int64_t) {
-                                            if (auto run = again.lock()) (*run)();
-                                          });
-                          });
-          });
+                    if (got.Error().StatusCode == Model::kNotOnRecord) {
+                      auto form = self->StartSetRealNameObservable().ObserveOnMainThread().Take(1);
+                      *steps +=
+                          qm::OwnedBy(session, "a real-name form's confirmation", std::move(form))
+                              .Subscribe(
+                                  [weak, down](const Model::SetRealName::Base& set) {
+                                    auto self = weak.lock();
+                                    if (!self) return;
+                                    if (set.IsOk()) {
+                                      self->Adopt(set.Data().RealNameInfo);
+                                      down->OnNext(
+                                          CheckOutcome::Ok(Model::CheckRealNameStatusResult{}));
+                                    } else {
+                                      down->OnNext(CheckOutcome::Err(
+                                          set.Error().As<Model::CheckRealNameStatusError>()));
+                                    }
+                                    down->OnCompleted();
+                                  },
+                                  ended);
+                      return;
+                    }
+                    *steps += self->ShowRetryDialogAsObservable(got.Error())
+                                  .Subscribe([steps, again](const qm::Unit&) {
+                                    Utils::RealNameUi::ShowLoading(30);
+                                    qm::Log::Info(
+                                        "[MT] Get RealNameInfo From Server Failed, And Click Retry "
+                                        "Button, "
+                                        "Do Retry");
+                                    *steps += qm::Observables::Timer(std::chrono::seconds(2))
+                                                  .Subscribe([again](std::int64_t) {
+                                                    if (auto run = again.lock()) (*run)();
+                                                  });
+                                  });
+                  },
+                  ended);
     };
     // The attempt function lives as long as the subscription.
     down->Add(qm::Subscription([attempt] { *attempt = nullptr; }));

@@ -2,8 +2,9 @@
 
 // The choice of identity-check gateway when a policy of a region is installed. The tier of the
 // current base URL (production ".com", internal ".corp", test ".tech", judged on the end of the
-// whole URL text) picks the region's gateway of that tier from the settings; any other URL stays.
-// A non-empty `url` wins over the choice. Main thread.
+// whole URL text) picks the region's gateway of that tier from the settings, taken without a
+// trailing "/" so that the next switch reads its tier again; any other URL stays. A non-empty
+// `url` wins over the choice. Main thread.
 
 #include <optional>
 #include <string>

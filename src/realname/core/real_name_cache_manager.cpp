@@ -6,6 +6,7 @@
 #include "platform/base/console.h"
 #include "platform/base/errors.h"
 #include "platform/base/runtime.h"
+#include "platform/files/set_aside.h"
 #include "platform/json/binder.h"
 #include "platform/settings/settings.h"
 #include "sdk_foundation/util/file_util.h"
@@ -172,6 +173,19 @@ void RealNameCacheManager::SaveNetHolidayConfigCache(
   if (!FileUtil::Exists(path)) EnsureFolder(path);
   if (!config) return;
   FileUtil::WriteFile(path, qm::json::Write(*config));
+}
+
+void RealNameCacheManager::SetAsideNetHolidayConfigCache(const std::string& path,
+                                                         const std::string& reason) const {
+  std::error_code error;
+  const auto aside = qm::files::SetAside(FileUtil::HostPath(path), error);
+  if (error) {
+    qm::Log::Error("NetHolidayConfigCache does not convert (" + reason +
+                   ") and could not be set aside: " + error.message());
+    return;
+  }
+  qm::Log::Error("NetHolidayConfigCache does not convert (" + reason + "); set aside as " +
+                 aside.string());
 }
 
 }  // namespace Quillmarsh::RealName::Utils

@@ -41,6 +41,10 @@ class RealNameCacheManager {
   void SaveNetHolidayConfigCache(
       const std::string& path,
       const std::optional<Wrapper::VacationAndWorkdayConfig>& config) const;
+  // A kept calendar that reads but does not convert (a date beyond year 9999) is renamed aside
+  // ("<file>.damaged"), logged with `reason`, so the next download neither revalidates it nor
+  // meets it again.
+  void SetAsideNetHolidayConfigCache(const std::string& path, const std::string& reason) const;
 
   // A stored version that this build reads: a decimal integer no greater than ours.
   static bool IsReadableVersion(const std::optional<std::string>& version);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/async/owner_scope.h"
 #include "platform/http/http_client.h"
 #include "realname/core/idcheck_client.h"
 #include "realname/core/real_name_models.h"
@@ -26,8 +27,11 @@ class RealNameClientBase : public std::enable_shared_from_this<RealNameClientBas
 
   const std::shared_ptr<qm::http::HttpClient>& HttpClient() const { return _httpClient; }
 
-  bool IsVerified() const { return _currentRealNameInfo.has_value(); }
-  std::optional<Model::RealNameInfo> GetCurrentRealNameInfo() const { return _currentRealNameInfo; }
+  // The identity installed for the session under way; none once that session has ended (a
+  // silent logout raises no logout event that would clear it).
+  bool IsVerified() const { return GetCurrentRealNameInfo().has_value(); }
+  std::optional<Model::RealNameInfo> GetCurrentRealNameInfo() const;
+  // Installs `realNameInfo` for the current session (`SignedInAccount::Session`).
   void SetRunTimeRealNameInfo(Model::RealNameInfo realNameInfo);
   void ClearRunTimeRealNameInfo();
 
@@ -36,6 +40,7 @@ class RealNameClientBase : public std::enable_shared_from_this<RealNameClientBas
 
   std::shared_ptr<qm::http::HttpClient> _httpClient;
   std::optional<Model::RealNameInfo> _currentRealNameInfo;
+  qm::OwnerTicket _realNameInfoSession;
 };
 
 class AntiAddictionClientBase : public std::enable_shared_from_this<AntiAddictionClientBase> {

@@ -25,6 +25,21 @@ class RealNameUtils {
   static bool IsInTimeRangeChinaLocal(const qm::DateTimeOffset& dateTimeOffset, int startHour,
                                       int endHour);
 
+  // A calendar date of the proleptic Gregorian calendar, of any year.
+  struct CalendarDate {
+    std::int64_t year = 0;
+    int month = 0;
+    int day = 0;
+    auto operator<=>(const CalendarDate&) const = default;
+  };
+  // The date of the instant `unixSeconds` shown at `offset`. Defined for every 64-bit value, also
+  // beyond the years 1 to 9999 that a date-time holds, so that a rule on a stored time answers.
+  static CalendarDate DateAt(std::int64_t unixSeconds, qm::TimeSpan offset);
+  // Whole years from a birth to `now`, both shown at `offset`: the difference of the years, less
+  // one before the birth's month and day. A birth after `now` gives 0.
+  static std::uint32_t WholeYears(std::int64_t birthUnixSeconds, std::int64_t nowUnixSeconds,
+                                  qm::TimeSpan offset);
+
   static qm::TimeSpan ChinaOffset() { return qm::TimeSpan::FromParts(0, 8, 0, 0); }
   static qm::TimeSpan VietnamOffset() { return qm::TimeSpan::FromParts(0, 7, 0, 0); }
 };

@@ -23,6 +23,11 @@ ZaraDuz::Config::UniversalSdkType StateLoginBy() {
   return manager->State->Session.LoginBy;
 }
 
+// The run of a host without the accounts facade: it never ends.
+struct NoAccountsSlot {
+  qm::OwnerScope scope{"session"};
+};
+
 }  // namespace
 
 SignedInAccount::Sources& SignedInAccount::Link() {
@@ -46,6 +51,13 @@ std::optional<std::string> SignedInAccount::Email() {
   const auto manager = AccountStateManager::Instance();
   if (!manager || !manager->State || !manager->State->User) return std::nullopt;
   return manager->State->User->Email;
+}
+
+qm::OwnerTicket SignedInAccount::Session() {
+  const auto& link = Link();
+  if (link.Session) return link.Session();
+  if (const auto manager = AccountStateManager::Instance()) return manager->CurrentSession();
+  return qm::Slot<NoAccountsSlot>().scope.Current();
 }
 
 }  // namespace Quillmarsh::RealName::Utils

@@ -5,6 +5,7 @@
 
 #include "platform/async/observable_sources.h"
 #include "platform/base/console.h"
+#include "platform/base/errors.h"
 #include "platform/text/format.h"
 #include "realname/core/idcheck_gateway.h"
 #include "realname/core/observable_result.h"
@@ -55,10 +56,6 @@ qm::DateTimeOffset Now() {
   return Utils::ServerTimePoller::Instance().GetCurrentTime();
 }
 
-qm::DateTimeOffset InChina(const qm::DateTimeOffset& t) {
-  return t.ToOffset(RealNameConfigManager::chinaOffset());
-}
-
 Model::CanPlayError Refusal(RealNameErrorCode code, const char* raw, std::string text,
                             bool setFlags, bool strict) {
   Model::CanPlayError error;
@@ -94,17 +91,23 @@ double Fen(double yuan) {
   return std::round(yuan * 100);
 }
 
+// `price` (fen) goes beyond the once cap (yuan): a cap that is not whole, such as 99.99, is a
+// little less as a 32-bit float, so it is compared in fen too.
+bool ExceedsOnce(double price, float onceLimit) {
+  return price > Fen(onceLimit);
+}
+
 // `price` (fen) on top of the month's total (yuan) goes beyond the monthly cap.
 bool ExceedsMonth(double price, double totalYuan, float monthlyLimit) {
   return price + Fen(totalYuan) > Fen(monthlyLimit);
 }
 
 bool SameChinaMonth(std::int64_t unixSeconds, const qm::DateTimeOffset& now) {
-  const auto then = qm::DateTimeOffset::TryFromUnixSeconds(unixSeconds);
-  if (!then) return false;
-  const auto a = InChina(*then);
-  const auto b = InChina(now);
-  return a.Year() == b.Year() && a.Month() == b.Month();
+  if (!qm::DateTimeOffset::TryFromUnixSeconds(unixSeconds)) return false;
+  const auto offset = RealNameConfigManager::chinaOffset();
+  const auto a = Utils::RealNameUtils::DateAt(unixSeconds, offset);
+  const auto b = Utils::RealNameUtils::DateAt(now.ToUnixSeconds(), offset);
+  return a.year == b.year && a.month == b.month;
 }
 
 qm::Task<void> SendHeartBeat(std::shared_ptr<Idcheck::V1::IdcheckClient> client,
@@ -133,14 +136,10 @@ void AntiAddictionPolicy_ChinaMainLand::SwitchGatewayUrl(Client::RealNameClientB
 }
 
 std::uint32_t AntiAddictionPolicy_ChinaMainLand::GetAge(std::int64_t timestamp) {
-  const auto birth = qm::DateTimeOffset::TryFromUnixSeconds(timestamp);
-  if (!birth) return 0;
-  const auto b = InChina(*birth);
-  const auto n = InChina(Now());
-  int age = n.Year() - b.Year();
-  if (n.Month() < b.Month() || (n.Month() == b.Month() && n.Day() < b.Day())) --age;
-  // A birth after today would wrap to a huge unsigned age and pass as adult.
-  return age < 0 ? 0u : static_cast<std::uint32_t>(age);
+  if (!qm::DateTimeOffset::TryFromUnixSeconds(timestamp)) return 0;
+  // Dates by count, not by date-time: a birth in the last hours of year 9999 has no China time.
+  return Utils::RealNameUtils::WholeYears(timestamp, Now().ToUnixSeconds(),
+                                          RealNameConfigManager::chinaOffset());
 }
 
 bool AntiAddictionPolicy_ChinaMainLand::IsInPlayWindow(const qm::DateTimeOffset& now) {
@@ -236,13 +235,20 @@ qm::Observable<Model::GetNetHolidayConfig::Base>
 AntiAddictionPolicy_ChinaMainLand::SyncNetHolidayConfig(
     Client::RealNameClientBase& realNameClient) {
   using Wrapper::NetHolidayConfigurationWrapper;
-  const auto cached = Utils::RealNameCacheManager::Instance().LoadNetHolidayConfigCache(
-      NetHolidayConfigurationWrapper::NetHolidayConfigCachePath());
-  if (cached) {
+  const auto& caches = Utils::RealNameCacheManager::Instance();
+  const auto path = NetHolidayConfigurationWrapper::NetHolidayConfigCachePath();
+  if (const auto cached = caches.LoadNetHolidayConfigCache(path)) {
     using DayList = std::vector<qm::DateTimeOffset>;
-    NetHolidayConfigurationWrapper::UpdateWorkDaysAndTiaoXiuDays(
-        NetHolidayConfigurationWrapper::ConvertToWorkDays(cached).value_or(DayList{}),
-        NetHolidayConfigurationWrapper::ConvertToTiaoXiuDays(cached).value_or(DayList{}));
+    // Both lists convert before either is merged; a copy that does not is set aside, and the
+    // download below replaces it.
+    try {
+      auto workDays = NetHolidayConfigurationWrapper::ConvertToWorkDays(cached).value_or(DayList{});
+      auto tiaoXiuDays =
+          NetHolidayConfigurationWrapper::ConvertToTiaoXiuDays(cached).value_or(DayList{});
+      NetHolidayConfigurationWrapper::UpdateWorkDaysAndTiaoXiuDays(workDays, tiaoXiuDays);
+    } catch (...) {
+      caches.SetAsideNetHolidayConfigCache(path, qm::DescribeException(std::current_exception()));
+    }
   }
   // The download starts on subscription and goes on when the login check stops waiting, so that
   // a late calendar still serves later checks; its own time-out ends it.
@@ -335,7 +341,6 @@ AntiAddictionPolicy_ChinaMainLand::GetPurchasedAmount(Client::RealNameClientBase
 
 qm::Observable<CanPurchaseOutcome> AntiAddictionPolicy_ChinaMainLand::CanPurchase(
     double price, Client::RealNameClientBase& realNameClient) {
-  const double priceYuan = price / 100;
   const auto info = realNameClient.GetCurrentRealNameInfo();
   if (!info) {
     return qm::Observables::Return(
@@ -360,7 +365,7 @@ qm::Observable<CanPurchaseOutcome> AntiAddictionPolicy_ChinaMainLand::CanPurchas
         RealNameFailure::Localize("antiaddiction/payment_limit_not_found",
                                   qm::text::Format(kNotFoundText, std::to_string(firstEnd)))));
   }
-  if (priceYuan > band->OnceLimit) {
+  if (ExceedsOnce(price, band->OnceLimit)) {
     return qm::Observables::Return(PurchaseRefusal(
         RealNameErrorCode::CanPurchasePriceExceedOnceLimit, "Price exceed once limit",
         CapText("antiaddiction/price_exceed_once_limit", *band)));

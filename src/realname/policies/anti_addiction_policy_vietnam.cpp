@@ -5,15 +5,18 @@
 
 #include "platform/async/main_thread.h"
 #include "platform/async/observable_sources.h"
+#include "platform/async/subject.h"
 #include "platform/base/console.h"
 #include "platform/engine/device_port.h"
 #include "platform/text/pattern.h"
 #include "platform/text/utf.h"
 #include "realname/core/idcheck_gateway.h"
 #include "realname/core/observable_result.h"
+#include "realname/core/play_time_reports.h"
 #include "realname/core/real_name_cache_manager.h"
 #include "realname/core/real_name_config_manager.h"
 #include "realname/core/real_name_error_code.h"
+#include "realname/core/real_name_utils.h"
 #include "realname/core/server_time_poller.h"
 #include "realname/core/signed_in_account.h"
 #include "sdk_foundation/util/file_util.h"
@@ -51,14 +54,11 @@ std::string Vietnamese(const char* term, const char* text) {
   return RealNameFailure::Localize(term, "Vietnamese", text);
 }
 
+// Dates by count, not by date-time: a birth in the last hours of year 9999 has no UTC+7 time. A
+// birth after today gives 0, never a huge unsigned age that would pass as adult.
 std::uint32_t YearsBetween(const qm::DateTimeOffset& birth, const qm::DateTimeOffset& now) {
-  const auto offset = qm::TimeSpan::FromParts(0, 7, 0, 0);
-  const auto b = birth.ToOffset(offset);
-  const auto n = now.ToOffset(offset);
-  int age = n.Year() - b.Year();
-  if (n.Month() < b.Month() || (n.Month() == b.Month() && n.Day() < b.Day())) --age;
-  // A birth after today would wrap to a huge unsigned age and pass as adult.
-  return age < 0 ? 0u : static_cast<std::uint32_t>(age);
+  return Utils::RealNameUtils::WholeYears(birth.ToUnixSeconds(), now.ToUnixSeconds(),
+                                          Utils::RealNameUtils::VietnamOffset());
 }
 
 bool IsTwelveDigits(const std::string& text) {
@@ -66,11 +66,7 @@ bool IsTwelveDigits(const std::string& text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-struct SentRecord {
-  std::int64_t start;
-  std::int64_t playtime;
-  std::int64_t todayPart;
-};
+using Utils::PlayTimeReports;
 
 // Sends the report; `done` runs on the main thread with the failure, or null on success.
 qm::Task<void> SendReport(std::shared_ptr<Idcheck::V1::IdcheckClient> client,
@@ -90,6 +86,53 @@ void ReportGameTime(std::shared_ptr<Idcheck::V1::IdcheckClient> client,
                     std::function<void(std::exception_ptr)> done) {
   SendReport(std::move(client), std::move(request), std::move(done))
       .Detach("[AntiAddictionPolicy_Vietnam] UploadGameTime");
+}
+
+// Marks what a report carried as reported, in the records as they are now: they may have grown,
+// been added, removed or moved by a clock repair meanwhile. The records live in the file, so this
+// holds also when the policy that sent the report has been replaced.
+void MarkReported(const std::string& uid, const std::vector<PlayTimeReports::Sent>& carried) {
+  try {
+    AntiAddictionPolicy_Vietnam records;
+    auto latest = records.GetCacheAntiAddictionCacheDataByUid(uid);
+    if (!latest) return;
+    for (auto& record : latest->PlaytimeRecords) {
+      for (const auto& sent : carried) {
+        if (record.StartUnix == sent.start) {
+          record.HasReportedTimes = std::max(record.HasReportedTimes, sent.playtime);
+        }
+      }
+    }
+    records.SetCacheAntiAddictionDataByUid(uid, *latest);
+  } catch (...) {
+    qm::Log::Exception(std::current_exception(),
+                       std::string(kTag) + "UploadGameTime could not save");
+  }
+}
+
+// Asks the service for the account's seconds of the day; the answer comes on the main thread.
+qm::Task<void> FetchDayTotal(std::shared_ptr<Idcheck::V1::IdcheckClient> client, std::string uid,
+                             std::shared_ptr<qm::AsyncSubject<Model::GetGameTime::Base>> result) {
+  using Outcome = Model::GetGameTime::Base;
+  const auto fetch = PlayTimeReports::Instance().BeginFetch(uid);
+  const auto today = DayOf(NowUnix());
+  std::optional<Outcome> outcome;
+  try {
+    Idcheck::V1::GetGameTimeRequest request;
+    request.Country = "VN";
+    const auto reply = co_await client->GetGameTimeAsync(request).ResumeAnywhere();
+    outcome = Outcome::Ok(Model::GetGameTimeResult{reply.Seconds});
+  } catch (...) {
+    outcome = Outcome::Err(
+        RealNameFailure::Map(std::current_exception(), Model::FailureTerms::GetGameTime())
+            .As<Model::GetGameTimeError>());
+  }
+  qm::PostToMainThread([uid, fetch, today, result, outcome = *outcome] {
+    PlayTimeReports::Instance().EndFetch(uid, fetch,
+                                         outcome.IsOk() ? std::optional(today) : std::nullopt);
+    result->OnNext(outcome);
+    result->OnCompleted();
+  });
 }
 
 }  // namespace
@@ -263,8 +306,10 @@ std::int64_t AntiAddictionPolicy_Vietnam::TodayPart(
 std::int64_t AntiAddictionPolicy_Vietnam::GetCaculatedDayGameTime(const std::string& uid,
                                                                   std::int64_t gameTimeFromServer) {
   const auto today = DayOf(NowUnix());
+  const auto& reports = PlayTimeReports::Instance();
+  const auto fetchedDay = reports.FetchedDay(uid);
   // Yesterday's total no longer counts after midnight in UTC+7.
-  if (gameTimeFromServer > 0 && fetchedDay_ && *fetchedDay_ != today) gameTimeFromServer = 0;
+  if (gameTimeFromServer > 0 && fetchedDay && *fetchedDay != today) gameTimeFromServer = 0;
   const auto entry = GetCacheAntiAddictionCacheDataByUid(uid);
   if (!entry) return gameTimeFromServer;
   const bool withServer = gameTimeFromServer > 0;
@@ -278,7 +323,7 @@ std::int64_t AntiAddictionPolicy_Vietnam::GetCaculatedDayGameTime(const std::str
       sum += TodayPart(record, midnight, withServer ? record.HasReportedTimes : 0);
     }
   }
-  if (withServer) sum += reportedSinceFetch_;
+  if (withServer) sum += reports.ReportedSinceFetch(uid);
   return gameTimeFromServer + sum;
 }
 
@@ -286,38 +331,39 @@ qm::Observable<Model::GetGameTime::Base> AntiAddictionPolicy_Vietnam::GetGameTim
     Client::RealNameClientBase& realNameClient) {
   using Outcome = Model::GetGameTime::Base;
   auto client = realNameClient.Client;
-  const std::weak_ptr<AntiAddictionPolicy_Vietnam> weak = shared_from_this();
-  const auto today = DayOf(NowUnix());
-  auto start = [client] {
-    Idcheck::V1::GetGameTimeRequest request;
-    request.Country = "VN";
-    return client->GetGameTimeAsync(request);
-  };
-  return Utils::RecoverAsResult<Outcome>(
-      qm::Observables::Defer([start] { return qm::Observables::FromTask(start()); })
-          .Take(1)
-          .Select([weak, today](const Idcheck::V1::GetGameTimeResponse& reply) {
-            if (auto self = weak.lock()) {
-              self->fetchedDay_ = today;
-              self->reportedSinceFetch_ = 0;
-            }
-            return Outcome::Ok(Model::GetGameTimeResult{reply.Seconds});
-          }),
-      [](std::exception_ptr error) {
-        return Outcome::Err(RealNameFailure::Map(error, Model::FailureTerms::GetGameTime())
-                                .As<Model::GetGameTimeError>());
-      });
+  const auto info = realNameClient.GetCurrentRealNameInfo();
+  const std::string uid = info ? info->Uid : std::string();
+  // Asked only between reports: a total asked while a report is on its way may or may not hold
+  // it, and its seconds would then count twice or not at all.
+  return qm::Observables::Defer([client, uid] {
+    auto result = std::make_shared<qm::AsyncSubject<Outcome>>();
+    PlayTimeReports::Instance().WhenNoReport(uid, [client, uid, result] {
+      FetchDayTotal(client, uid, result).Detach(std::string(kTag) + "GetGameTime");
+    });
+    return result->AsObservable();
+  });
+}
+
+bool AntiAddictionPolicy_Vietnam::IsReportingGameTime() const {
+  return PlayTimeReports::Instance().IsReporting();
 }
 
 void AntiAddictionPolicy_Vietnam::UploadGameTime(Client::RealNameClientBase& realNameClient) {
-  if (reportInFlight_) return;
   const auto info = realNameClient.GetCurrentRealNameInfo();
   if (!info) return;
   const std::string uid = info->Uid;
+  auto& reports = PlayTimeReports::Instance();
+  // The guard is the account's, not this object's: the next status check's policy must not send
+  // again what this one's report still carries.
+  if (!reports.CanReport(uid)) {
+    qm::Log::Info(std::string(kTag) +
+                  "UploadGameTime: a report or the day's total is still on its way");
+    return;
+  }
   const auto entry = GetCacheAntiAddictionCacheDataByUid(uid);
   if (!entry) return;
   const auto today = DayOf(NowUnix());
-  std::vector<SentRecord> sent;
+  std::vector<PlayTimeReports::Sent> sent;
   std::int64_t seconds = 0;
   const auto midnight = MidnightOf(today);
   for (const auto& record : entry->PlaytimeRecords) {
@@ -331,41 +377,20 @@ void AntiAddictionPolicy_Vietnam::UploadGameTime(Client::RealNameClientBase& rea
   Idcheck::V1::GameTimeReportRequest request;
   request.Seconds = seconds;
   request.Country = "VN";
-  const std::weak_ptr<AntiAddictionPolicy_Vietnam> weak = shared_from_this();
-  reportInFlight_ = true;
-  ReportGameTime(
-      realNameClient.Client, request, [weak, uid, sent, today](std::exception_ptr failure) {
-        // The records live in the file: a report that succeeds after the next status check
-        // replaced this policy is still marked, or its seconds would be sent again.
-        const auto self = weak.lock();
-        const auto records = self ? self : std::make_shared<AntiAddictionPolicy_Vietnam>();
-        if (self) self->reportInFlight_ = false;
-        if (failure) {
-          const auto mapped = RealNameFailure::Map(failure, Model::FailureTerms::GetGameTime());
-          qm::Log::Error(std::string(kTag) + "UploadGameTime Fail:" +
-                         std::to_string(mapped.StatusCode) + " " + mapped.RawMessage.value_or(""));
-          return;
-        }
-        qm::Log::Info(std::string(kTag) + "UploadGameTime Success");
-        // Reload: records may have grown, been added or removed meanwhile.
-        auto latest = records->GetCacheAntiAddictionCacheDataByUid(uid);
-        if (!latest) return;
-        for (auto& record : latest->PlaytimeRecords) {
-          for (const auto& s : sent) {
-            if (record.StartUnix == s.start) record.HasReportedTimes = s.playtime;
-          }
-        }
-        if (self && self->fetchedDay_ && *self->fetchedDay_ == today) {
-          for (const auto& s : sent)
-            self->reportedSinceFetch_ += s.todayPart;
-        }
-        try {
-          records->SetCacheAntiAddictionDataByUid(uid, *latest);
-        } catch (...) {
-          qm::Log::Exception(std::current_exception(),
-                             std::string(kTag) + "UploadGameTime could not save");
-        }
-      });
+  reports.BeginReport(uid, std::move(sent), today);
+  ReportGameTime(realNameClient.Client, request, [uid](std::exception_ptr failure) {
+    auto& reports = PlayTimeReports::Instance();
+    if (failure) {
+      reports.EndReport(uid, false);
+      const auto mapped = RealNameFailure::Map(failure, Model::FailureTerms::GetGameTime());
+      qm::Log::Error(std::string(kTag) + "UploadGameTime Fail:" +
+                     std::to_string(mapped.StatusCode) + " " + mapped.RawMessage.value_or(""));
+      return;
+    }
+    qm::Log::Info(std::string(kTag) + "UploadGameTime Success");
+    MarkReported(uid, reports.Carried(uid));
+    reports.EndReport(uid, true);
+  });
 }
 
 std::string AntiAddictionPolicy_Vietnam::GetCleanOSInfo(const std::string& operatingSystem) {

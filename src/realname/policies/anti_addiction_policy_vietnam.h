@@ -46,14 +46,17 @@ class AntiAddictionPolicy_Vietnam
                            std::int64_t nowUnixTime, bool isEnd) override;
   void UpdateMonthPurchaseAmountCache(const std::string&, double, std::int64_t) override {}
   void HeartBeat(Client::RealNameClientBase&, const std::string&, const std::string&) override;
-  // Skipped while an earlier report is on its way: that report's seconds are marked reported only
-  // when it succeeds, so a second one sent meanwhile would report them again. Main thread.
+  // Skipped while an earlier report of the account, from this object or another, or a fetch of
+  // its day total is on its way: that report's seconds are marked reported only when it succeeds,
+  // so a second one sent meanwhile would report them again. Main thread.
   void UploadGameTime(Client::RealNameClientBase& realNameClient) override;
-  bool IsReportingGameTime() const { return reportInFlight_; }
+  // Whether a report of any account is on its way.
+  bool IsReportingGameTime() const;
+  // Asked once no report of the account is on its way; answers on the main thread.
   qm::Observable<Model::GetGameTime::Base> GetGameTimeObservable(
       Client::RealNameClientBase& realNameClient) override;
   // The service's total counts only on the UTC+7 day it was fetched; seconds reported since then
-  // count again, since the service's total does not hold them.
+  // count again, since the service's total does not hold them (`Utils::PlayTimeReports`).
   std::int64_t GetCaculatedDayGameTime(const std::string& uid,
                                        std::int64_t gameTimeFromServer) override;
   void UploadLoginInfo(Client::RealNameClientBase& realNameClient) override;
@@ -72,11 +75,6 @@ class AntiAddictionPolicy_Vietnam
                                 std::int64_t midnight, std::int64_t reported);
 
   bool _hasNoticedVn150 = false;
-  // The UTC+7 day (days since the epoch) on which the service's total was fetched.
-  std::optional<std::int64_t> fetchedDay_;
-  // Seconds of that day reported since the fetch.
-  std::int64_t reportedSinceFetch_ = 0;
-  bool reportInFlight_ = false;
 };
 
 }  // namespace Quillmarsh::RealName::AntiAddictionPolicy

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <unordered_set>
 
 #include "platform/archive/gzip.h"
 #include "platform/base/console.h"
@@ -32,8 +34,16 @@ qm::DateTimeOffset ChinaDay(std::int64_t unixSeconds) {
       .ToOffset(Config::RealNameConfigManager::chinaOffset());
 }
 
-bool Contains(const std::vector<qm::DateTimeOffset>& list, const qm::DateTimeOffset& day) {
-  return std::find(list.begin(), list.end(), day) != list.end();
+// Days are told apart by instant, as `DateTimeOffset` compares them; sets keep the merge linear
+// for a vacation of any length.
+using DaySet = std::unordered_set<std::int64_t>;
+
+DaySet InstantsOf(const std::vector<qm::DateTimeOffset>& list) {
+  DaySet set;
+  set.reserve(list.size());
+  for (const auto& day : list)
+    set.insert(day.UtcTicks());
+  return set;
 }
 
 // The kept copy is current (304): nothing to merge or keep.
@@ -49,8 +59,9 @@ bool IsNotModified(const std::exception_ptr& error) {
 }
 
 void Merge(std::vector<qm::DateTimeOffset>& into, const std::vector<qm::DateTimeOffset>& more) {
+  auto held = InstantsOf(into);
   for (const auto& day : more) {
-    if (!Contains(into, day)) into.push_back(day);
+    if (held.insert(day.UtcTicks()).second) into.push_back(day);
   }
   std::sort(into.begin(), into.end());
 }
@@ -133,14 +144,17 @@ qm::Task<VacationAndWorkdayConfig> IdcheckClientExtension::GetVacationAndWorkday
 std::optional<std::vector<qm::DateTimeOffset>> NetHolidayConfigurationWrapper::ConvertToTiaoXiuDays(
     const std::optional<VacationAndWorkdayConfig>& config) {
   if (!config) return std::nullopt;
-  const auto& holidays = Config::RealNameConfigManager::Instance().Holidays;
+  const auto holidays = InstantsOf(Config::RealNameConfigManager::Instance().Holidays);
   std::vector<qm::DateTimeOffset> days;
+  DaySet kept;
   for (const auto& vacation : config->VacationDays) {
+    if (vacation.Item2 == 0) continue;
+    const auto first = ChinaDay(vacation.Item1);
     for (int i = 0; i < vacation.Item2; ++i) {
-      const auto day = ChinaDay(vacation.Item1).AddDays(i);
+      const auto day = first.AddDays(i);
       const auto weekday = day.DayOfWeek();
       if (weekday == qm::DayOfWeek::Saturday || weekday == qm::DayOfWeek::Sunday) continue;
-      if (Contains(days, day) || Contains(holidays, day)) continue;
+      if (holidays.contains(day.UtcTicks()) || !kept.insert(day.UtcTicks()).second) continue;
       days.push_back(day);
     }
   }
@@ -151,11 +165,12 @@ std::optional<std::vector<qm::DateTimeOffset>> NetHolidayConfigurationWrapper::C
     const std::optional<VacationAndWorkdayConfig>& config) {
   if (!config) return std::nullopt;
   std::vector<qm::DateTimeOffset> days;
+  DaySet kept;
   for (const auto seconds : config->WorkingDays) {
     const auto day = ChinaDay(seconds);
     const auto weekday = day.DayOfWeek();
     if (weekday != qm::DayOfWeek::Saturday && weekday != qm::DayOfWeek::Sunday) continue;
-    if (!Contains(days, day)) days.push_back(day);
+    if (kept.insert(day.UtcTicks()).second) days.push_back(day);
   }
   return days;
 }

@@ -199,6 +199,13 @@ std::pair<bool, std::int64_t> RealNameVerificationPolicy_Vietnam::GetUnix(
   const auto month = qm::text::ParseIntegerLenient(srcmonth.value_or(""));
   const auto day = qm::text::ParseIntegerLenient(srcday.value_or(""));
   if (!year || !month || !day) return {false, 0};
+  // A part beyond any real date is refused as it stands: narrowed to 32 bits it would wrap into
+  // one (4294969296 is 2000 plus 2^32).
+  const auto fits = [](std::int64_t part) { return part >= 1 && part <= 9999; };
+  if (!fits(*year) || !fits(*month) || !fits(*day)) {
+    qm::Log::Info("[MT] The date parts form no date");
+    return {false, 0};
+  }
   const auto date =
       qm::DateTime::TryMake(static_cast<int>(*year), static_cast<int>(*month),
                             static_cast<int>(*day), 0, 0, 0, 0, qm::DateTimeKind::Local);

@@ -29,13 +29,13 @@ std::string Caption(const char* term) {
 }  // namespace
 
 AntiAddictionView* AntiAddictionView::Instance() {
-  return Dialog().dialog.TryGet();
+  return OpenView(Dialog().dialog);
 }
 
 AntiAddictionView& AntiAddictionView::Show(const std::string& desc, bool justShowNotice) {
   RaiseShouldShowAntiAddictionView();
   auto* dialog = Instance();
-  if (!dialog || dialog->IsDoomed()) {
+  if (!dialog) {
     auto& copy = InstantiateOnSdkCanvas("Prefabs/AntiAddictionView");
     dialog = &copy.AddComponent<AntiAddictionView>();
     Dialog().dialog = qm::engine::Handle<AntiAddictionView>(*dialog);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/engine/game_object.h"
+#include "platform/engine/handle.h"
 
 namespace Quillmarsh::RealName::UI {
 
@@ -22,6 +23,15 @@ T& ChildComponent(qm::engine::GameObject& root, const std::string& path) {
   auto* component = child.GetComponent<T>();
   if (!component) throw qm::MissingObjectError(root.Name() + ": no component at " + path);
   return *component;
+}
+
+// The view that `handle` holds while it is open: none once its destruction is asked, of the view,
+// its object or an object above it, although the engine keeps it until the frame's end.
+template <class T>
+T* OpenView(const qm::engine::Handle<T>& handle) {
+  auto* view = handle.TryGet();
+  if (!view || view->IsDoomed() || view->Owner().IsDoomed()) return nullptr;
+  return view;
 }
 
 void RaiseShouldShowRealNameView(const std::string& extra);

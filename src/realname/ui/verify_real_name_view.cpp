@@ -37,12 +37,12 @@ Outcome Choice(std::int32_t code, const char* raw, const char* term, const char*
 }  // namespace
 
 VerifyRealNameView* VerifyRealNameView::Instance() {
-  return Views().form.TryGet();
+  return OpenView(Views().form);
 }
 
 VerifyRealNameView& VerifyRealNameView::Show() {
   RaiseShouldShowRealNameView("0");
-  if (auto* open = Instance(); open && !open->IsDoomed()) {
+  if (auto* open = Instance()) {
     open->Owner().SetActive(true);
     return *open;
   }
@@ -61,16 +61,30 @@ void VerifyRealNameView::OnCreated() {
   _confirmButton = ChildComponent<qm::ui::Button>(root, "content/buttonGroup/confirmButton");
   _quitButton = ChildComponent<qm::ui::Button>(root, "content/buttonGroup/quitButton");
   _logoutButton = ChildComponent<qm::ui::Button>(root, "content/buttonGroup/changeAccountButton");
+  // The choice goes to the open observables first and is acted on after, whenever they
+  // subscribed; the form acts on it from its first frame.
+  const qm::engine::Handle<VerifyRealNameView> self(*this);
+  handlers_ += _quitButton->OnClick().AddListener([self] {
+    auto* form = self.TryGet();
+    if (!form) return;
+    const bool act = form->started_;
+    form->quitChosen_.Raise();
+    if (act) QuitApplication();
+  });
+  handlers_ += _logoutButton->OnClick().AddListener([self] {
+    auto* form = self.TryGet();
+    if (!form) return;
+    const bool act = form->started_;
+    form->changeChosen_.Raise();
+    if (!act) return;
+    DoDestroy();
+    LogoutAll();
+  });
 }
 
 void VerifyRealNameView::OnStart() {
   Refresh();
-  // After the observable's listeners, so that the choice is emitted before it is acted on.
-  handlers_ += _quitButton->OnClick().AddListener([] { QuitApplication(); });
-  handlers_ += _logoutButton->OnClick().AddListener([] {
-    DoDestroy();
-    LogoutAll();
-  });
+  started_ = true;
 }
 
 void VerifyRealNameView::Refresh() {
@@ -85,10 +99,8 @@ void VerifyRealNameView::Refresh() {
 
 void VerifyRealNameView::DoDestroy() {
   RaiseShouldCloseRealNameView("0");
-  if (auto* open = Instance()) {
-    open->Owner().Destroy();
-    Views().form.Reset();
-  }
+  if (auto* open = Instance()) open->Owner().Destroy();
+  Views().form.Reset();
 }
 
 void VerifyRealNameView::Hide() {
@@ -121,7 +133,7 @@ qm::Observable<Outcome> VerifyRealNameView::LaunchSetRealNameViewObservable() {
       entered.Type = "0";
       down->OnNext(Outcome::Ok(std::move(entered)));
     }));
-    down->Add(view.LogoutButton()->OnClick().AddListener([down, streams] {
+    down->Add(view.changeChosen_.Subscribe([down, streams] {
       if (streams->changed) return;
       streams->changed = true;
       streams->confirmEnded = true;
@@ -129,7 +141,7 @@ qm::Observable<Outcome> VerifyRealNameView::LaunchSetRealNameViewObservable() {
       down->OnNext(Choice(Model::Code(Model::RealNameErrorCode::ChangeAccount),
                           "use chanege account", "realname/change_account", "用户切换账号"));
     }));
-    down->Add(view.QuitButton()->OnClick().AddListener([down, streams] {
+    down->Add(view.quitChosen_.Subscribe([down, streams] {
       if (streams->quit) return;
       streams->quit = true;
       streams->confirmEnded = true;
@@ -140,7 +152,7 @@ qm::Observable<Outcome> VerifyRealNameView::LaunchSetRealNameViewObservable() {
 }
 
 RealNameGuideView& RealNameGuideView::Show() {
-  if (auto* open = Views().guide.TryGet(); open && !open->IsDoomed()) {
+  if (auto* open = OpenView(Views().guide)) {
     open->Owner().SetActive(true);
     return *open;
   }
@@ -152,7 +164,7 @@ RealNameGuideView& RealNameGuideView::Show() {
 }
 
 void RealNameGuideView::Hide() {
-  if (auto* open = Views().guide.TryGet()) open->Owner().SetActive(false);
+  if (auto* open = OpenView(Views().guide)) open->Owner().SetActive(false);
 }
 
 void RealNameGuideView::Destroy() {

@@ -4,14 +4,16 @@
 // allows, quit and change-account buttons. `LaunchSetRealNameViewObservable` opens it and emits
 // an Ok entry for each confirm (presses within 1 s of an accepted one count once) and one error
 // for change-account (1002) or quit (1003); the form's own handlers (log out, quit) run after
-// those. The texts typed never reach a log. Opening and closing are told to the game module
-// with "0". `RealNameGuideView` is a panel whose content is all in its template.
+// those, whenever the observable was subscribed, from the form's first frame on. The texts typed
+// never reach a log. Opening and closing are told to the game module with "0". `RealNameGuideView`
+// is a panel whose content is all in its template.
 //
 // Components under the SDK canvas; main thread.
 
 #include <string>
 
 #include "platform/async/observable.h"
+#include "platform/base/event.h"
 #include "platform/engine/component.h"
 #include "platform/engine/handle.h"
 #include "platform/ui/button.h"
@@ -48,6 +50,10 @@ class VerifyRealNameView : public qm::engine::Component {
   qm::engine::Handle<qm::ui::Button> _confirmButton;
   qm::engine::Handle<qm::ui::Button> _quitButton;
   qm::engine::Handle<qm::ui::Button> _logoutButton;
+  // A press of quit or change-account, told to the open observables before the form acts on it.
+  qm::Event<> quitChosen_;
+  qm::Event<> changeChosen_;
+  bool started_ = false;
   qm::SubscriptionBag handlers_;
 };
 

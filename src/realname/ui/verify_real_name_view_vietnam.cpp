@@ -51,13 +51,13 @@ std::string TextOf(const qm::engine::Handle<qm::ui::InputField>& input) {
 }  // namespace
 
 VerifyRealNameViewVietnam* VerifyRealNameViewVietnam::Instance() {
-  return Views().form.TryGet();
+  return OpenView(Views().form);
 }
 
 VerifyRealNameViewVietnam& VerifyRealNameViewVietnam::Show() {
   RaiseShouldShowRealNameView("1");
   auto* form = Instance();
-  if (!form || form->IsDoomed()) {
+  if (!form) {
     auto& copy = InstantiateOnSdkCanvas("Prefabs/VerifyRealNameViewVietnam");
     form = &copy.AddComponent<VerifyRealNameViewVietnam>();
     Views().form = qm::engine::Handle<VerifyRealNameViewVietnam>(*form);
@@ -72,10 +72,8 @@ void VerifyRealNameViewVietnam::Hide() {
 
 void VerifyRealNameViewVietnam::DoDestroy() {
   RaiseShouldCloseRealNameView("1");
-  if (auto* form = Instance()) {
-    form->Owner().Destroy();
-    Views().form.Reset();
-  }
+  if (auto* form = Instance()) form->Owner().Destroy();
+  Views().form.Reset();
 }
 
 void VerifyRealNameViewVietnam::OnCreated() {
@@ -108,6 +106,16 @@ void VerifyRealNameViewVietnam::OnCreated() {
   dates("approvalDateInput", _approvalDateLeftText, approval_);
   _submitBtn = ChildComponent<qm::ui::Button>(root, "content/buttonGroup/submitButton");
   _skipBtn = ChildComponent<qm::ui::Button>(root, "content/buttonGroup/skipButton");
+  // A skip goes to the open observables first and closes the form after, whenever they
+  // subscribed; the form closes itself from its first frame.
+  const qm::engine::Handle<VerifyRealNameViewVietnam> self(*this);
+  handlers_ += _skipBtn->OnClick().AddListener([self] {
+    auto* form = self.TryGet();
+    if (!form) return;
+    const bool act = form->started_;
+    form->skipChosen_.Raise();
+    if (act) DoDestroy();
+  });
 }
 
 void VerifyRealNameViewVietnam::OnEnabled() {
@@ -151,7 +159,7 @@ void VerifyRealNameViewVietnam::OnStart() {
     }
   }
   _skipBtn->Owner().SetActive(Config::RealNameConfigManager::Instance().IsRealNameSkipAllowed());
-  handlers_ += _skipBtn->OnClick().AddListener([] { DoDestroy(); });
+  started_ = true;
 }
 
 qm::DateTime VerifyRealNameViewVietnam::OpeningDate(const qm::ui::InputField& day,
@@ -236,7 +244,7 @@ qm::Observable<Outcome> VerifyRealNameViewVietnam::LaunchSetRealNameViewObservab
       if (*skipped) return;
       if (auto* f = handle.TryGet()) down->OnNext(Outcome::Ok(f->Entered()));
     }));
-    down->Add(form.SkipButton()->OnClick().AddListener([down, skipped] {
+    down->Add(form.skipChosen_.Subscribe([down, skipped] {
       if (*skipped) return;
       *skipped = true;
       Model::LaunchSetRealNameViewResult skip;

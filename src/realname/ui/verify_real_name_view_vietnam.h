@@ -64,6 +64,9 @@ class VerifyRealNameViewVietnam : public qm::engine::Component {
   DateRow birth_, approval_;
   qm::engine::Handle<qm::ui::Button> _submitBtn;
   qm::engine::Handle<qm::ui::Button> _skipBtn;
+  // A skip, told to the open observables before the form closes.
+  qm::Event<> skipChosen_;
+  bool started_ = false;
   qm::Subscription languageChanged_;
   qm::SubscriptionBag handlers_;
 };

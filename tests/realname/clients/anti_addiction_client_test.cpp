@@ -6,6 +6,8 @@
 
 #include "payments/real_name_state_manager.h"
 #include "platform/async/observable_sources.h"
+#include "platform/async/owner_scope.h"
+#include "platform/async/subject.h"
 #include "platform/base/errors.h"
 #include "realname/clients/anti_addiction_poller.h"
 #include "realname/clients/real_name_client.h"
@@ -38,7 +40,7 @@ class ScriptedPolicy : public Quillmarsh::RealName::AntiAddictionPolicy::AntiAdd
   }
   qm::Observable<CanPlayOutcome> CanPlay(RealNameClientBase&, AntiAddictionClientBase&) override {
     calls.push_back("canplay");
-    return qm::Observables::Return(canPlay);
+    return later ? later->AsObservable() : qm::Observables::Return(canPlay);
   }
   qm::Observable<CanPlayOutcome> CanPlayCallFromLogin(RealNameClientBase&,
                                                       AntiAddictionClientBase&) override {
@@ -48,7 +50,7 @@ class ScriptedPolicy : public Quillmarsh::RealName::AntiAddictionPolicy::AntiAdd
   qm::Observable<CanPlayOutcome> CanPlayNoStrict(RealNameClientBase&,
                                                  AntiAddictionClientBase&) override {
     calls.push_back("nostrict");
-    return qm::Observables::Return(canPlay);
+    return later ? later->AsObservable() : qm::Observables::Return(canPlay);
   }
   std::optional<AntiAddictionCacheDataItem> GetCacheAntiAddictionCacheDataByUid(
       const std::string& uid) override {
@@ -106,6 +108,8 @@ class ScriptedPolicy : public Quillmarsh::RealName::AntiAddictionPolicy::AntiAdd
   std::vector<std::string> calls;
   CanPurchaseOutcome purchase = CanPurchaseOutcome::Ok({});
   CanPlayOutcome canPlay = CanPlayOutcome::Ok({});
+  // When set, the can-play checks answer when the test says.
+  std::optional<qm::Subject<CanPlayOutcome>> later;
   qm::Observable<Model::GetGameTime::Base> gameTime =
       qm::Observables::Return(Model::GetGameTime::Base::Ok({}));
   std::map<std::string, AntiAddictionCacheDataItem> entries;
@@ -192,6 +196,71 @@ TEST_F(AntiAddictionClientTest, NoStrictWithoutIdentityIs1016WithoutDialogAndAsk
   Pump([&] { return got.has_value(); });
   EXPECT_EQ(dialogs, std::vector<std::string>{"block 不在可玩时间"});
   EXPECT_TRUE(AntiAddictionPoller::Instance().IsPolling());
+}
+
+// A can-play answer that comes after its session has ended shows no dialog and starts no poller;
+// the poller of a session stops when that session ends, also when no logout event says so.
+TEST_F(AntiAddictionClientTest, MinorsChecksActOnlyForTheirSession) {
+  using Quillmarsh::RealName::Utils::SignedInAccount;
+  qm::OwnerScope sessions("session");
+  sessions.Begin();
+  SignedInAccount::Link().Session = [&] { return sessions.Current(); };
+  client->SetAntiAddictionPolicy(policy, false, std::nullopt);
+  Model::CanPlayError refusal;
+  refusal.StatusCode = 505;
+  refusal.LocalizationMessage = "不在可玩时间";
+  refusal.NeedShowAntiAddictionPopUp = true;
+  refusal.NeedAntiAddictionPoller = true;
+  auto& poller = AntiAddictionPoller::Instance();
+  for (const bool withUi : {false, true}) {
+    for (const bool logout : {true, false}) {
+      SCOPED_TRACE(std::string(withUi ? "with UI" : "no strict") + (logout ? ", logout" : ""));
+      sessions.Begin();
+      Model::RealNameInfo info;
+      info.Uid = "42";
+      realName->SetRunTimeRealNameInfo(info);
+      poller.PausePolling();
+      dialogs.clear();
+      policy->later.emplace();
+      std::exception_ptr ended;
+      auto check =
+          withUi ? client->CanPlayWithUI(realName, client) : client->CanPlayNoStrict(realName);
+      auto s = check.Subscribe([](const auto&) { ADD_FAILURE() << "answered"; },
+                               [&](std::exception_ptr e) { ended = e; });
+      logout ? sessions.End() : static_cast<void>(sessions.Begin());
+      policy->later->OnNext(CanPlayOutcome::Err(refusal));
+      Pump([&] { return ended != nullptr; });
+      ASSERT_TRUE(ended);
+      EXPECT_THROW(std::rethrow_exception(ended), qm::OwnerEndedError);
+      EXPECT_TRUE(dialogs.empty());
+      EXPECT_FALSE(poller.IsPolling());
+    }
+  }
+  policy->later.reset();
+
+  // A purchase refusal whose dialog would come after the session has ended passes the refusal on
+  // and shows nothing.
+  policy->purchase = CanPurchaseOutcome::Err({1004, "Price exceed once limit", "单次不能超过50元"});
+  dialogs.clear();
+  std::optional<CanPurchaseOutcome> refused;
+  auto purchase = RealNameStateManager::Instance().CanPurchase(5001).Subscribe(
+      [&](const auto& o) { refused = o; });
+  ASSERT_TRUE(refused && !refused->IsOk());
+  sessions.Begin();
+  qm::testing::DrainMainThread();
+  EXPECT_TRUE(dialogs.empty());
+
+  sessions.Begin();
+  poller.StartPolling(realName, client, 30);
+  runtime.Frame(31s);
+  const auto checks = Count("canplay");
+  EXPECT_GE(checks, 1);
+  sessions.End();
+  runtime.Frame(31s);
+  runtime.Frame(31s);
+  EXPECT_FALSE(poller.IsPolling());
+  EXPECT_EQ(Count("canplay"), checks);
+  SignedInAccount::Link().Session = nullptr;
 }
 
 TEST_F(AntiAddictionClientTest, PollerTimersRunOnRealTimeAndDueOnesRunOnceAfterAPause) {

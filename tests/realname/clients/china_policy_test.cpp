@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "accounts/sdk_events.h"
+#include "platform/files/file_reader.h"
 #include "realname/clients/anti_addiction_client.h"
 #include "realname/clients/anti_addiction_poller.h"
 #include "realname/clients/real_name_client.h"
@@ -415,6 +416,33 @@ TEST_F(ChinaPolicyTest, APurchaseThatExactlyReachesTheMonthsCapPassesToTheLastFe
   EXPECT_EQ(gateway->RequestsTo("/Idcheck/GetPurchasedAmount").size(), 1u);
 }
 
+// A price equal to the once cap passes and one fen more is refused, whether the cap is whole or
+// is a 32-bit float a little below its decimal.
+TEST_F(ChinaPolicyTest, APurchaseEqualToAOnceCapThatIsNotWholePasses) {
+  Born(2014, 1, 1);
+  ServerTimePoller::Instance().SetServerTime(At(2026, 3, 10, 12, 0, 0));
+  Reply("/Idcheck/GetPurchasedAmount", 200, R"({"amount":0})");
+  struct Case {
+    float cap;
+    double capFen;
+  };
+  for (const Case c : {Case{99.99f, 9999}, Case{0.01f, 1}, Case{49.9f, 4990}, Case{0.07f, 7},
+                       Case{33.33f, 3333}, Case{50, 5000}, Case{1.1f, 110}}) {
+    for (auto& band : RealNameConfigManager::Instance().PaymentLimitChina2024) {
+      if (band.AgeStart == 8) {
+        band.OnceLimit = c.cap;
+        band.MonthlyLimit = 100000;
+      }
+    }
+    const auto equal = Await(policy->CanPurchase(c.capFen, *realName));
+    ASSERT_TRUE(equal);
+    EXPECT_TRUE(equal->IsOk()) << c.cap << ": " << equal->Error().StatusCode;
+    const auto over = Await(policy->CanPurchase(c.capFen + 1, *realName));
+    ASSERT_TRUE(over && !over->IsOk()) << c.cap;
+    EXPECT_EQ(over->Error().StatusCode, 1004) << c.cap;
+  }
+}
+
 TEST_F(ChinaPolicyTest, ACapThatIsNotWholeReadsInItsShortestForm) {
   Born(2014, 1, 1);
   ServerTimePoller::Instance().SetServerTime(At(2026, 3, 10, 12, 0, 0));
@@ -431,6 +459,129 @@ TEST_F(ChinaPolicyTest, ACapThatIsNotWholeReadsInItsShortestForm) {
                 "单次充值金额不得超过49.9元人民币，每月充值金额累计不得超过199.99元"),
             std::string::npos)
       << once->Error().LocalizationMessage;
+}
+
+}  // namespace
+}  // namespace realname_test
+
+namespace realname_test {
+namespace {
+
+// A kept calendar whose dates leave the years 1 to 9999 is logged and set aside, and the login
+// check of a minor still answers from the download that replaces it.
+TEST_F(ChinaPolicyTest, AKeptCalendarThatDoesNotConvertIsSetAsideAndTheDownloadReplacesIt) {
+  using Quillmarsh::RealName::Wrapper::NetHolidayConfigurationWrapper;
+  Born(2011, 1, 1);
+  ServerTimePoller::Instance().SetServerTime(At(2024, 10, 7, 20, 30, 0));  // an adjusted rest day
+  const auto path = NetHolidayConfigurationWrapper::NetHolidayConfigCachePath();
+  const auto host = ZaraDuz::Util::FileUtil::HostPath(path);
+  const std::string damaged[] = {
+      // 10000-01-01 UTC
+      R"({"VacationDays":[{"Item1":253402300800,"Item2":1}],"WorkingDays":[]})",
+      // the last day of 9999 in UTC+8, and three days on
+      R"({"VacationDays":[{"Item1":253402185600,"Item2":3}],"WorkingDays":[]})",
+      // before year 1
+      R"({"VacationDays":[],"WorkingDays":[-62135596801]})",
+      R"({"VacationDays":[],"WorkingDays":[9223372036854775807]})",
+  };
+  int n = 0;
+  for (const auto& text : damaged) {
+    std::filesystem::create_directories(host.parent_path());
+    ZaraDuz::Util::FileUtil::WriteFile(path, text);
+    runtime.ClearLines();
+    const auto got = Await(policy->CanPlayCallFromLogin(*realName, *client));
+    ASSERT_TRUE(got) << text;
+    EXPECT_TRUE(got->IsOk()) << text;
+    EXPECT_TRUE(LogsHold("NetHolidayConfigCache does not convert")) << text;
+    const auto requests =
+        gateway->RequestsTo("/game/RealNameVacation/VacationAndWorkdayConfig.data");
+    ASSERT_EQ(requests.size(), static_cast<std::size_t>(n + 1)) << text;
+    EXPECT_FALSE(requests.back().HasHeader("If-None-Match")) << text;
+    auto aside = host;
+    aside += n == 0 ? std::string(".damaged") : ".damaged-" + std::to_string(n);
+    ASSERT_TRUE(std::filesystem::exists(aside)) << text;
+    EXPECT_EQ(qm::files::ReadFileText(aside), text);
+    EXPECT_EQ(
+        ZaraDuz::Util::FileUtil::ReadFile(path),
+        R"({"VacationDays":[{"Item1":1727712000,"Item2":7}],"WorkingDays":[1727539200,1728662400]})");
+    ++n;
+  }
+}
+
+// A birth time in the last hours of year 9999 is a birth after today in China time: age 0, and
+// every check answers.
+TEST_F(ChinaPolicyTest, ABirthInTheLastHoursOfYear9999IsNoAdultAndEveryCheckAnswers) {
+  for (const std::int64_t birth : {std::int64_t{253402300799}, std::int64_t{253402272000}}) {
+    Model::RealNameInfo info;
+    info.Uid = "42";
+    info.BirthDateUnixTime = birth;
+    realName->SetRunTimeRealNameInfo(info);
+    ServerTimePoller::Instance().SetServerTime(At(2026, 3, 10, 12, 0, 0));
+    EXPECT_EQ(policy->GetAge(birth), 0u);
+    EXPECT_EQ(Periodic(At(2026, 3, 10, 12, 0, 0)).Error().StatusCode, 505);
+    const auto login = Await(policy->CanPlayCallFromLogin(*realName, *client));
+    ASSERT_TRUE(login && !login->IsOk());
+    EXPECT_EQ(login->Error().StatusCode, 505);
+    const auto purchase = Await(policy->CanPurchase(100, *realName));
+    ASSERT_TRUE(purchase && !purchase->IsOk());
+    EXPECT_EQ(purchase->Error().StatusCode, 1007);
+  }
+  // A month's total kept with such a time is not this month's.
+  Born(2014, 1, 1);
+  policy->UpdateMonthPurchaseAmountCache("42", 190, 253402300799);
+  Reply("/Idcheck/GetPurchasedAmount", 200, R"({"amount":0})");
+  const auto purchase = Await(policy->CanPurchase(3000, *realName));
+  ASSERT_TRUE(purchase);
+  EXPECT_TRUE(purchase->IsOk());
+}
+
+}  // namespace
+}  // namespace realname_test
+
+namespace realname_test {
+namespace {
+
+// Vacations of the longest length that a pair holds, overlapping, and working days repeated: each
+// weekday that no statutory holiday holds is added once, each weekend working day once, the lists
+// stay sorted, and merging the same calendar again (as every login does from the kept copy) adds
+// nothing.
+TEST_F(ChinaPolicyTest, TheLongestVacationsMergeEachDayOnceInOrder) {
+  using Quillmarsh::RealName::Wrapper::NetHolidayConfigurationWrapper;
+  using Quillmarsh::RealName::Wrapper::VacationAndWorkdayConfig;
+  constexpr std::int64_t kDay = 86400;
+  const std::int64_t first = At(2024, 1, 1, 0, 0, 0).ToUnixSeconds();
+  VacationAndWorkdayConfig calendar;
+  calendar.VacationDays = {{first, 65535}, {first + 100 * kDay, 65535}, {first, 7}};
+  for (int i = 0; i < 20000; ++i)
+    calendar.WorkingDays.push_back(first + (i % 5000) * kDay);
+
+  auto& config = RealNameConfigManager::Instance();
+  std::size_t weekdays = 0;
+  std::size_t weekends = 0;
+  for (std::int64_t i = 0; i < 65535 + 100; ++i) {
+    const auto day = At(2024, 1, 1, 0, 0, 0).AddDays(static_cast<double>(i));
+    const auto weekday = day.DayOfWeek();
+    const bool weekend = weekday == qm::DayOfWeek::Saturday || weekday == qm::DayOfWeek::Sunday;
+    if (!weekend && !RealNameConfigManager::ContainsChinaDate(config.Holidays, day)) ++weekdays;
+    if (weekend && i < 5000) ++weekends;
+  }
+  const auto tiaoXiu = NetHolidayConfigurationWrapper::ConvertToTiaoXiuDays(calendar);
+  const auto work = NetHolidayConfigurationWrapper::ConvertToWorkDays(calendar);
+  ASSERT_TRUE(tiaoXiu && work);
+  EXPECT_EQ(tiaoXiu->size(), weekdays);
+  EXPECT_EQ(work->size(), weekends);
+
+  const auto workBefore = config.WorkDays.size();
+  const auto tiaoXiuBefore = config.TiaoXiuDays.size();
+  for (int round = 0; round < 2; ++round) {
+    NetHolidayConfigurationWrapper::UpdateWorkDaysAndTiaoXiuDays(*work, *tiaoXiu);
+    EXPECT_EQ(config.TiaoXiuDays.size(), tiaoXiuBefore + weekdays);
+    EXPECT_EQ(config.WorkDays.size(), workBefore + weekends);
+  }
+  for (const auto* list : {&config.TiaoXiuDays, &config.WorkDays}) {
+    for (std::size_t i = 1; i < list->size(); ++i)
+      ASSERT_LT((*list)[i - 1], (*list)[i]);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "accounts/sdk_events.h"
+#include "platform/async/owner_scope.h"
 #include "platform/ui/text.h"
 #include "realname/clients/anti_addiction_poller.h"
 #include "realname/clients/login_adapter.h"
@@ -196,6 +197,77 @@ TEST_F(RealNameClientTest, OnlyASuccessfulLogoutDropsTheIdentityAndPausesThePoll
   }
   EXPECT_EQ(cleared, 1);
   EXPECT_TRUE(LogsHold("[AntiAddictionPoller] Pause Polling"));
+}
+
+// A lookup answered, or a form confirmed, after the player who asked has logged out or another
+// has signed in installs nobody's identity: the check ends with `OwnerEndedError`. An identity
+// installed for a session is gone when that session ends, silently or not.
+TEST_F(RealNameClientTest, AnIdentityIsTheAskingSessionsAndEndsWithIt) {
+  PutDistro(ChinaDistro(true, false, "ThirdPartyChannel", 0));
+  qm::OwnerScope sessions("session");
+  sessions.Begin();
+  auto& link = Quillmarsh::RealName::Utils::SignedInAccount::Link();
+  link.Session = [&] { return sessions.Current(); };
+  std::int64_t uid = 42;
+  link.UserId = [&] { return std::optional<std::int64_t>(uid); };
+  const auto intervene = [&](bool logout) {
+    if (logout) {
+      sessions.End();
+    } else {
+      sessions.Begin();
+      uid = 43;
+    }
+  };
+  const std::string identity =
+      R"({"user":{"name":"示例成人","gender":"男","birthday":631152000,"province":"p",)"
+      R"("city":"c","status":"PASS","changes":0}})";
+  for (const bool byForm : {false, true}) {
+    for (const bool logout : {true, false}) {
+      SCOPED_TRACE(std::string(byForm ? "form" : "lookup") + (logout ? ", logout" : ", login"));
+      sessions.Begin();
+      uid = 42;
+      auto client = RealNameClient::Create(http, gateway->BaseUrl());
+      ReplyGate gate;
+      if (byForm) {
+        Reply("/Idcheck/GetIdentity", 404, R"({"error":2,"msg":"none"})");
+      } else {
+        gateway->Override("*", "/Idcheck/GetIdentity",
+                          [opened = gate.opened, identity](const GatewayRequest&) {
+                            opened.wait();
+                            return GatewayReply::Json(identity, 200);
+                          });
+      }
+      std::exception_ptr ended;
+      subscription = client->CheckStatus(ServerTimePoller::Instance().GetCurrentTime())
+                         .Subscribe([this](const CheckOutcome& o) { last = o; },
+                                    [&](std::exception_ptr e) { ended = e; });
+      if (byForm) ASSERT_TRUE(Pump([&] { return formsOpened > openedBefore; }));
+      openedBefore = formsOpened;
+      intervene(logout);
+      if (byForm) {
+        Confirm("示例成人", "000000199001010011");
+      } else {
+        gate.Release();
+      }
+      ASSERT_TRUE(Pump([&] { return ended != nullptr; }));
+      EXPECT_THROW(std::rethrow_exception(ended), qm::OwnerEndedError);
+      EXPECT_FALSE(last);
+      EXPECT_FALSE(client->IsVerified());
+      EXPECT_TRUE(LogsHold("came for a session that has ended and is dropped"));
+      gateway->ClearOverrides();
+    }
+  }
+
+  // Installed for the session under way, the identity goes with it.
+  auto client = RealNameClient::Create(http, gateway->BaseUrl());
+  Model::RealNameInfo info;
+  info.Uid = "42";
+  client->SetRunTimeRealNameInfo(info);
+  EXPECT_TRUE(client->IsVerified());
+  sessions.End();
+  EXPECT_FALSE(client->IsVerified());
+  EXPECT_FALSE(client->GetCurrentRealNameInfo());
+  link.Session = nullptr;
 }
 
 TEST_F(RealNameClientTest, BeforeAnyCheckTheOperationsAnswerNotVerifiedAndTheCacheIsSilent) {

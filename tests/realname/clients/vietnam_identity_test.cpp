@@ -87,6 +87,12 @@ TEST_F(VietnamIdentityTest, TheTwelveLocalTestsInOrder) {
        },
        "The ApprovalAuthPlace Can Not Be Empty"},
       {[](auto& f) { f.ApprovalDateMonth = "13"; }, "The ApprovalDate Is Invalid"},
+      // Parts beyond 32 bits, which narrowed would wrap to 2000, 3 and 5.
+      {[](auto& f) { f.BirthYear = "4294969296"; }, "The BirthDate Is Invalid"},
+      {[](auto& f) { f.BirthMonth = "4294967299"; }, "The BirthDate Is Invalid"},
+      {[](auto& f) { f.BirthDay = "-4294967291"; }, "The BirthDate Is Invalid"},
+      {[](auto& f) { f.ApprovalDateYear = "4294969316"; }, "The ApprovalDate Is Invalid"},
+      {[](auto& f) { f.ApprovalDateDay = "18446744073709551617"; }, "The ApprovalDate Is Invalid"},
       {[](auto& f) { f.PhoneNumber = "+84912345678"; }, "The PhoneNumber Format Is Invalid"},
       {[](auto& f) { f.PhoneNumber = "09123456789"; }, "The PhoneNumber Format Is Invalid"},
       {[](auto& f) { f.IdCardNumber = "097201000001"; }, "The CCCD Format Is Invalid"},

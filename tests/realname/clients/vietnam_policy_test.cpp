@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "payments/real_name_state_manager.h"
+#include "platform/async/owner_scope.h"
 #include "realname/clients/anti_addiction_client.h"
 #include "realname/clients/anti_addiction_poller.h"
 #include "realname/clients/real_name_client.h"
@@ -139,6 +140,12 @@ TEST_F(VietnamPolicyTest, AgeByNumberAndBirthDateAndNeverAFutureAdult) {
   Identity(std::nullopt, At(2030, 1, 1, 0, 0));
   EXPECT_EQ(policy->GetAge(At(2030, 1, 1, 0, 0)), 0u);
   EXPECT_EQ(Check().Error().StatusCode, 1012);
+  // The last hours of year 9999 in UTC are year 10000 in UTC+7: a birth after today.
+  for (const std::int64_t birth : {std::int64_t{253402300799}, std::int64_t{253402275600}}) {
+    Identity(std::nullopt, birth);
+    EXPECT_EQ(policy->GetAge(birth), 0u);
+    EXPECT_EQ(Check().Error().StatusCode, 1012);
+  }
   // The 18th birthday begins at midnight in UTC+7.
   Identity(std::nullopt, At(2008, 3, 10, 0, 0));
   Now(At(2026, 3, 9, 23, 59, 59));
@@ -219,6 +226,45 @@ TEST_F(VietnamPolicyTest, AFailedReportIsSentAgainAndAnEmptyOneSendsZero) {
   ASSERT_EQ(reports.size(), 3u);
   EXPECT_EQ(reports[1].body, R"({"seconds":900,"country":"VN"})");
   EXPECT_EQ(reports[2].body, R"({"seconds":0,"country":"VN"})");
+}
+
+// A status check whose play-time reply comes after the player who asked has logged out, or after
+// another has signed in, shows no dialog, starts no poller and ends with `OwnerEndedError`.
+TEST_F(VietnamPolicyTest, AStatusCheckAnsweredAfterItsSessionShowsNothingAndStartsNoPoller) {
+  qm::OwnerScope sessions("session");
+  auto& link = Quillmarsh::RealName::Utils::SignedInAccount::Link();
+  link.Session = [&] { return sessions.Current(); };
+  auto& poller = Quillmarsh::RealName::Utils::AntiAddictionPoller::Instance();
+  for (const bool logout : {true, false}) {
+    SCOPED_TRACE(logout ? "logout" : "other login");
+    sessions.Begin();
+    Identity("079203000001", At(1990, 5, 5, 0, 0));
+    poller.PausePolling();
+    dialogs.clear();
+    client->GetGameTimeFromServer = 0;
+    ReplyGate gate;
+    gateway->Override("*", "/Idcheck/GetGameTime", [opened = gate.opened](const GatewayRequest&) {
+      opened.wait();
+      return GatewayReply::Json(R"({"seconds":99999})");  // over the day's limit: a block
+    });
+    const auto asked = gateway->RequestsTo("/Idcheck/GetGameTime").size();
+    std::exception_ptr ended;
+    bool answered = false;
+    auto s = client->CheckStatus(ServerTimePoller::Instance().GetCurrentTime())
+                 .Subscribe([&](const auto&) { answered = true; },
+                            [&](std::exception_ptr e) { ended = e; });
+    ASSERT_TRUE(Pump([&] { return gateway->RequestsTo("/Idcheck/GetGameTime").size() > asked; }));
+    logout ? sessions.End() : static_cast<void>(sessions.Begin());
+    gate.Release();
+    ASSERT_TRUE(Pump([&] { return ended != nullptr; }));
+    EXPECT_THROW(std::rethrow_exception(ended), qm::OwnerEndedError);
+    EXPECT_FALSE(answered);
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_FALSE(poller.IsPolling());
+    EXPECT_EQ(client->GetGameTimeFromServer, 0);
+    gateway->ClearOverrides();
+  }
+  link.Session = nullptr;
 }
 
 TEST_F(VietnamPolicyTest, LoginReportWithTheShortenedSystemAlsoWhenLimitsAreOff) {
@@ -316,6 +362,138 @@ TEST_F(VietnamPolicyTest, AWholeDayAgainstTheGatewayEndsWithOneNoticeAndTheDayLi
   for (const auto& record : entry->PlaytimeRecords)
     recorded += record.HasReportedTimes;
   EXPECT_EQ(reported, recorded);
+}
+
+}  // namespace
+}  // namespace realname_test
+
+namespace realname_test {
+namespace {
+
+// The service's stand-in for the tests below: it counts a report's seconds as it takes it, holds
+// its answer until the test opens the gate, and answers the day's total with what it counted on
+// top of `base` seconds played on another device.
+class HeldReportsTest : public VietnamPolicyTest {
+ protected:
+  HeldReportsTest() {
+    gateway->Override("*", "/Idcheck/GameTimeReport",
+                      [told = told, opened = gate.opened](const GatewayRequest& request) {
+                        *told += nlohmann::json::parse(request.body)["seconds"].get<std::int64_t>();
+                        opened.wait();
+                        return GatewayReply::Json("{}");
+                      });
+    gateway->Override("*", "/Idcheck/GetGameTime", [told = told](const GatewayRequest&) {
+      return GatewayReply::Json(R"({"seconds":)" + std::to_string(kBase + *told) + "}");
+    });
+  }
+
+  // Sends a report of `policy` and waits until the service has counted it.
+  void HeldReport(AntiAddictionPolicy_Vietnam& sender, std::size_t reports) {
+    sender.UploadGameTime(*realName);
+    ASSERT_TRUE(gateway->WaitForRequests(reports));
+  }
+
+  // The day's total as the status check fetches it.
+  std::optional<Model::GetGameTime::Base> Fetch(AntiAddictionPolicy_Vietnam& asker) {
+    auto got = std::make_shared<std::optional<Model::GetGameTime::Base>>();
+    held += asker.GetGameTimeObservable(*realName).ObserveOnMainThread().Subscribe(
+        [got](const auto& o) { *got = o; });
+    Pump([&] { return got->has_value(); });
+    return *got;
+  }
+
+  std::vector<std::int64_t> Told() const {
+    std::vector<std::int64_t> seconds;
+    for (const auto& r : gateway->RequestsTo("/Idcheck/GameTimeReport"))
+      seconds.push_back(nlohmann::json::parse(r.body)["seconds"].get<std::int64_t>());
+    return seconds;
+  }
+
+  static constexpr std::int64_t kBase = 1000;
+  std::shared_ptr<std::atomic<std::int64_t>> told = std::make_shared<std::atomic<std::int64_t>>(0);
+  ReplyGate gate;
+  qm::SubscriptionBag held;
+};
+
+// 900 s played and one report on its way when the next status check installs its own policy: the
+// new policy sends nothing while it is on its way, and nothing of it afterwards.
+TEST_F(HeldReportsTest, TheNextChecksPolicySendsNothingThatAReportOnItsWayCarries) {
+  Record(At(2026, 3, 10, 11, 0), 900, 0);
+  HeldReport(*policy, 1);
+  auto next = std::make_shared<AntiAddictionPolicy_Vietnam>();
+  client->SetAntiAddictionPolicy(next, false, std::nullopt);
+  next->UploadGameTime(*realName);
+  EXPECT_TRUE(LogsHold("UploadGameTime: a report or the day's total is still on its way"));
+  gate.Release();
+  ASSERT_TRUE(Pump([&] { return LogsHold("UploadGameTime Success"); }));
+  runtime.ClearLines();
+  next->UploadGameTime(*realName);
+  ASSERT_TRUE(Pump([&] { return LogsHold("UploadGameTime Success"); }));
+  EXPECT_EQ(Told(), (std::vector<std::int64_t>{900, 0}));
+}
+
+// A day total asked while a report is on its way is asked once the report has landed, so the
+// report's seconds count once whether the service took them before or after.
+TEST_F(HeldReportsTest, ADayTotalAskedWhileAReportIsOnItsWayCountsItsSecondsOnce) {
+  Record(At(2026, 3, 10, 11, 0), 900, 0);
+  HeldReport(*policy, 1);
+  ASSERT_TRUE(Pump([&] { return *told == 900; }));
+  auto got = std::make_shared<std::optional<Model::GetGameTime::Base>>();
+  auto next = std::make_shared<AntiAddictionPolicy_Vietnam>();
+  held += next->GetGameTimeObservable(*realName).ObserveOnMainThread().Subscribe(
+      [got](const auto& o) { *got = o; });
+  qm::testing::DrainMainThread();
+  EXPECT_FALSE(got->has_value());
+  EXPECT_TRUE(gateway->RequestsTo("/Idcheck/GetGameTime").empty());
+  gate.Release();
+  ASSERT_TRUE(Pump([&] { return got->has_value(); }));
+  ASSERT_TRUE((*got)->IsOk());
+  EXPECT_EQ((*got)->Data().Time, kBase + 900);
+  for (auto* asker : {policy.get(), next.get()})
+    EXPECT_EQ(asker->GetCaculatedDayGameTime("42", kBase + 900), kBase + 900);
+  // A report is not sent while a total is asked: here the total comes first, then the report.
+  policy->UpdateGameTimeCache("42", At(2026, 3, 10, 11, 0), At(2026, 3, 10, 11, 20), false);
+  EXPECT_EQ(policy->GetCaculatedDayGameTime("42", kBase + 900), kBase + 1200);
+  runtime.ClearLines();
+  policy->UploadGameTime(*realName);
+  ASSERT_TRUE(Pump([&] { return LogsHold("UploadGameTime Success"); }));
+  EXPECT_EQ(Told(), (std::vector<std::int64_t>{900, 300}));
+  EXPECT_EQ(policy->GetCaculatedDayGameTime("42", kBase + 900), kBase + 1200);
+}
+
+// A clock repair while a report of the current play is on its way: the report marks the record
+// that replaced it, so its seconds are neither told again nor counted twice in the day.
+TEST_F(HeldReportsTest, AClockRepairWhileAReportIsOnItsWayTellsAndCountsEachSecondOnce) {
+  const auto start = At(2026, 3, 10, 12, 0);
+  const auto fetched = Fetch(*policy);
+  ASSERT_TRUE(fetched && fetched->IsOk());
+  client->GetGameTimeFromServer = fetched->Data().Time;
+  ASSERT_EQ(client->GetGameTimeFromServer, kBase);
+  client->StartNewPlayTimeRecord(start);
+  Now(start + 600);
+  client->UpdateGameTimeCache();
+  client->UploadGameTime(realName);
+  ASSERT_TRUE(gateway->WaitForRequests(2));
+  // The server's clock turns out to be 4400 s ahead of the one the record started on.
+  Now(start + 5000);
+  client->RepairPlayTimeRecord(start + 4400);
+  EXPECT_EQ(client->GetCaculatedDayGameTime(), kBase + 600);
+  gate.Release();
+  ASSERT_TRUE(Pump([&] { return LogsHold("UploadGameTime Success"); }));
+  EXPECT_EQ(client->GetCaculatedDayGameTime(), kBase + 600);
+
+  Now(start + 5300);
+  client->UpdateGameTimeCache();
+  EXPECT_EQ(client->GetCaculatedDayGameTime(), kBase + 900);
+  runtime.ClearLines();
+  client->UploadGameTime(realName);
+  ASSERT_TRUE(Pump([&] { return LogsHold("UploadGameTime Success"); }));
+  EXPECT_EQ(Told(), (std::vector<std::int64_t>{600, 300}));
+  EXPECT_EQ(client->GetCaculatedDayGameTime(), kBase + 900);
+  const auto entry = policy->GetCacheAntiAddictionCacheDataByUid("42");
+  ASSERT_TRUE(entry);
+  ASSERT_EQ(entry->PlaytimeRecords.size(), 1u);
+  EXPECT_EQ(entry->PlaytimeRecords[0].HasReportedTimes, 900);
 }
 
 }  // namespace

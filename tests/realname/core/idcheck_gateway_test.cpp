@@ -41,4 +41,50 @@ TEST(IdcheckGatewayTest, TheTierOfTheWholeUrlPicksTheRegionsGatewayAndAnUrlWins)
   }
 }
 
+// A gateway setting with a trailing "/" is taken without it, so the next switch still reads the
+// tier: a second region moves the client on instead of leaving it on the first one.
+TEST(IdcheckGatewayTest, AGatewaySettingWithATrailingSlashDoesNotPinTheFirstRegion) {
+  qm::testing::TestRuntime runtime;
+  const auto settings = qm::Settings::FromJson(R"({
+    "chinaExternalGatewayUrl": "https://idcheck-cn.example.com/",
+    "vietnamExternalGatewayUrl": "https://idcheck-vn.example.com//",
+    "internalGatewayUrl": "https://idcheck.example.corp/",
+    "testGatewayUrl": "https://idcheck.example.tech"})");
+  qm::Settings::Install(runtime.Get(), settings);
+  std::string url = "https://gw.example.com";
+  const std::pair<IdcheckRegion, const char*> steps[] = {
+      {IdcheckRegion::China, "https://idcheck-cn.example.com"},
+      {IdcheckRegion::Vietnam, "https://idcheck-vn.example.com"},
+      {IdcheckRegion::Vietnam, "https://idcheck-vn.example.com"},
+      {IdcheckRegion::China, "https://idcheck-cn.example.com"},
+  };
+  for (const auto& [region, to] : steps) {
+    url = IdcheckGateway::Choose(url, region, std::nullopt);
+    EXPECT_EQ(url, to);
+  }
+  EXPECT_EQ(IdcheckGateway::Choose("https://gw.example.corp", IdcheckRegion::China, std::nullopt),
+            "https://idcheck.example.corp");
+}
+
+// Settings and the switch agree: a gateway address whose end is not its tier's host is refused
+// when the settings are read, not found out at the second region.
+TEST(IdcheckGatewayTest, SettingsRefuseAGatewayAddressThatDoesNotEndWithItsHost) {
+  const std::pair<const char*, const char*> refused[] = {
+      {"chinaExternalGatewayUrl", "https://idcheck-cn.example.com/api"},
+      {"vietnamExternalGatewayUrl", "https://idcheck-vn.example.com:8443"},
+      {"internalGatewayUrl", "https://idcheck.example.com"},
+      {"testGatewayUrl", "https://idcheck.example.tech/v1/"},
+  };
+  for (const auto& [key, value] : refused) {
+    const std::string json = std::string("{\"") + key + "\": \"" + value + "\"}";
+    try {
+      qm::Settings::FromJson(json, "settings.json");
+      ADD_FAILURE() << json;
+    } catch (const std::exception& error) {
+      EXPECT_NE(std::string(error.what()).find(key), std::string::npos) << error.what();
+    }
+  }
+  EXPECT_NO_THROW(qm::Settings::FromJson(R"({"testGatewayUrl": ""})"));
+}
+
 }  // namespace

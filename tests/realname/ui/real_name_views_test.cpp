@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -190,6 +191,108 @@ TEST_F(RealNameViewsTest, TheVietnamFormEmitsItsTextsAndOneSkipAndOpensThePicker
   EXPECT_TRUE(got[1].Data().IsSkip);
   EXPECT_EQ(told.back(), "close form 1");
   EXPECT_FALSE(VerifyRealNameViewVietnam::Instance());
+}
+
+// Quit, change-account and skip reach the observable before the form acts on them, also when the
+// observable was subscribed after the form's first frame.
+TEST_F(RealNameViewsTest, AChoiceIsEmittedBeforeTheFormActsWhenSubscribedAfterItsFirstFrame) {
+  struct Seen {
+    int code = 0;
+    bool open = false;
+    bool closeTold = false;
+    bool quitAsked = false;
+  };
+  std::vector<Seen> seen;
+  const auto see = [&](const Model::LaunchSetRealNameView::Base& o, bool open, const char* close) {
+    Seen s;
+    s.code = o.IsOk() ? 0 : o.Error().StatusCode;
+    s.open = open;
+    s.closeTold = std::find(told.begin(), told.end(), close) != told.end();
+    s.quitAsked = runtime.Engine().QuitRequested();
+    seen.push_back(s);
+  };
+
+  VerifyRealNameView::Show();
+  runtime.Frame();
+  auto change = VerifyRealNameView::LaunchSetRealNameViewObservable().Subscribe(
+      [&](const auto& o) { see(o, VerifyRealNameView::Instance() != nullptr, "close form 0"); });
+  told.clear();
+  VerifyRealNameView::Instance()->LogoutButton()->Press();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].code, 1002);
+  EXPECT_TRUE(seen[0].open);
+  EXPECT_FALSE(seen[0].closeTold);
+  EXPECT_FALSE(VerifyRealNameView::Instance());
+  EXPECT_EQ(told.back(), "close form 0");
+  runtime.Frame();
+
+  VerifyRealNameView::Show();
+  runtime.Frame();
+  auto quit = VerifyRealNameView::LaunchSetRealNameViewObservable().Subscribe(
+      [&](const auto& o) { see(o, VerifyRealNameView::Instance() != nullptr, "close form 0"); });
+  VerifyRealNameView::Instance()->QuitButton()->Press();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].code, 1003);
+  EXPECT_FALSE(seen[1].quitAsked);
+  EXPECT_TRUE(runtime.Engine().QuitRequested());
+  VerifyRealNameView::DoDestroy();
+  runtime.Frame();
+
+  Quillmarsh::RealName::Config::RealNameConfigManager::Instance().SetAllowSkipRealName(true);
+  VerifyRealNameViewVietnam::Show();
+  runtime.Frame();
+  told.clear();
+  auto skip =
+      VerifyRealNameViewVietnam::LaunchSetRealNameViewObservable().Subscribe([&](const auto& o) {
+        see(o, VerifyRealNameViewVietnam::Instance() != nullptr, "close form 1");
+      });
+  VerifyRealNameViewVietnam::Instance()->SkipButton()->Press();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[2].code, 0);
+  EXPECT_TRUE(seen[2].open);
+  EXPECT_FALSE(seen[2].closeTold);
+  EXPECT_FALSE(VerifyRealNameViewVietnam::Instance());
+}
+
+// A view whose object is destroyed in this frame is going: the next `Show` in the same frame
+// makes a new one, for the guide and for each of the other real-name views.
+TEST_F(RealNameViewsTest, AViewDestroyedThisFrameIsNotTheOneThatShowGivesBack) {
+  auto& guide = RealNameGuideView::Show();
+  runtime.Frame();
+  guide.Destroy();
+  auto& nextGuide = RealNameGuideView::Show();
+  EXPECT_NE(&nextGuide, &guide);
+  const qm::engine::Handle<RealNameGuideView> kept(nextGuide);
+  runtime.Frame();
+  ASSERT_TRUE(kept.TryGet());
+  EXPECT_TRUE(kept.TryGet()->Owner().ActiveInHierarchy());
+  RealNameGuideView::Hide();
+  EXPECT_FALSE(kept.TryGet()->Owner().ActiveSelf());
+
+  auto& form = VerifyRealNameView::Show();
+  runtime.Frame();
+  form.Owner().Destroy();
+  EXPECT_FALSE(VerifyRealNameView::Instance());
+  auto& nextForm = VerifyRealNameView::Show();
+  EXPECT_NE(&nextForm, &form);
+  runtime.Frame();
+  EXPECT_EQ(VerifyRealNameView::Instance(), &nextForm);
+
+  auto& vietnam = VerifyRealNameViewVietnam::Show();
+  runtime.Frame();
+  vietnam.Owner().Destroy();
+  auto& nextVietnam = VerifyRealNameViewVietnam::Show();
+  EXPECT_NE(&nextVietnam, &vietnam);
+  runtime.Frame();
+  EXPECT_EQ(VerifyRealNameViewVietnam::Instance(), &nextVietnam);
+
+  auto& dialog = AntiAddictionView::Show("a", true);
+  runtime.Frame();
+  dialog.Owner().Destroy();
+  auto& nextDialog = AntiAddictionView::Show("b", true);
+  EXPECT_NE(&nextDialog, &dialog);
+  runtime.Frame();
+  EXPECT_EQ(AntiAddictionView::Instance(), &nextDialog);
 }
 
 // Each form keeps its own open instance: the Vietnam form open is no China form.
