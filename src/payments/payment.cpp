@@ -126,6 +126,14 @@ Payment::PurchaseOutcome PurchaseErr(PurchaseErrorKind kind) {
   return Payment::PurchaseOutcome::Err({.Error = kind});
 }
 
+constexpr const char* kBusyText = "another purchase is waiting for its pay result";
+
+Payment::PurchaseOutcome PurchaseRefusedAsBusy() {
+  qm::Log::Warning(std::string("Purchase refused: ") + kBusyText);
+  return Payment::PurchaseOutcome::Err(
+      {.Error = PurchaseErrorKind::PaymentModuleNotReady, .Description = kBusyText});
+}
+
 // Maps a service error code to a kind through the table; `fallback` for any other code.
 template <class Kind, std::size_t N>
 Kind KindOf(std::int32_t code, const std::pair<std::int32_t, Kind> (&table)[N], Kind fallback) {
@@ -164,41 +172,53 @@ std::shared_ptr<Core::Libs::SdkCache> PaymentCore::Cache() {
   return link.Cache ? link.Cache() : nullptr;
 }
 
-std::vector<Order> PaymentCore::CachedOrders(const std::string& tag) const {
+PaymentCore::OrderList PaymentCore::CachedOrders() const {
   const auto cache = Cache();
-  if (!cache) return {};
+  return cache ? OrderList::Read(*cache, Payment::CacheTag) : OrderList{};
+}
+
+std::optional<std::int64_t> PaymentCore::CachedOrderId(const OrderList::Entry& entry) {
+  if (entry.item) return entry.item->Id;
+  // A damaged entry still names its order when its id reads: the order is known on this device.
+  const auto* id = entry.stored.Find("id");
+  if (!id) return std::nullopt;
   try {
-    return cache->GetObject<std::vector<Order>>(tag).value_or(std::vector<Order>{});
-  } catch (...) {
-    // A damaged entry reads as empty; the next write replaces it.
-    qm::Log::Exception(std::current_exception(), "order cache " + tag);
-    return {};
+    return qm::json::FromValue<std::int64_t>(*id);
+  } catch (const qm::json::Error&) {
+    return std::nullopt;
   }
 }
 
-void PaymentCore::SaveOrders(const std::string& tag, const std::vector<Order>& orders) {
+std::vector<std::int64_t> PaymentCore::CachedOrderIds() const {
+  std::vector<std::int64_t> ids;
+  for (const auto& entry : CachedOrders().entries)
+    if (const auto id = CachedOrderId(entry)) ids.push_back(*id);
+  return ids;
+}
+
+void PaymentCore::SaveOrders(const OrderList& orders) {
   const auto cache = Cache();
   if (!cache) {
     qm::Log::Error("Payment: no order cache to keep orders in");
     return;
   }
   try {
-    cache->SaveObject(tag, orders);
+    orders.Save(*cache, Payment::CacheTag);
     // Written through at once: an app that is stopped in the middle of a purchase must still
     // find the orders that it has paid for.
     Core::Libs::DataHelper::Instance().Save();
   } catch (...) {
     // The purchase goes on: the server keeps the order, and recovery lists it.
-    qm::Log::Exception(std::current_exception(), "order cache " + tag);
+    qm::Log::Exception(std::current_exception(), std::string("order cache ") + Payment::CacheTag);
   }
 }
 
 Order PaymentCore::UpsertOrderInCache(const Order& order) {
   if (order.Currency.empty()) return order;
-  auto orders = CachedOrders(Payment::CacheTag);
-  std::erase_if(orders, [&](const Order& each) { return each.Id == order.Id; });
-  orders.push_back(order);
-  SaveOrders(Payment::CacheTag, orders);
+  auto orders = CachedOrders();
+  std::erase_if(orders.entries, [&](const auto& each) { return CachedOrderId(each) == order.Id; });
+  orders.Add(order);
+  SaveOrders(orders);
   return order;
 }
 
@@ -218,7 +238,11 @@ qm::Task<Payment::ListSkuOutcome> PaymentCore::ListSkuInitPayment(Self self) {
       {.Error = ListSkuErrorKind::UnknownError, .Exception = failure});
 }
 
-qm::Task<Payment::ListSkuOutcome> PaymentCore::ListSkuRun(Self self) {
+void PaymentCore::EndWait(std::uint64_t run) {
+  if (waitRun == run) waitObservable.reset();
+}
+
+qm::Task<Payment::ListSkuOutcome> PaymentCore::ListSkuRun(Self self, std::uint64_t run) {
   std::optional<Payment::ListSkuOutcome> result;
   std::exception_ptr failure;
   try {
@@ -240,10 +264,15 @@ qm::Task<Payment::ListSkuOutcome> PaymentCore::ListSkuRun(Self self) {
     result = Payment::ListSkuOutcome::Err(
         {.Error = ListSkuErrorKind::UnknownError, .Exception = failure});
   }
-  if (result->IsOk()) {
+  {
+    // The run is over before its result goes out: a caller that lists again from a handler of
+    // this result is answered from the cache, or by a new run, never by this one.
     std::lock_guard lock(self->lockObject);
-    self->skuCache = *result;
-    self->lastCacheTime = qm::DateTime::Now();
+    if (result->IsOk()) {
+      self->skuCache = *result;
+      self->lastCacheTime = qm::DateTime::Now();
+    }
+    self->EndWait(run);
   }
   SetReady();
   co_return *result;
@@ -344,14 +373,23 @@ Payment::ListSkuOutcome PaymentCore::ApplyStorePrices(Payment::ListSkuOutcome li
       return info.id == *config->ProductId;
     });
     if (found == meta.Data->end()) continue;
+    // One product's price that does not read never fails the list: the store's own text stands
+    // where it gave one, and otherwise the catalogue's price.
     if (!found->price.empty()) {
-      const auto price = LocalPrice(found->price);
-      // The list fails as a whole (UnknownError) rather than show a price the store never gave.
-      if (!price) {
-        throw std::invalid_argument("store price of " + found->id +
-                                    " is not a number: " + found->price);
+      std::optional<std::string> price;
+      try {
+        price = LocalPrice(found->price);
+      } catch (...) {
+        qm::Log::Exception(std::current_exception(), "store price of " + found->id);
       }
-      sku.Loc_price = found->isoCurrencyCode + " " + *price;
+      if (price) {
+        sku.Loc_price = found->isoCurrencyCode + " " + *price;
+      } else {
+        qm::Log::Error(
+            "store price of " + found->id + " does not read: \"" + found->price +
+            "\"; the product keeps " +
+            (found->localizedPrice.empty() ? "the catalogue's price" : "the store's price text"));
+      }
     }
     if (!found->localizedPrice.empty()) sku.Loc_price = found->localizedPrice;
   }
@@ -395,8 +433,25 @@ void PaymentCore::HideOverlay() const {
   });
 }
 
+PurchaseSlot& PurchaseSlot::Current() {
+  return qm::Runtime::Current().Get<PurchaseSlot>();
+}
+
+std::optional<PurchaseSlot::Ticket> PurchaseSlot::TryTake() {
+  if (Busy()) return std::nullopt;
+  *holder_ = ++lastId_;
+  return Ticket(holder_, *holder_);
+}
+
+void PurchaseSlot::Ticket::Release() {
+  if (const auto holder = holder_.lock(); holder && *holder == id_) *holder = 0;
+  holder_.reset();
+  id_ = 0;
+}
+
 qm::Task<Payment::PurchaseOutcome> PaymentCore::PurchaseFlow(Self self, qm::Guid skuId,
-                                                             int quantity, bool ready) {
+                                                             int quantity, bool ready,
+                                                             PurchaseSlot::Ticket ticket) {
   if (!ready) {
     ready = co_await InstallSkuListForNativeClient(self, std::nullopt);
     co_await qm::SwitchToMainThread();
@@ -444,7 +499,7 @@ qm::Task<Payment::PurchaseOutcome> PaymentCore::PurchaseFlow(Self self, qm::Guid
           qm::Log::Error(std::string("pre-pay ParamPay: ") + e.what());
         }
         const auto id =
-            record && record->orderId ? qm::text::ParseInt64(*record->orderId) : std::nullopt;
+            record && record->orderId ? qm::text::ParseDigits(*record->orderId) : std::nullopt;
         if (!id) co_return PurchaseErr(PurchaseErrorKind::NativePayFailure);
         Order order;
         order.Id = *id;
@@ -462,6 +517,7 @@ qm::Task<Payment::PurchaseOutcome> PaymentCore::PurchaseFlow(Self self, qm::Guid
                   skuId.ToString());
     auto native = co_await NativePay(self, created.Data());
     co_await qm::SwitchToMainThread();
+    ticket.Release();
     if (!native.IsOk()) co_return Payment::PurchaseOutcome::Err(native.Error());
     paid = native.Data();
     qm::Log::Info("Payment: order " + std::to_string(paid->first.Id) +
@@ -470,6 +526,7 @@ qm::Task<Payment::PurchaseOutcome> PaymentCore::PurchaseFlow(Self self, qm::Guid
     qm::Log::Info("Payment: order " + std::to_string(paid->first.Id) +
                   " already paid at the channel, claiming it");
   }
+  ticket.Release();
   co_return co_await ClaimWithRetries(self, paid->first, paid->second.extra);
 }
 
@@ -546,6 +603,8 @@ qm::Task<Core::Result<PaymentCore::PaidOrder, Failure<PurchaseErrorKind>>> Payme
   std::optional<Outcome> mapped;
   try {
     auto [param, state, from] = co_await wait->result.Task();
+    qm::Log::Info("Payment: pay result " + std::string(qm::EnumName(state)) + " for order " +
+                  std::to_string(order.Id));
     if (from != agent->ShortTypeName()) {
       qm::Log::Info("pay result from " + from + " for a payment through " + agent->ShortTypeName());
     }
@@ -553,7 +612,7 @@ qm::Task<Core::Result<PaymentCore::PaidOrder, Failure<PurchaseErrorKind>>> Payme
     switch (state) {
       case PayState::Success: {
         if (record.orderId && !record.orderId->empty()) {
-          const auto id = qm::text::ParseInt64(*record.orderId);
+          const auto id = qm::text::ParseDigits(*record.orderId);
           if (!id) throw std::invalid_argument("orderId is not a number: " + *record.orderId);
           order.Id = *id;
         }
@@ -779,12 +838,15 @@ qm::Observable<Payment::ListSkuOutcome> Payment::ListSkuShared(
          .Exception = std::make_exception_ptr(std::runtime_error("调用接口太频繁！"))}));
   }
   const std::weak_ptr<PaymentCore> weak = core;
-  auto shared = qm::Observables::Defer(
-                    [core] { return qm::Observables::FromTask(PaymentCore::ListSkuRun(core)); })
-                    .Finally([weak] {
+  const auto run = ++core->waitRun;
+  auto shared = qm::Observables::Defer([core, run] {
+                  return qm::Observables::FromTask(PaymentCore::ListSkuRun(core, run));
+                })
+                    .Finally([weak, run] {
+                      // Also when every subscriber has left; a newer run stays.
                       if (auto alive = weak.lock()) {
                         std::lock_guard lock(alive->lockObject);
-                        alive->waitObservable.reset();
+                        alive->EndWait(run);
                       }
                     })
                     .Share();
@@ -796,6 +858,8 @@ qm::Observable<Payment::PurchaseOutcome> Payment::Purchase(qm::Guid skuId, int q
                                                            double price) {
   qm::Log::Info("[MT] Start Purchase: skuid:" + skuId.ToString() + ", quantity:" +
                 std::to_string(quantity) + ",price: " + qm::text::FormatDouble(price));
+  // Refused before the gate, which may show a dialog of its own.
+  if (PurchaseSlot::Current().Busy()) return qm::Observables::Return(PurchaseRefusedAsBusy());
   auto core = core_;
   auto gate = RealNameStateManager::Instance().CanPurchase(price).ObserveOnMainThread();
   return gate.SelectMany([core, skuId, quantity](const CanPurchaseOutcome& allowed) {
@@ -809,6 +873,7 @@ qm::Observable<Payment::PurchaseOutcome> Payment::Purchase(qm::Guid skuId, int q
 }
 
 qm::Observable<Payment::PurchaseOutcome> Payment::Purchase(qm::Guid skuId, int quantity) {
+  if (PurchaseSlot::Current().Busy()) return qm::Observables::Return(PurchaseRefusedAsBusy());
   return PurchaseOn(core_, skuId, quantity);
 }
 
@@ -816,13 +881,17 @@ qm::Observable<Payment::PurchaseOutcome> Payment::PurchaseOn(
     const std::shared_ptr<PaymentCore>& core, qm::Guid skuId, int quantity) {
   const bool ready = PaymentCore::IsReady();
   const std::weak_ptr<PaymentCore> weak = core;
-  return qm::Observables::Defer([core, skuId, quantity, ready] {
-           return qm::Observables::FromTask(
-               PaymentCore::PurchaseFlow(core, skuId, quantity, ready));
-         })
-      .Finally([weak] {
-        if (auto alive = weak.lock()) alive->HideOverlay();
-      });
+  return qm::Observables::Defer([core, weak, skuId, quantity, ready] {
+    // Taken when the purchase starts; a refused one shows and hides no overlay, which belongs
+    // to the purchase under way.
+    auto ticket = PurchaseSlot::Current().TryTake();
+    if (!ticket) return qm::Observables::Return(PurchaseRefusedAsBusy());
+    return qm::Observables::FromTask(
+               PaymentCore::PurchaseFlow(core, skuId, quantity, ready, std::move(*ticket)))
+        .Finally([weak] {
+          if (auto alive = weak.lock()) alive->HideOverlay();
+        });
+  });
 }
 
 qm::Observable<Payment::ClaimOrderOutcome> Payment::ClaimOrder(Order order,

@@ -11,6 +11,12 @@
 // before every claim attempt and after every reply, so a stopped app finds it again through
 // `RestoreOrders` or `ListOrder`.
 //
+// One purchase at a time: the pay result is the first that any agent raises, so a purchase
+// started while another (of any `Payment`) is on its way to its pay result is refused at once
+// with `PaymentModuleNotReady` ("another purchase is waiting for its pay result"), before the
+// gate, any order or the store. The way is free again when that pay result arrives or the
+// purchase ends before one; a purchase whose caller has left holds it until its result comes.
+//
 // Main thread: call everything there; results arrive there. Service replies come back from pool
 // threads and are continued on the main thread. The object may be destroyed while work runs:
 // the work keeps what it needs, and its handlers reach nobody afterwards.

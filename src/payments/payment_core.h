@@ -5,9 +5,12 @@
 // list decision, which a lock guards.
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
+#include "payments/cached_list.h"
 #include "payments/payment.h"
 #include "platform/base/event.h"
 #include "sdk_foundation/agent/base_pay_agent.h"
@@ -20,6 +23,47 @@ namespace Quillmarsh::Services::Accounts::Features {
 // install step.
 struct PaymentReadiness {
   std::atomic<bool> isReady{false};
+};
+
+// The one purchase of the runtime that is on its way to a pay result, from its start until that
+// result arrives or it ends before one. The pay-result handler takes the first result that any
+// agent raises, so a purchase started meanwhile is refused rather than take the other one's
+// result. Main thread.
+class PurchaseSlot {
+ public:
+  // Held by the purchase; releasing it (or dropping it) frees the slot. It reaches the slot
+  // weakly, so it may outlive the runtime.
+  class Ticket {
+   public:
+    Ticket() = default;
+    Ticket(std::weak_ptr<std::uint64_t> holder, std::uint64_t id)
+        : holder_(std::move(holder)), id_(id) {}
+    Ticket(Ticket&& other) noexcept
+        : holder_(std::move(other.holder_)), id_(std::exchange(other.id_, 0)) {}
+    Ticket& operator=(Ticket&& other) noexcept {
+      if (this != &other) {
+        Release();
+        holder_ = std::move(other.holder_);
+        id_ = std::exchange(other.id_, 0);
+      }
+      return *this;
+    }
+    ~Ticket() { Release(); }
+    void Release();
+
+   private:
+    std::weak_ptr<std::uint64_t> holder_;
+    std::uint64_t id_ = 0;
+  };
+
+  static PurchaseSlot& Current();
+  bool Busy() const { return *holder_ != 0; }
+  // None while another purchase holds the slot.
+  std::optional<Ticket> TryTake();
+
+ private:
+  std::shared_ptr<std::uint64_t> holder_ = std::make_shared<std::uint64_t>(0);
+  std::uint64_t lastId_ = 0;
 };
 
 class PaymentCore : public std::enable_shared_from_this<PaymentCore> {
@@ -38,6 +82,9 @@ class PaymentCore : public std::enable_shared_from_this<PaymentCore> {
   std::optional<Payment::ListSkuOutcome> skuCache;
   qm::DateTime lastCacheTime{};
   std::optional<qm::Observable<Payment::ListSkuOutcome>> waitObservable;
+  // Which run `waitObservable` is; a run clears it only while it is still the current one.
+  std::uint64_t waitRun = 0;
+  void EndWait(std::uint64_t run);
 
   // The product-information loop of the latest install step: its generation, its outcome (which
   // a superseded step's waiters also take) and the last answer it read.
@@ -57,19 +104,25 @@ class PaymentCore : public std::enable_shared_from_this<PaymentCore> {
   static Agent& GetPayAgent();
   static std::shared_ptr<Core::Libs::SdkCache> Cache();
   Order UpsertOrderInCache(const Order& order);
-  std::vector<Order> CachedOrders(const std::string& tag) const;
-  void SaveOrders(const std::string& tag, const std::vector<Order>& orders);
+  // The order cache under "Orders", entry by entry; empty without a cache.
+  using OrderList = CachedList<Order>;
+  OrderList CachedOrders() const;
+  void SaveOrders(const OrderList& orders);
+  // The order an entry is for, also for a damaged entry whose id still reads.
+  static std::optional<std::int64_t> CachedOrderId(const OrderList::Entry& entry);
+  std::vector<std::int64_t> CachedOrderIds() const;
 
   // ---- Catalogue and purchase.
   static qm::Task<Payment::ListSkuOutcome> ListSkuInitPayment(Self self);
-  static qm::Task<Payment::ListSkuOutcome> ListSkuRun(Self self);
+  static qm::Task<Payment::ListSkuOutcome> ListSkuRun(Self self, std::uint64_t run);
   static qm::Task<bool> InstallSkuListForNativeClient(Self self,
                                                       std::optional<Payment::ListSkuOutcome> list);
   static qm::Task<void> RunMetaLoop(Self self, std::uint64_t generation,
                                     qm::TaskCompletionSource<bool> outcome);
   Payment::ListSkuOutcome ApplyStorePrices(Payment::ListSkuOutcome list) const;
+  // `ticket` holds the purchase slot until the pay result arrives.
   static qm::Task<Payment::PurchaseOutcome> PurchaseFlow(Self self, qm::Guid skuId, int quantity,
-                                                         bool ready);
+                                                         bool ready, PurchaseSlot::Ticket ticket);
   static qm::Task<Payment::PurchaseOutcome> CreateOrder(Self self, qm::Guid skuId, int quantity,
                                                         std::optional<std::string> extra);
   // The pay result of the new order; an error result, or the order with its pay record.

@@ -75,10 +75,12 @@ void SortNewestFirst(std::vector<Payment::ClientOrder>& orders) {
 void PaymentCore::ConfirmOrder(const Order& order) {
   if (order.Status != OrderStatus::Claimed) return;
   const auto oldest = qm::DateTimeOffset::Now().AddDays(-kPruneDays);
-  auto orders = CachedOrders(Payment::CacheTag);
-  std::erase_if(orders,
-                [&](const Order& each) { return each.Id == order.Id || each.Created_at < oldest; });
-  SaveOrders(Payment::CacheTag, orders);
+  auto orders = CachedOrders();
+  // A damaged entry whose age cannot be read stays, unless it is this order's.
+  std::erase_if(orders.entries, [&](const auto& each) {
+    return CachedOrderId(each) == order.Id || (each.item && each.item->Created_at < oldest);
+  });
+  SaveOrders(orders);
 }
 
 qm::Task<Payment::ListOrderOutcome> PaymentCore::ListOrderTask(Self self,
@@ -282,21 +284,18 @@ Payment::RestoreOrdersResult PaymentCore::FilterOrders(
   }
   if (kind != UniversalSdkType::ShangYou) {
     const auto cache = Cache();
-    std::vector<std::string> bound;
-    if (cache) {
-      try {
-        bound = cache->GetObject<std::vector<std::string>>(Payment::CacheTagLegacy)
-                    .value_or(std::vector<std::string>{});
-      } catch (...) {
-        qm::Log::Exception(std::current_exception(), Payment::CacheTagLegacy);
-      }
-    }
+    auto stored = cache ? CachedList<std::string>::Read(*cache, Payment::CacheTagLegacy)
+                        : CachedList<std::string>{};
+    auto bound = stored.Items();
     for (const auto& entry : history) {
       if (!Empty(entry.OrderId) || !knownStoreId(entry.ThirdPartyOrderId)) continue;
       const auto& id = entry.ThirdPartyOrderId.value_or("");
-      if (std::find(bound.begin(), bound.end(), id) == bound.end()) bound.push_back(id);
+      if (std::find(bound.begin(), bound.end(), id) == bound.end()) {
+        bound.push_back(id);
+        stored.Add(id);
+      }
     }
-    if (cache) cache->SaveObject(Payment::CacheTagLegacy, bound);
+    if (cache) stored.Save(*cache, Payment::CacheTagLegacy);
     std::erase_if(kept, [&](const auto& entry) {
       return std::find(bound.begin(), bound.end(), entry.ThirdPartyOrderId.value_or("")) !=
              bound.end();
@@ -361,21 +360,13 @@ qm::Observable<Payment::RestoreOrdersOutcome> Payment::RestoreOrders() {
   } else {
     history = PaymentCore::HistoryTask(core_, userId, first);
   }
-  auto listed = PaymentCore::ListOrderTask(core_, [&] {
-    std::vector<std::int64_t> noted;
-    for (const auto& order : core_->CachedOrders(CacheTag))
-      noted.push_back(order.Id);
-    return noted;
-  }());
+  auto listed = PaymentCore::ListOrderTask(core_, core_->CachedOrderIds());
   return qm::Observables::FromTask(
       PaymentCore::RestoreTask(core_, std::move(history), std::move(listed)));
 }
 
 qm::Observable<Payment::ListOrderOutcome> Payment::ListOrder() {
-  std::vector<std::int64_t> noted;
-  for (const auto& order : core_->CachedOrders(CacheTag))
-    noted.push_back(order.Id);
-  return qm::Observables::FromTask(PaymentCore::ListOrderTask(core_, std::move(noted)));
+  return qm::Observables::FromTask(PaymentCore::ListOrderTask(core_, core_->CachedOrderIds()));
 }
 
 qm::Observable<Payment::ListUnclaimedOrderOutcome> Payment::ListUnclaimedOrder() {

@@ -1,20 +1,13 @@
 #include "payments/prop.h"
 
+#include "payments/cached_list.h"
 #include "payments/clients/payment_accounts_link.h"
 
 namespace Quillmarsh::Services::Accounts::Features {
 
 namespace {
 
-std::vector<::Quillmarsh::Payment::V1::Order> Stored(Core::Libs::SdkCache& cache) {
-  try {
-    return cache.GetObject<std::vector<::Quillmarsh::Payment::V1::Order>>(Prop::CacheTag)
-        .value_or(std::vector<::Quillmarsh::Payment::V1::Order>{});
-  } catch (...) {
-    qm::Log::Exception(std::current_exception(), "received orders");
-    return {};
-  }
-}
+using Orders = CachedList<::Quillmarsh::Payment::V1::Order>;
 
 }  // namespace
 
@@ -27,9 +20,9 @@ bool Prop::Keep(const ::Quillmarsh::Payment::V1::Order& order) {
   auto& link = PaymentAccountsLink::Current();
   if (const auto cache = link.Cache ? link.Cache() : nullptr) {
     // Entries are not compared by id: the same order received twice is kept twice.
-    auto orders = Stored(*cache);
-    orders.push_back(order);
-    cache->SaveObject(CacheTag, orders);
+    auto orders = Orders::Read(*cache, CacheTag);
+    orders.Add(order);
+    orders.Save(*cache, CacheTag);
   }
   return true;
 }
@@ -38,9 +31,10 @@ void Prop::Commit(std::int64_t orderId) {
   auto& link = PaymentAccountsLink::Current();
   const auto cache = link.Cache ? link.Cache() : nullptr;
   if (!cache) return;
-  auto orders = Stored(*cache);
-  std::erase_if(orders, [&](const auto& each) { return each.Id == orderId; });
-  cache->SaveObject(CacheTag, orders);
+  auto orders = Orders::Read(*cache, CacheTag);
+  std::erase_if(orders.entries,
+                [&](const auto& each) { return each.item && each.item->Id == orderId; });
+  orders.Save(*cache, CacheTag);
 }
 
 }  // namespace Quillmarsh::Services::Accounts::Features

@@ -2,7 +2,11 @@
 
 // Hands a claimed order's payload to the game module's transaction. Until the game module calls
 // the commit action it was given, the order stays listed under the empty tag of the per-game
-// cache, so an item granted halfway is not forgotten. Main thread.
+// cache. That list is a record only: it reaches the preferences file with the next save of the
+// preferences (at the latest when the runtime ends, so an app that is killed may lose it), and
+// nothing reads it back or hands its orders again. A game that must finish an item granted halfway
+// keeps its own record, or finds the claimed orders that it has not confirmed through
+// `Payment::ListOrder`. Main thread.
 
 #include <functional>
 #include <string>

@@ -59,8 +59,10 @@ class GatewayTestBase : public ::testing::Test {
     });
   }
 
-  qm::testing::TestRuntime runtime;
+  // Made first and so stopped last, once the runtime has ended and with it every client: a stop
+  // that a client's kept connection outlived would wait out the connection's keep-alive.
   std::shared_ptr<qm::sandbox::Gateway> gateway = qm::sandbox::Gateway::Start();
+  qm::testing::TestRuntime runtime;
   std::shared_ptr<qm::http::HttpClient> http = SharedClient();
 };
 

@@ -82,6 +82,80 @@ TEST_F(OrdersTest, ConfirmingAClaimedOrderDropsItAndEveryOrderOlderThan15Days) {
   EXPECT_EQ(left[0].Id, 3);
 }
 
+// A cached list with one entry that does not read (an order whose "created_at" is null) between
+// two that do.
+void CacheWithDamagedEntry(Quillmarsh::Services::Core::Libs::SdkCache& cache,
+                           const std::string& tag, const std::vector<Order>& orders) {
+  auto array = qm::json::ToValue(orders);
+  auto damaged = qm::json::ToValue(orders.at(0));
+  damaged.AsObject().Set("id", 61);
+  damaged.AsObject().Set("created_at", nullptr);
+  auto& entries = array.AsArray();
+  entries.insert(entries.begin() + 1, damaged);
+  cache.SaveObject(tag, array);
+}
+
+TEST_F(OrdersTest, ADamagedEntryOfTheOrderCacheIsLeftOutAndTheOthersStand) {
+  CacheWithDamagedEntry(*cache, "Orders",
+                        {Made(60, OrderStatus::Claimed, now), Made(62, OrderStatus::Claimed, now)});
+  // Claimed orders that this device knows, the damaged one too (its id reads), are not taken
+  // for orders received elsewhere.
+  ServerLists({Made(60, OrderStatus::Claimed, now), Made(61, OrderStatus::Claimed, now),
+               Made(62, OrderStatus::Claimed, now), Made(63, OrderStatus::Claimed, now)});
+  const auto listed = Await(payment->ListOrder());
+  ASSERT_TRUE(listed.IsOk());
+  std::vector<bool> received;
+  for (const auto& each : listed.Data())
+    received.push_back(each.Received);
+  EXPECT_EQ(received, (std::vector<bool>{false, false, false, true}));
+  EXPECT_TRUE(runtime_.Logged("\"Orders\": entry 1 does not read"));
+
+  // An upsert keeps the others, and the damaged entry as it was stored.
+  gateway->Override("POST", "/v1/Pay/ListUnshippedOrders", [this](const GatewayRequest&) {
+    return GatewayReply::Json(R"({"orders": [)" + Wire(Made(64, OrderStatus::Paid, now)) + "]}");
+  });
+  Await(payment->ListUnclaimedOrder());
+  auto stored = cache->GetObject<qm::json::Value>("Orders");
+  ASSERT_TRUE(stored && stored->IsArray());
+  std::vector<std::string> ids;
+  for (const auto& entry : stored->AsArray())
+    ids.push_back(entry.Find("id")->NumberText());
+  ASSERT_EQ(ids, (std::vector<std::string>{"60", "61", "62", "64"}));
+  EXPECT_TRUE(stored->AsArray()[1].Find("created_at")->IsNull());
+
+  // Confirming the damaged entry's order removes it; confirming another keeps it.
+  payment->ConfirmOrder(Made(60, OrderStatus::Claimed, now));
+  EXPECT_EQ(cache->GetObject<qm::json::Value>("Orders")->AsArray().size(), 3u);
+  payment->ConfirmOrder(Made(61, OrderStatus::Claimed, now));
+  ids.clear();
+  for (const auto& order : CachedOrders())
+    ids.push_back(std::to_string(order.Id));
+  EXPECT_EQ(ids, (std::vector<std::string>{"62", "64"}));
+}
+
+TEST_F(OrdersTest, ADamagedEntryOfTheReceivedOrdersOrTheBoundStoreIdsKeepsTheOthers) {
+  CacheWithDamagedEntry(*cache, "", {Made(70, OrderStatus::Claimed, now)});
+  Prop prop;
+  auto order = Made(71, OrderStatus::Claimed, now);
+  order.Payload = R"({"amount": 1})";
+  prop.Receive<qm::json::Value>(order, [](const qm::json::Value&, std::function<void()>) {});
+  EXPECT_EQ(cache->GetObject<qm::json::Value>("")->AsArray().size(), 3u);
+  ASSERT_EQ(cache->GetObject<std::vector<qm::json::Value>>("")->at(0).Find("id")->AsInt64(), 70);
+
+  cache->SetString("LegacyOrders", R"(["GPA.1", {"x": 1}, "GPA.2"])");
+  ServerLists({Made(80, OrderStatus::Claimed, now, "GPA.3")});
+  Agents::ParamPay bound;
+  bound.channelOrderId = "GPA.3";
+  Agents::ParamPay legacy;
+  legacy.channelOrderId = "GPA.1";
+  Scripted().history = {bound, legacy};
+  const auto restored = Await(payment->RestoreOrders());
+  ASSERT_TRUE(restored.IsOk());
+  EXPECT_TRUE(restored.Data().LegacyOrders.empty());  // GPA.1 is still bound
+  EXPECT_EQ(qm::json::Write(*cache->GetObject<qm::json::Value>("LegacyOrders")),
+            R"(["GPA.1",{"x":1},"GPA.2","GPA.3"])");
+}
+
 TEST_F(OrdersTest, ListOrderClaimsPaidOrdersAndMarksOrdersClaimedElsewhere) {
   cache->SaveObject("Orders", std::vector<Order>{Made(11, OrderStatus::Claimed, now)});
   ServerLists({Made(10, OrderStatus::Paid, now), Made(11, OrderStatus::Claimed, now),

@@ -164,13 +164,15 @@ class PaymentTest : public ::testing::Test {
     return cache->GetObject<std::vector<Order>>("Orders").value_or(std::vector<Order>{});
   }
 
+  // Made first and so stopped last, once the runtime has ended and with it every client: a stop
+  // that a client's kept connection outlived would wait out the connection's keep-alive.
+  std::shared_ptr<qm::sandbox::Gateway> gateway = qm::sandbox::Gateway::Start();
   qm::testing::EngineRuntime runtime_;
   qm::sandbox::FakeJavaBridge& bridge_;
   qm::sandbox::AgentStandIn phone_;
   std::shared_ptr<Quillmarsh::Services::Core::Libs::SdkCache> cache =
       std::make_shared<Quillmarsh::Services::Core::Libs::SdkCache>("sample");
   std::shared_ptr<UiRecord> ui = std::make_shared<UiRecord>();
-  std::shared_ptr<qm::sandbox::Gateway> gateway = qm::sandbox::Gateway::Start();
   std::shared_ptr<qm::http::HttpClient> http = SharedClient();
   std::vector<qm::Subscription> subscriptions_;
 };

@@ -2,7 +2,9 @@
 
 #include "payment_fixture.h"
 #include "payments/real_name_state_manager.h"
+#include "platform/text/culture.h"
 #include "scripted_pay_agent.h"
+#include "support/outside_work.h"
 
 namespace payments_test {
 namespace {
@@ -196,6 +198,74 @@ TEST_F(PurchaseTest, OfflineTheToastShowsTheOrderIsStillCreatedAndTheClaimWaits)
   EXPECT_TRUE(bought->items.at(0).IsOk());
 }
 
+TEST_F(PurchaseTest, APurchaseStartedWhileAnotherWaitsForItsPayResultIsRefusedAtOnce) {
+  const auto sku = List().at(0);
+  // Another feature object without the overlay: nothing else keeps a second purchase away.
+  Payment other(http, true);
+  int gateCalls = 0;
+  RealNameStateManager::Instance().SetCanPurchaseFunc([&](double) {
+    ++gateCalls;
+    return qm::Observables::Return(CanPurchaseOutcome::Ok({}));
+  });
+  const auto refusedAtOnce = [&](const qm::Observable<Payment::PurchaseOutcome>& purchase) {
+    auto got = Collect(purchase);
+    ASSERT_TRUE(got->completed);
+    ASSERT_EQ(got->items.size(), 1u);
+    ASSERT_FALSE(got->items[0].IsOk());
+    EXPECT_EQ(got->items[0].Error().Error, PurchaseErrorKind::PaymentModuleNotReady);
+    EXPECT_EQ(got->items[0].Error().Description, "another purchase is waiting for its pay result");
+  };
+  const auto every = [&] {
+    refusedAtOnce(other.Purchase(sku.Id, 1));
+    refusedAtOnce(other.Purchase(sku.Id, 1, sku.Price));
+    refusedAtOnce(payment->Purchase(sku.Id, 1));
+  };
+
+  phone_.Get().payOutcome = "silent";
+  auto first = Collect(payment->Purchase(sku.Id, 1, sku.Price));
+  Frame();
+  every();  // before its order is made
+  ASSERT_TRUE(Until([&] { return bridge_.CountCalls("callPay") == 1; }));
+  every();  // while the store takes the payment
+  EXPECT_EQ(gateCalls, 1);
+  EXPECT_EQ(Requests("/v1/Pay/Purchase"), 1u);
+  EXPECT_EQ(ui->shown, (std::vector<std::string>{"overlay 30"}));  // the first one's only
+
+  // A refused one observed late, after the first's pay result, is still the refusal it was.
+  auto late = other.Purchase(sku.Id, 1);
+  const auto args = ArgsOf("callPay").at(0);
+  ASSERT_TRUE(phone_.SendToAgent("GooglePlayPay", "recvPaySuccess",
+                                 args[0] + ";" + args[1] + ";" + args[4]));
+  ASSERT_TRUE(Until([&] { return first->Ended(); }));
+  ASSERT_TRUE(first->items.at(0).IsOk()) << first->items[0].Error().ToString();
+  EXPECT_EQ(std::to_string(first->items[0].Data().Id), args[0]);
+  refusedAtOnce(late);
+
+  // Once the first has its result, a purchase goes through with its own order; one whose caller
+  // left while it waited still holds the way until its result comes.
+  phone_.Get().payOutcome = "success";
+  auto next = Collect(other.Purchase(sku.Id, 1));
+  ASSERT_TRUE(Until([&] { return next->Ended(); }));
+  ASSERT_TRUE(next->items.at(0).IsOk()) << next->items[0].Error().ToString();
+  EXPECT_NE(next->items[0].Data().Id, first->items[0].Data().Id);
+
+  phone_.Get().payOutcome = "silent";
+  {
+    auto left = payment->Purchase(sku.Id, 1).Subscribe();
+  }
+  ASSERT_TRUE(Until([&] { return bridge_.CountCalls("callPay") == 3; }));
+  refusedAtOnce(other.Purchase(sku.Id, 1));
+  const auto leftArgs = ArgsOf("callPay").at(2);
+  ASSERT_TRUE(phone_.SendToAgent("GooglePlayPay", "recvPayCancel",
+                                 leftArgs[0] + ";" + leftArgs[1] + ";" + leftArgs[4]));
+  ASSERT_TRUE(Until([&] { return runtime_.Logged("pay result Cancel for order " + leftArgs[0]); }));
+  Frame();
+  phone_.Get().payOutcome = "success";
+  auto last = Collect(other.Purchase(sku.Id, 1));
+  ASSERT_TRUE(Until([&] { return last->Ended(); }));
+  EXPECT_TRUE(last->items.at(0).IsOk());
+}
+
 TEST_F(PurchaseTest, TheListIsSharedCachedFor10SecondsAndThrottled) {
   auto first = Collect(payment->ListSku(false));
   auto second = Collect(payment->ListSku(true));  // shares the run in progress
@@ -226,6 +296,44 @@ TEST_F(PurchaseTest, TheListIsSharedCachedFor10SecondsAndThrottled) {
   EXPECT_LE(allowed, 3);
   EXPECT_EQ(refused->items.at(0).Error().Error, ListSkuErrorKind::ListSkutThrottled);
   EXPECT_EQ(ErrorText(refused->items[0].Error().Exception), "调用接口太频繁！");
+}
+
+TEST_F(PurchaseTest, AListAskedFromAHandlerOfItsOwnResultIsAnsweredFromTheCache) {
+  std::shared_ptr<Collected<Payment::ListSkuOutcome>> again;
+  std::shared_ptr<Collected<Payment::ListSkuOutcome>> forced;
+  auto first = payment->ListSku(false);
+  subscriptions_.push_back(first.Subscribe([&](const Payment::ListSkuOutcome&) {
+    again = Collect(payment->ListSku(false));
+    forced = Collect(payment->ListSku(true));
+  }));
+  ASSERT_TRUE(Until([&] { return forced && forced->Ended(); }));
+  ASSERT_TRUE(again->Ended());
+  ASSERT_EQ(again->items.size(), 1u);
+  EXPECT_TRUE(again->items[0].IsOk());
+  EXPECT_EQ(again->items[0].Data().size(), 3u);
+  ASSERT_EQ(forced->items.size(), 1u);
+  EXPECT_TRUE(forced->items[0].IsOk());
+  EXPECT_EQ(Requests("/v1/Pay/ListSKU"), 2u);
+
+  // The end of the run whose handler forced another does not unmark the forced one: a caller
+  // during it shares it. The frame ends the throttle's window, as the frames of 2 s on a phone
+  // would. The forced run's exchange is held until that caller has come: a quick reply would
+  // otherwise end the run before its first wait, inside the handler.
+  runtime_.Frame(std::chrono::seconds(2));
+  std::optional<qm::testing::OutsideWorkHold> held;
+  auto third = payment->ListSku(true);
+  subscriptions_.push_back(third.Subscribe([&](const Payment::ListSkuOutcome&) {
+    held.emplace(runtime_.Get());
+    forced = Collect(payment->ListSku(true));
+  }));
+  ASSERT_TRUE(Until([&] { return held.has_value(); }));
+  EXPECT_FALSE(forced->Ended());
+  auto shared = Collect(payment->ListSku(true));
+  held.reset();
+  ASSERT_TRUE(Until([&] { return forced->Ended() && shared->Ended(); }));
+  ASSERT_EQ(shared->items.size(), 1u);
+  EXPECT_TRUE(shared->items[0].IsOk());
+  EXPECT_EQ(Requests("/v1/Pay/ListSKU"), 4u);
 }
 
 TEST_F(PurchaseTest, EveryOkLoginFetchesTheList) {
@@ -354,7 +462,9 @@ TEST_F(ScriptedPurchaseTest, APrePayThatCarriesAPaidOrderIsClaimedWithoutANewOrd
   EXPECT_EQ(bridge_.CountCalls("callPay"), 0u);
 
   for (const char* unusable :
-       {R"({"ParamPay": "{\"orderId\": \"abc\"}"})", R"({"ParamPay": "not json"})"}) {
+       {R"({"ParamPay": "{\"orderId\": \"abc\"}"})", R"({"ParamPay": "not json"})",
+        R"({"ParamPay": "{\"orderId\": \"-1\"}"})",
+        R"({"ParamPay": "{\"orderId\": \" 123 \"}"})"}) {
     Scripted().prePay.Extra = unusable;
     EXPECT_EQ(Buy(sku)->items.at(0).Error().Error, PurchaseErrorKind::NativePayFailure) << unusable;
   }
@@ -389,10 +499,46 @@ TEST_F(ScriptedPurchaseTest, StorePricesRoundHalfToEvenUnlessTheStoreGivesItsOwn
   EXPECT_EQ(skus[1].Loc_price, "USD 2.34");
   EXPECT_EQ(skus[2].Loc_price, "$2.50");
 
-  Scripted().meta->Data->at(1).price = "2,3x";
-  auto unreadable = Collect(payment->ListSku(true));
-  ASSERT_TRUE(Until([&] { return unreadable->Ended(); }));
-  EXPECT_EQ(unreadable->items.at(0).Error().Error, ListSkuErrorKind::UnknownError);
+  Scripted().meta = Agents::IResult<std::vector<Agents::MetaProductInfo>>{
+      .isOk = true, .extra = "", .Data = std::nullopt};
+  const auto catalogue = List().at(0).Loc_price;
+
+  // A price that does not read leaves that product with the store's text or the catalogue's
+  // price; the others are priced.
+  struct Case {
+    const char* culture;
+    const char* price;
+    const char* localized;
+    std::optional<std::string> shown;  // none: the catalogue's price
+  };
+  for (const auto& c : std::vector<Case>{
+           {"de-DE", "0.99", "", std::nullopt},
+           {"de-DE", "0.99", "0,99 €", "0,99 €"},
+           {"de-DE", "0,99", "", "USD 0,99"},
+           {"vi-VN", "1.234.567", "", std::nullopt},
+           {"en-US", "2,3x", "", std::nullopt},
+           {"en-US", "1e400", "", std::nullopt},
+           {"en-US", "abc", "$1.99", "$1.99"},
+       }) {
+    SCOPED_TRACE(std::string(c.culture) + " " + c.price + " " + c.localized);
+    qm::text::DeviceCulture::Current().Set(c.culture);
+    Scripted().meta = Agents::IResult<std::vector<Agents::MetaProductInfo>>{
+        .isOk = true,
+        .extra = "",
+        .Data = std::vector<Agents::MetaProductInfo>{
+            {"com.quillmarsh.sample.gems60", c.price, "USD", c.localized},
+            {"com.quillmarsh.sample.reedhat", "2", "USD", ""}}};
+    runtime_.ClearLines();
+    runtime_.Clock().Advance(std::chrono::seconds(2));  // past the list throttle
+    const auto priced = List();
+    ASSERT_EQ(priced.size(), 3u);
+    EXPECT_EQ(priced[0].Loc_price, c.shown ? *c.shown : catalogue);
+    EXPECT_EQ(priced[2].Loc_price, "USD 2");
+    if (!c.shown || *c.shown == c.localized) {
+      EXPECT_TRUE(runtime_.Logged("store price of com.quillmarsh.sample.gems60 does not read"));
+    }
+  }
+  qm::text::DeviceCulture::Current().Set("en-US");
 
   Scripted().meta = Agents::IResult<std::vector<Agents::MetaProductInfo>>{};
   runtime_.ClearLines();

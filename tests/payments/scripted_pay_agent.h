@@ -27,9 +27,10 @@ class ScriptedPayAgent : public Agents::AndroidPayAgent {
   std::vector<std::string> log;  // "confirm <id>", "consume <id>", "save <n>"
   // Raise a failure inside `callPay`, before it returns.
   bool failInsideCallPay = false;
-  // Price answers the test gives itself, one per request, in order.
-  std::vector<qm::TaskCompletionSource<Agents::IResult<std::vector<Agents::MetaProductInfo>>>>
-      metaRequests;
+  // Price answers the test gives itself, one per request, in order. As the store agents do, a
+  // newer request ends the one that it replaces with its own answer; none waits for ever.
+  using MetaAnswer = Agents::IResult<std::vector<Agents::MetaProductInfo>>;
+  std::vector<qm::TaskCompletionSource<MetaAnswer>> metaRequests;
   bool holdMeta = false;
 
   void callPay(const std::string& orderId, const std::string& productId,
@@ -56,7 +57,15 @@ class ScriptedPayAgent : public Agents::AndroidPayAgent {
   }
   qm::Task<Agents::IResult<std::vector<Agents::MetaProductInfo>>> callGetMetaProductsInfo()
       override {
-    if (holdMeta) return metaRequests.emplace_back().Task();
+    if (holdMeta) {
+      qm::TaskCompletionSource<MetaAnswer> next;
+      if (!metaRequests.empty() && !metaRequests.back().Task().IsDone()) {
+        next.Task().OnCompleted([task = next.Task(), replaced = metaRequests.back()]() mutable {
+          replaced.TrySetResult(task.IsSucceeded() ? task.Get() : MetaAnswer{});
+        });
+      }
+      return metaRequests.emplace_back(std::move(next)).Task();
+    }
     if (meta)
       return qm::Task<Agents::IResult<std::vector<Agents::MetaProductInfo>>>::FromResult(*meta);
     return Agents::AndroidPayAgent::callGetMetaProductsInfo();

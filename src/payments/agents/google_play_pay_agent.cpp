@@ -1,5 +1,6 @@
 #include "payments/agents/google_play_pay_agent.h"
 
+#include "platform/async/delay.h"
 #include "platform/base/console.h"
 #include "platform/base/runtime.h"
 #include "platform/engine/device_port.h"
@@ -11,6 +12,7 @@
 #include "platform/text/numbers.h"
 #include "sdk_foundation/agent/agent_hub.h"
 #include "sdk_foundation/config/store_manager_iap.h"
+#include "sdk_foundation/util/file_util.h"
 #include "sdk_foundation/util/json_util.h"
 #include "sdk_foundation/util/log_utils.h"
 
@@ -106,8 +108,12 @@ qm::Task<std::vector<ParamPay>> GooglePlayPayAgent::callGetHistoryOrders(std::st
   qm::Log::Info("[中台]get googel history orders");
   if (!callHasFetchPurchaseFinish()) {
     qm::Log::Info("[中台]get googel history orders error ,当前还有订单数据未发送到Nuvra，请等待。");
-    // The sending restore completes this one.
-    if (!recvHistoryOrderTask) recvHistoryOrderTask.emplace();
+    // The sending restore completes this one, or its time limit ends it.
+    if (!recvHistoryOrderTask) {
+      recvHistoryOrderTask.emplace();
+      EndRestoreAfterLimit(qm::engine::Handle<GooglePlayPayAgent>(this), ++restoreRun_)
+          .Detach("Google Play restore limit");
+    }
     return recvHistoryOrderTask->Task();
   }
   currentWait = 0;
@@ -116,7 +122,31 @@ qm::Task<std::vector<ParamPay>> GooglePlayPayAgent::callGetHistoryOrders(std::st
   needWaitPurchaseCount = std::numeric_limits<std::int32_t>::max();
   Call("callRestoreAllUnConsumeProducts", extra);
   recvHistoryOrderTask.emplace();
+  EndRestoreAfterLimit(qm::engine::Handle<GooglePlayPayAgent>(this), ++restoreRun_)
+      .Detach("Google Play restore limit");
   return recvHistoryOrderTask->Task();
+}
+
+qm::Task<void> GooglePlayPayAgent::EndRestoreAfterLimit(qm::engine::Handle<GooglePlayPayAgent> self,
+                                                        std::uint64_t run) {
+  co_await qm::Delay(kRestoreLimit);
+  co_await qm::SwitchToMainThread();
+  auto* agent = self.TryGet();
+  if (!agent || agent->restoreRun_ != run) co_return;
+  agent->EndRestoreAsFailed("the store did not send all restored orders within 40 s");
+}
+
+void GooglePlayPayAgent::EndRestoreAsFailed(const std::string& reason) {
+  // The next restore asks the store again rather than share this one; what the Java side still
+  // sends of it is dropped.
+  const bool pending = recvHistoryOrderTask && !recvHistoryOrderTask->IsDone();
+  if (!pending && callHasFetchPurchaseFinish()) return;
+  qm::Log::Error("[中台]GooglePlay restore ends without the store's orders: " + reason);
+  callSetHasFetchPurchaseFinish(true);
+  currentWait = 0;
+  if (pending) {
+    recvHistoryOrderTask->TrySetException(std::make_exception_ptr(std::runtime_error(reason)));
+  }
 }
 
 void GooglePlayPayAgent::recvHistoryOrders(const std::string& orderList) {
@@ -145,8 +175,8 @@ void GooglePlayPayAgent::recvHistoryOrders(const std::string& orderList) {
         ++currentWait;
       }
     } catch (const std::exception& e) {
-      // What this message brought before the fault stays collected.
-      qm::Log::Error(std::string("recvHistoryOrders: ") + e.what());
+      // A restore with a message that does not read could never reach its count.
+      EndRestoreAsFailed(std::string("the store's restored orders do not read: ") + e.what());
       return;
     }
     if (currentWait >= needWaitPurchaseCount) {
@@ -267,47 +297,69 @@ std::string GooglePlayPayAgent::OrderCachePath() {
   return GameConfigPath_;
 }
 
-std::optional<OrderCaches> GooglePlayPayAgent::LoadOrderCaches() {
+std::optional<GooglePlayPayAgent::OrderEntries> GooglePlayPayAgent::LoadOrderEntries() {
   const auto path = OrderCachePath();
   qm::Log::Info("路径打印" + path);
+  if (!Util::FileUtil::Exists(path)) return std::nullopt;
   try {
-    return Util::JsonUtil::LoadJsonWithCrypt<OrderCaches>(path, secretKey());
+    const auto value = Util::JsonUtil::LoadJsonWithCrypt(path, secretKey());
+    if (!value) return std::nullopt;
+    // Entry by entry: one damaged order neither hides the others nor is lost at the next save.
+    if (!value->IsObject()) throw qm::json::Error("the order cache is not a JSON object");
+    return OrderEntries::Read(value->Find("orderList"),
+                              std::string(kOrderCacheFile) + " orderList");
   } catch (const std::exception& e) {
     qm::Log::Error(std::string("[中台] GooglePlay 反序列化订单缓存失败！") + e.what());
     return std::nullopt;
   }
 }
 
+std::optional<OrderCaches> GooglePlayPayAgent::LoadOrderCaches() {
+  const auto entries = LoadOrderEntries();
+  if (!entries) return std::nullopt;
+  return OrderCaches{.orderList = entries->Items()};
+}
+
 void GooglePlayPayAgent::SaveOrderCache(const OrderCaches& cache) {
+  OrderEntries entries;
+  for (const auto& order : cache.orderList)
+    entries.Add(order);
+  SaveOrderEntries(entries);
+}
+
+void GooglePlayPayAgent::SaveOrderEntries(const OrderEntries& entries) {
   const auto path = OrderCachePath();
   try {
-    Util::JsonUtil::SaveJsonWithCrypt(cache, path, secretKey());
+    qm::json::Object file;
+    file.Set("orderList", entries.Write());
+    Util::JsonUtil::SaveJsonWithCrypt(qm::json::Value(std::move(file)), path, secretKey());
   } catch (const std::exception& e) {
     qm::Log::Error(std::string("[中台] GooglePlay 保存订单缓存失败！") + e.what());
   }
 }
 
 void GooglePlayPayAgent::callSaveOrder2KeyChain(const std::vector<CacheOrderInfo>& orders) {
-  auto cache = LoadOrderCaches();
-  if (!cache) {
+  auto entries = LoadOrderEntries();
+  if (!entries) {
     qm::Log::Info("[中台] GooglePay 目前还未有订单缓存");
-    cache.emplace();
+    entries.emplace();
   }
-  cache->orderList.insert(cache->orderList.end(), orders.begin(), orders.end());
-  SaveOrderCache(*cache);
+  for (const auto& order : orders)
+    entries->Add(order);
+  SaveOrderEntries(*entries);
 }
 
 void GooglePlayPayAgent::RemoveOrderFromPendingKeychain(const std::string& thirdId) {
-  auto cache = LoadOrderCaches();
-  if (!cache) {
+  auto entries = LoadOrderEntries();
+  if (!entries) {
     qm::Log::Info("[中台] GooglePay 目前还未有订单缓存");
     return;
   }
-  if (cache->orderList.empty()) return;
-  const auto removed = std::erase_if(cache->orderList, [&](const CacheOrderInfo& order) {
-    return order.ThirdPartyOrderId && *order.ThirdPartyOrderId == thirdId;
+  if (entries->entries.empty()) return;
+  const auto removed = std::erase_if(entries->entries, [&](const OrderEntries::Entry& entry) {
+    return entry.item && entry.item->ThirdPartyOrderId && *entry.item->ThirdPartyOrderId == thirdId;
   });
-  if (removed > 0) SaveOrderCache(*cache);
+  if (removed > 0) SaveOrderEntries(*entries);
 }
 
 void GooglePlayPayAgent::callConsumeChannelOrder(const std::string& thirdOrderId) {

@@ -7,8 +7,12 @@
 //
 // Main thread: the payment feature calls it there and the Java answers arrive there as engine
 // messages. Every pending request (prices, restore) ends: a newer request replaces an older one
-// with the same outcome, and a failure of the store completes it as failed.
+// with the same outcome, and a failure of the store completes it as failed. A restore also ends
+// as failed when a message of it does not read (not an array of objects, an end marker whose
+// count is not a number) or when its orders have not all come within 40 s, as long as the
+// payment feature waits for them; the next restore then asks the store again.
 
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -16,6 +20,8 @@
 #include <vector>
 
 #include "platform/async/task.h"
+#include "platform/engine/handle.h"
+#include "platform/json/entries.h"
 #include "platform/json/fields.h"
 #include "platform/text/decimal.h"
 #include "sdk_foundation/agent/android_agents.h"
@@ -102,7 +108,8 @@ class GooglePlayPayAgent : public AndroidPayAgent, public ISdkRestore {
   // Billing is not ready: a pending price request fails.
   void recvSdkNotInit(const std::string& args);
 
-  // The orders waiting for delivery; none for a missing or unreadable file.
+  // The orders waiting for delivery that read; none for a missing or unreadable file. An order of
+  // the file that does not read is logged, left out and kept in the file.
   std::optional<OrderCaches> LoadOrderCaches();
   void SaveOrderCache(const OrderCaches& cache);
   void RemoveOrderFromPendingKeychain(const std::string& thirdId);
@@ -118,8 +125,17 @@ class GooglePlayPayAgent : public AndroidPayAgent, public ISdkRestore {
   // Completes the pending price request, if any.
   static void CompleteMetaRequest(MetaList result);
   std::string OrderCachePath();
+  using OrderEntries = qm::json::ArrayEntries<CacheOrderInfo>;
+  std::optional<OrderEntries> LoadOrderEntries();
+  void SaveOrderEntries(const OrderEntries& entries);
+
+  static constexpr auto kRestoreLimit = std::chrono::seconds(40);
+  static qm::Task<void> EndRestoreAfterLimit(qm::engine::Handle<GooglePlayPayAgent> self,
+                                             std::uint64_t run);
+  void EndRestoreAsFailed(const std::string& reason);
 
   std::optional<qm::TaskCompletionSource<std::vector<ParamPay>>> recvHistoryOrderTask;
+  std::uint64_t restoreRun_ = 0;  // the restore that a time limit belongs to
   std::vector<ParamPay> resultOrderList;
   std::int32_t needWaitPurchaseCount = std::numeric_limits<std::int32_t>::max();
   std::int32_t currentWait = 0;

@@ -10,6 +10,7 @@
 #include "platform/crypto/encoding.h"
 #include "platform/engine/device_port.h"
 #include "platform/json/binder.h"
+#include "platform/json/entries.h"
 #include "platform/json/parser.h"
 #include "platform/json/writer.h"
 #include "platform/text/culture.h"
@@ -132,7 +133,7 @@ class NuvraIAPAgent::Listener : public Iap::IapStoreListener {
 // ---- Order id and UUID text.
 
 std::string NuvraIAPAgent::StringToUUID(const std::string& number) {
-  const auto value = qm::text::ParseInt64(number);
+  const auto value = qm::text::ParseDigits(number);
   if (!value) throw std::invalid_argument("order id is not a 64-bit number: " + number);
   std::array<std::uint8_t, 16> bytes{};
   const auto raw = static_cast<std::uint64_t>(*value);
@@ -524,30 +525,74 @@ std::optional<ParamPay> NuvraIAPAgent::ConvertArgToPurchaseInfo(const std::strin
 
 // ---- Order records and the order cache in the keychain.
 
-std::optional<AppleOrderRecordList> NuvraIAPAgent::GetOrderRecord() const {
-  const auto text = Keychain().Load(SERVER_NAME);
+// The keychain documents are read entry by entry: a record or cached order that does not read is
+// logged, left out and kept as it was stored, so one damaged entry hides and loses no other.
+
+std::optional<qm::json::Value> NuvraIAPAgent::KeychainDocument(const char* service) const {
+  const auto text = Keychain().Load(service);
   if (text.empty()) return std::nullopt;
   try {
-    return qm::json::Read<AppleOrderRecordList>(text);
-  } catch (const std::exception&) {
-    return std::nullopt;
+    auto value = qm::json::Parse(text);
+    if (value.IsObject()) return value;
+    qm::Log::Error(std::string("keychain ") + service + " is not a JSON object");
+  } catch (const std::exception& e) {
+    qm::Log::Error(std::string("keychain ") + service + ": " + e.what());
   }
+  return std::nullopt;
+}
+
+std::optional<AppleOrderRecordList> NuvraIAPAgent::GetOrderRecord() const {
+  const auto document = KeychainDocument(SERVER_NAME);
+  if (!document) return std::nullopt;
+  AppleOrderRecordList records;
+  const auto* products = document->Find("DataDictionary");
+  for (const auto& product :
+       qm::json::ObjectEntries<qm::json::Value>::Read(products, "NuvraIAPOrderRecord").entries) {
+    auto items = qm::json::ObjectEntries<OrderRecordItem>::Read(
+        &*product.item, "NuvraIAPOrderRecord of " + product.key);
+    auto& kept = records.DataDictionary[product.key];
+    for (auto& entry : items.entries)
+      if (entry.item) kept.emplace(entry.key, std::move(*entry.item));
+  }
+  return records;
 }
 
 void NuvraIAPAgent::SaveOrderItem(const std::string& productId, const OrderRecordItem& item) {
-  auto records = GetOrderRecord().value_or(AppleOrderRecordList{});
-  records.DataDictionary[productId][item.OrderId] = item;
-  Keychain().Save(SERVER_NAME, qm::json::Write(records));
+  auto document = KeychainDocument(SERVER_NAME).value_or(qm::json::Object{});
+  auto& object = document.AsObject();
+  auto* products = object.Find("DataDictionary");
+  if (!products || !products->IsObject())
+    products = &object.Set("DataDictionary", qm::json::Object{});
+  auto* items = products->AsObject().Find(productId);
+  if (!items || !items->IsObject())
+    items = &products->AsObject().Set(productId, qm::json::Object{});
+  items->AsObject().Set(item.OrderId, qm::json::ToValue(item));
+  Keychain().Save(SERVER_NAME, qm::json::Write(document));
 }
 
 void NuvraIAPAgent::RemoveOrderItemByThirdOrderId(const std::string& id) {
-  auto records = GetOrderRecord();
-  if (!records) return;
-  for (auto& [product, items] : records->DataDictionary) {
-    std::erase_if(items, [&](const auto& entry) { return entry.second.TransActionId == id; });
+  auto document = KeychainDocument(SERVER_NAME);
+  if (!document) return;
+  auto* products = document->AsObject().Find("DataDictionary");
+  if (products && products->IsObject()) {
+    std::vector<std::string> emptied;
+    for (auto& product : products->AsObject()) {
+      if (!product.value.IsObject()) continue;
+      std::vector<std::string> matched;
+      for (const auto& item : product.value.AsObject()) {
+        const auto* transaction = item.value.Find("TransActionId");
+        if (transaction && transaction->IsString() && transaction->AsString() == id) {
+          matched.push_back(item.key);
+        }
+      }
+      for (const auto& key : matched)
+        product.value.AsObject().Remove(key);
+      if (product.value.AsObject().Empty()) emptied.push_back(product.key);
+    }
+    for (const auto& key : emptied)
+      products->AsObject().Remove(key);
   }
-  std::erase_if(records->DataDictionary, [](const auto& entry) { return entry.second.empty(); });
-  Keychain().Save(SERVER_NAME, qm::json::Write(*records));
+  Keychain().Save(SERVER_NAME, qm::json::Write(*document));
 }
 
 std::string NuvraIAPAgent::GetOrderId(const AppleOrderRecordList& records,
@@ -571,30 +616,40 @@ std::string NuvraIAPAgent::GetOrderId(const AppleOrderRecordList& records,
 
 void NuvraIAPAgent::callSaveOrder2KeyChain(const std::vector<CacheOrderInfo>& orders) {
   try {
-    const auto text = Keychain().Load(SERVER_NAME_QUILLMARSH_ORDER);
-    auto map = text.empty()
-                   ? std::map<std::string, std::string>{}
-                   : qm::json::ReadOrAbsent<std::map<std::string, std::string>>(text).value_or(
-                         std::map<std::string, std::string>{});
+    auto document = KeychainDocument(SERVER_NAME_QUILLMARSH_ORDER).value_or(qm::json::Object{});
     for (auto order : orders) {
       order.PurchaseToken.reset();
-      if (order.OrderId && !order.OrderId->empty()) map[*order.OrderId] = qm::json::Write(order);
+      if (order.OrderId && !order.OrderId->empty()) {
+        document.AsObject().Set(*order.OrderId, qm::json::Write(order));
+      }
     }
-    Keychain().Save(SERVER_NAME_QUILLMARSH_ORDER, qm::json::Write(map));
+    Keychain().Save(SERVER_NAME_QUILLMARSH_ORDER, qm::json::Write(document));
   } catch (...) {
     qm::Log::Exception(std::current_exception(), "callSaveOrder2KeyChain");
   }
 }
 
+std::optional<qm::json::Value> NuvraIAPAgent::CachedOrderOf(const std::string& key,
+                                                            const qm::json::Value& value) {
+  try {
+    auto order = qm::json::Parse(value.IsString() ? value.AsString() : std::string());
+    if (order.IsObject()) return order;
+  } catch (const std::exception&) {
+  }
+  qm::Log::Error("keychain QuillmarshOrderRecord: entry \"" + key +
+                 "\" does not read and is left out");
+  return std::nullopt;
+}
+
 void NuvraIAPAgent::RemoveOrderFromPendingKeychain(const std::string& thirdId) {
-  const auto text = Keychain().Load(SERVER_NAME_QUILLMARSH_ORDER);
-  if (text.empty()) return;
-  auto map = qm::json::Read<std::map<std::string, std::string>>(text);
+  auto document = KeychainDocument(SERVER_NAME_QUILLMARSH_ORDER);
+  if (!document) return;
   std::vector<std::string> marked;
-  for (const auto& [key, value] : map) {
-    const auto order = qm::json::Parse(value);
-    const auto* third = order.Find("ThirdPartyOrderId");
-    const auto* id = order.Find("OrderId");
+  for (const auto& [key, value] : document->AsObject()) {
+    const auto order = CachedOrderOf(key, value);
+    if (!order) continue;
+    const auto* third = order->Find("ThirdPartyOrderId");
+    const auto* id = order->Find("OrderId");
     if (third && third->Text() == thirdId) {
       toLog("[中台] 缓存的羽沼订单中发现thirdId一致的订单，thirdId:" + thirdId +
             " orderid:" + (id ? id->Text() : std::string()));
@@ -602,41 +657,41 @@ void NuvraIAPAgent::RemoveOrderFromPendingKeychain(const std::string& thirdId) {
     }
   }
   for (const auto& key : marked)
-    map.erase(key);
-  Keychain().Save(SERVER_NAME_QUILLMARSH_ORDER, qm::json::Write(map));
+    document->AsObject().Remove(key);
+  Keychain().Save(SERVER_NAME_QUILLMARSH_ORDER, qm::json::Write(*document));
 }
 
 std::optional<std::vector<ParamPay>> NuvraIAPAgent::GetQuillmarshOrder() {
-  const auto text = Keychain().Load(SERVER_NAME_QUILLMARSH_ORDER);
-  if (text.empty()) {
+  const auto document = KeychainDocument(SERVER_NAME_QUILLMARSH_ORDER);
+  if (!document) {
     toLog("[中台] 获取到的羽沼订单缓存json为空");
     return std::nullopt;
   }
-  try {
-    std::vector<ParamPay> list;
-    for (const auto& [key, value] : qm::json::Read<std::map<std::string, std::string>>(text)) {
-      toLog(value);
-      const auto order = qm::json::Parse(value);
-      ParamPay pay;
-      pay.orderId = key;
-      pay.extra = order.Find("Extra") ? order.Find("Extra")->TextOrNull() : std::nullopt;
-      pay.productId =
-          order.Find("ProductId") ? order.Find("ProductId")->TextOrNull() : std::nullopt;
-      pay.purchaseToken = pay.extra;
-      const auto* created = order.Find("Created_at");
-      const auto when = created ? qm::DateTimeOffset::ParseIso(created->Text()) : std::nullopt;
-      if (!when) throw std::runtime_error("cached order " + key + " without Created_at");
-      pay.dateTimeOffset = *when;
-      pay.channelOrderId = order.Find("ThirdPartyOrderId")
-                               ? order.Find("ThirdPartyOrderId")->TextOrNull()
-                               : std::nullopt;
-      list.push_back(std::move(pay));
+  std::vector<ParamPay> list;
+  for (const auto& [key, value] : document->AsObject()) {
+    const auto order = CachedOrderOf(key, value);
+    if (!order) continue;
+    toLog(value.AsString());
+    ParamPay pay;
+    pay.orderId = key;
+    pay.extra = order->Find("Extra") ? order->Find("Extra")->TextOrNull() : std::nullopt;
+    pay.productId =
+        order->Find("ProductId") ? order->Find("ProductId")->TextOrNull() : std::nullopt;
+    pay.purchaseToken = pay.extra;
+    const auto* created = order->Find("Created_at");
+    const auto when = created ? qm::DateTimeOffset::ParseIso(created->Text()) : std::nullopt;
+    if (!when) {
+      qm::Log::Error("keychain QuillmarshOrderRecord: cached order " + key +
+                     " has no readable Created_at and is left out");
+      continue;
     }
-    return list;
-  } catch (...) {
-    qm::Log::Exception(std::current_exception(), "GetQuillmarshOrder");
-    return std::nullopt;
+    pay.dateTimeOffset = *when;
+    pay.channelOrderId = order->Find("ThirdPartyOrderId")
+                             ? order->Find("ThirdPartyOrderId")->TextOrNull()
+                             : std::nullopt;
+    list.push_back(std::move(pay));
   }
+  return list;
 }
 
 // ---- Receipts, restore and history.

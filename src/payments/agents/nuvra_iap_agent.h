@@ -5,7 +5,8 @@
 // cannot be bought again within 200 s of its last started purchase (measured between order
 // creation times, kept in the file "productstate"), every processed purchase is answered pending
 // and confirmed at the store only after the server's claim, and the history is read from the
-// app receipt and the keychain's order cache. No Java side.
+// app receipt and the keychain's order cache. The keychain's order records and order cache are
+// read entry by entry: one that does not read is logged, left out and kept. No Java side.
 //
 // Main thread: the payment feature calls it there; the store layer answers there.
 
@@ -18,6 +19,7 @@
 
 #include "payments/agents/iap_store_port.h"
 #include "platform/json/fields.h"
+#include "platform/json/value.h"
 #include "platform/text/guid.h"
 #include "sdk_foundation/agent/base_pay_agent.h"
 
@@ -84,6 +86,7 @@ class NuvraIAPAgent : public BasePayAgent, public ISdkRestore {
   bool IsiOSVersionLessThan13() const { return false; }
   void toLog(const std::string& msg) const;
   void RemoveOrderFromPendingKeychain(const std::string& thirdId);
+  // The cached orders that read; none when the keychain holds no order cache.
   std::optional<std::vector<ParamPay>> GetQuillmarshOrder();
 
   // The order id as UUID text (little-endian bytes, then zeros, read mixed-endian) and back.
@@ -101,6 +104,13 @@ class NuvraIAPAgent : public BasePayAgent, public ISdkRestore {
   void SaveProductStateToCache(const std::string& id, const qm::DateTimeOffset& at);
   void RemoveProductStateFromCache(const std::string& id);
   void WriteProductState();
+  // The keychain service's JSON object; none when empty or not an object (logged).
+  std::optional<qm::json::Value> KeychainDocument(const char* service) const;
+  // The cached order that an entry of "QuillmarshOrderRecord" holds; none (logged) when it does
+  // not read.
+  static std::optional<qm::json::Value> CachedOrderOf(const std::string& key,
+                                                      const qm::json::Value& value);
+  // The records that read; none when the service holds no object.
   std::optional<AppleOrderRecordList> GetOrderRecord() const;
   void SaveOrderItem(const std::string& productId, const OrderRecordItem& item);
   void RemoveOrderItemByThirdOrderId(const std::string& id);

@@ -112,8 +112,8 @@ void PingXXPayWayPanel::ShowQRCode(const std::string& orderId, int price,
                                    const std::string& qrCodeUrl, Agent::PingXXPayAgent& agent,
                                    qm::engine::GameObject* parentTransform) {
   // Read before the panel exists: polling an order that is not the one shown would never end.
-  const auto id = qm::text::ParseInt64(orderId);
-  if (!id) throw qm::ArgumentError("the order id is not a decimal number: " + orderId);
+  const auto id = qm::text::ParseDigits(orderId);
+  if (!id) throw qm::ArgumentError("the order id is not a run of decimal digits: " + orderId);
   auto& panel = Create(parentTransform);
   panel.agent = qm::engine::Handle<Agent::PingXXPayAgent>(&agent);
   panel.m_ContentNode->SetActive(false);

@@ -1,9 +1,9 @@
 #pragma once
 
 // What the payment feature needs of the accounts module and the account UI, as one runtime slot
-// that the composition root fills from the accounts facade: the signed-in user, the per-game
-// cache, every login result, and the overlay, toast and error-text actions. Payments stands
-// below accounts in no include: the accounts side only fills these functions.
+// that the composition root fills from the accounts facade: the signed-in user and its session,
+// the per-game cache, every login result, and the overlay, toast and error-text actions. Payments
+// stands below accounts in no include: the accounts side only fills these functions.
 //
 // Main thread: the feature reads and calls the members there; fill them before the first
 // `Payment` is made. An unset member means "not available": no user, no cache, no UI.
@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/async/owner_scope.h"
 #include "platform/base/event.h"
 #include "service_core/core/sdk_cache.h"
 
@@ -25,6 +26,10 @@ struct PaymentAccountsLink {
 
   // The signed-in user's id (`User.Id`), by which the store history is kept.
   std::function<std::optional<std::int64_t>()> SignedInUserId;
+  // The session under way (the accounts' `CurrentSession`): a request that acts on the account
+  // afterwards takes it when it is sent, and its reply acts only while the ticket is current
+  // (`qm::OwnedBy`, `Ticket::Check`). Unset, replies are tied to no session.
+  std::function<qm::OwnerTicket()> Session;
   // The accounts core's per-game cache.
   std::function<std::shared_ptr<Core::Libs::SdkCache>()> Cache;
   // Raised with true for every login result that is Ok, false for every other one.

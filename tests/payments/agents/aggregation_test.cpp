@@ -91,12 +91,23 @@ TEST_F(AggregationTest, PayingWithPayerMaxOpensThePageAndTheReturnClaimsOnce) {
   auto bought = Collect(payment->Purchase(sku.Id, 1));
   ASSERT_TRUE(Until([&] { return Panel() != nullptr; }));
   Frame();
+  // While it is under way, in the chooser or on the page, another purchase is refused at once.
+  const auto refused = [&] {
+    auto second = Collect(payment->Purchase(sku.Id, 1));
+    return second->Ended() && second->items.size() == 1 &&
+           second->items[0].Error().Error == PurchaseErrorKind::PaymentModuleNotReady;
+  };
+  EXPECT_TRUE(refused());
   EXPECT_TRUE(Panel()->Find("content/Panel/GPPay")->ActiveSelf());
   EXPECT_TRUE(Panel()->Find("content/Panel/Payermax")->ActiveSelf());
   EXPECT_FALSE(Panel()->Find("content/Panel/VVPay")->ActiveSelf());
   Click("content/Panel/Payermax");
 
   ASSERT_TRUE(Until([&] { return !runtime_.Device().OpenedUrls().empty(); }));
+  EXPECT_TRUE(refused());
+  Frame();
+  EXPECT_EQ(Panel(), nullptr);
+  EXPECT_EQ(Requests("/v1/Pay/Purchase"), 1u);
   const auto purchase = gateway->RequestsTo("/v1/Pay/Purchase").at(0).body;
   EXPECT_EQ(purchase.find(sku.Id.ToString()), std::string::npos);  // the PayerMax SKU instead
   EXPECT_NE(purchase.find("sku_id"), std::string::npos);

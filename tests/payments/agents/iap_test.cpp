@@ -254,12 +254,44 @@ TEST_F(IapTest, TheKeychainOrderCacheIsMergedListedAndClearedByItsConfirmation) 
   ASSERT_EQ(stored().size(), 1u);
   EXPECT_TRUE(stored().contains("12"));
 
-  // A cached order without its creation time spoils the whole cache for the history.
-  keychain["QuillmarshOrderRecord"] = R"({"13": "{\"OrderId\": \"13\"}"})";
-  EXPECT_FALSE(Agent().GetQuillmarshOrder());
-  auto spoiled = Agent().callGetHistoryOrders("");
-  ASSERT_TRUE(spoiled.IsDone());
-  EXPECT_TRUE(spoiled.Get().empty());
+  // A cached order that does not read (no creation time, not JSON) is left out of the history
+  // and kept; the others are listed, confirmed and merged as before.
+  auto document = qm::json::Parse(keychain["QuillmarshOrderRecord"]);
+  document.AsObject().Set("13", R"({"OrderId": "13"})");
+  document.AsObject().Set("14", "not json");
+  keychain["QuillmarshOrderRecord"] = qm::json::Write(document);
+  auto partial = Agent().callGetHistoryOrders("");
+  ASSERT_TRUE(partial.IsDone());
+  ASSERT_EQ(partial.Get().size(), 1u);
+  EXPECT_EQ(partial.Get()[0].orderId, "12");
+  EXPECT_TRUE(runtime_.Logged("QuillmarshOrderRecord: entry \"14\" does not read"));
+  Agent().callConfirmPaySuccess("tx-2");
+  Agent().callSaveOrder2KeyChain({order("15", "tx-5", "2026-12-29T12:00:00+00:00")});
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : stored())
+    keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"13", "14", "15"}));
+}
+
+TEST_F(IapTest, AnOrderRecordThatDoesNotReadIsKeptBesideTheOthers) {
+  Offer();
+  KeepKeychain();
+  keychain["NuvraIAPOrderRecord"] = R"({"DataDictionary": {"gems": {
+      "bad": {"OrderId": "bad", "TransActionId": "tx-8", "DateTimeOffset": "soon"},
+      "old": {"OrderId": "old", "TransActionId": "tx-7", "DateTimeOffset": "2026-12-28T10:00:00Z"}},
+      "other": 5}})";
+  Agent().callPay("1234567890123456789", "gems", "Gems", 99,
+                  R"({"CreatedAt": "2026-12-29T10:00:00Z"})");
+  Agent().callConfirmPaySuccess("tx-7");
+  const auto records = qm::json::Parse(keychain["NuvraIAPOrderRecord"]);
+  const auto* gems = records.FindPath("DataDictionary.gems");
+  ASSERT_TRUE(gems);
+  std::vector<std::string> kept;
+  for (const auto& [key, value] : gems->AsObject())
+    kept.push_back(key);
+  EXPECT_EQ(kept, (std::vector<std::string>{"bad", "7de98115-10f4-1122-0000-000000000000"}));
+  EXPECT_EQ(gems->Find("bad")->Find("DateTimeOffset")->Text(), "soon");
+  EXPECT_TRUE(records.FindPath("DataDictionary.other"));
 }
 
 TEST_F(IapTest, AFailedRestoreLeavesTheHistoryRequestOpen) {

@@ -8,6 +8,7 @@
 #include "platform/settings/settings.h"
 #include "sandbox/android/channel_pay_stand_in.h"
 #include "sdk_foundation/config/store_manager_iap.h"
+#include "sdk_foundation/util/json_util.h"
 
 namespace payments_test {
 namespace {
@@ -145,6 +146,71 @@ TEST_F(GooglePlayTest, RestoresWaitForTheMarkersCountInAnyOrderAndEachRestoreFor
   EXPECT_TRUE(Restore().empty());
 }
 
+TEST_F(GooglePlayTest, ARestoreThatCannotEndEndsAsFailedAndTheNextOneAsksTheStore) {
+  store.Get().unconsumed = {{"1", "p", "t1", "GPA.1"}, {"2", "p", "t2", "GPA.2"}};
+  // The first restore asked while the Java side says that it is still sending one of its own
+  // waits for that one, and ends at the time limit when it does not end.
+  Agent().Set("hasSendPurchaseFinish", qm::java::JavaValue(false));
+  const auto before = bridge_.CountCalls("callRestoreAllUnConsumeProducts");
+  auto waiting = Agent().callGetHistoryOrders("777");
+  Frame();
+  EXPECT_FALSE(waiting.IsDone());
+  EXPECT_EQ(bridge_.CountCalls("callRestoreAllUnConsumeProducts"), before);
+  runtime_.Clock().Advance(std::chrono::seconds(40));
+  ASSERT_TRUE(Until([&] { return waiting.IsDone(); }));
+  EXPECT_FALSE(waiting.IsSucceeded());
+  EXPECT_EQ(Restore().size(), 2u);
+
+  struct Case {
+    const char* markerExtra;   // JSON text; empty: the true count
+    const char* firstMessage;  // sent before the others; empty: none
+    bool needsTheLimit;        // ends only when 40 s have passed
+  };
+  for (const auto& c : std::vector<Case>{
+           {R"("three")", "", false},
+           {"null", "", false},
+           {R"("")", "", false},
+           {R"("99999999999")", "", false},
+           {R"("2.0")", "", false},
+           {"", "not json", false},
+           {"", R"({"orderId": "-1", "extra": "0"})", false},
+           {"", "[1]", false},
+           {R"("5")", "", true},  // the count is never reached
+       }) {
+    SCOPED_TRACE(std::string(c.markerExtra) + " " + c.firstMessage);
+    store.Get().restoreMarkerExtra = c.markerExtra;
+    store.Get().restoreFirstMessage = c.firstMessage;
+    const auto asked = bridge_.CountCalls("callRestoreAllUnConsumeProducts");
+    auto task = Agent().callGetHistoryOrders("777");
+    if (c.needsTheLimit) {
+      for (int i = 0; i < 5; ++i)
+        Frame();
+      EXPECT_FALSE(task.IsDone());
+      runtime_.Clock().Advance(std::chrono::seconds(40));
+    }
+    ASSERT_TRUE(Until([&] { return task.IsDone(); }));
+    EXPECT_FALSE(task.IsSucceeded());
+    EXPECT_TRUE(runtime_.Logged("restore ends without the store's orders"));
+
+    store.Get().restoreMarkerExtra.clear();
+    store.Get().restoreFirstMessage.clear();
+    EXPECT_EQ(Restore().size(), 2u);
+    EXPECT_EQ(bridge_.CountCalls("callRestoreAllUnConsumeProducts"), asked + 2);
+  }
+
+  // Through the payment feature: the restore answers at once, and the next one asks again.
+  store.Get().unconsumed = {{"", "p", "t3", "GPA.3"}, {"", "p", "t4", "GPA.4"}};
+  Payment payment(http, false);
+  store.Get().restoreMarkerExtra = R"("three")";
+  auto failed = Collect(payment.RestoreOrders());
+  ASSERT_TRUE(Until([&] { return failed->Ended(); }));
+  EXPECT_TRUE(failed->items.at(0).IsOk());
+  store.Get().restoreMarkerExtra.clear();
+  const auto restored = Await(payment.RestoreOrders());
+  ASSERT_TRUE(restored.IsOk());
+  EXPECT_EQ(restored.Data().LegacyOrders.size(), 2u);
+}
+
 TEST_F(GooglePlayTest, APaySuccessWithoutOrderIsALegacyOrderFailure) {
   std::vector<std::pair<Agents::PayState, std::string>> seen;
   auto token = Hub().Callback().onPay.Subscribe(
@@ -185,6 +251,28 @@ TEST_F(GooglePlayTest, TheOrderCacheKeepsWaitingOrdersEncipheredUntilConfirmed) 
   EXPECT_FALSE(Agent().LoadOrderCaches());
   Agent().callSaveOrder2KeyChain({order});
   EXPECT_EQ(Agent().LoadOrderCaches()->orderList.size(), 1u);
+
+  // One order that does not read hides and loses none of the others.
+  const auto stored = [&] {
+    return *ZaraDuz::Util::JsonUtil::LoadJsonWithCrypt(path,
+                                                       Agents::GooglePlayPayAgent::secretKey());
+  };
+  auto value = stored();
+  auto& list = value.AsObject().Find("orderList")->AsArray();
+  auto damaged = list.at(0);
+  damaged.AsObject().Set("Created_at", "yesterday");
+  damaged.AsObject().Set("ThirdPartyOrderId", "GPA.9");
+  list.insert(list.begin(), damaged);
+  ZaraDuz::Util::JsonUtil::SaveJsonWithCrypt(value, path, Agents::GooglePlayPayAgent::secretKey());
+  order.ThirdPartyOrderId = "GPA.10";
+  Agent().callSaveOrder2KeyChain({order});
+  EXPECT_EQ(Agent().LoadOrderCaches()->orderList.size(), 2u);
+  EXPECT_TRUE(runtime_.Logged("OCahce.txt orderList: entry 0 does not read"));
+  Agent().callConfirmPaySuccess("GPA.7");
+  const auto left = stored().Find("orderList")->AsArray();
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(left[0].Find("Created_at")->Text(), "yesterday");
+  EXPECT_EQ(left[1].Find("ThirdPartyOrderId")->Text(), "GPA.10");
 }
 
 // ---- The China channels.

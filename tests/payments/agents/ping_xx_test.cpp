@@ -189,6 +189,12 @@ TEST_F(PingXXTest, AQrPayThatCannotBeReadFailsWithoutAPanel) {
            {"43", R"("weixin://x")", "Get redirectUrl error"},
            {"order-43", code, "Get redirectUrl error"},
            {"", code, "Get redirectUrl error"},
+           // An order id is a run of decimal digits, nothing else.
+           {"-1", code, "Get redirectUrl error"},
+           {"+42", code, "Get redirectUrl error"},
+           {" 42 ", code, "Get redirectUrl error"},
+           {"42\n", code, "Get redirectUrl error"},
+           {"9223372036854775808", code, "Get redirectUrl error"},
        }) {
     failures.clear();
     agent.HandleQRCodePurchase(orderId, 600, extra);
