@@ -1,6 +1,8 @@
 #include "messaging/reconnecting_mqtt_client.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -10,6 +12,7 @@
 #include "platform/async/thread_pool.h"
 #include "platform/async/worker_thread.h"
 #include "platform/base/runtime.h"
+#include "platform/mqtt/packet_checks.h"
 #include "platform/mqtt/reason_codes.h"
 #include "platform/mqtt/topic_checks.h"
 #include "platform/text/format.h"
@@ -67,39 +70,143 @@ class Forwarded final : public IForwardedEvent<Args...> {
 
 enum class ReconnectionResult { StillConnected, Reconnected, Recovered, NotConnected, Stopped };
 
-// The loop's connections whose end has not yet been through the handlers of the disconnect
-// event. The loop begins no connect while one is outstanding, since a handler may stop it for
-// good (a server's DISCONNECT that ends the messaging client), and the inner client reports the
-// end only after it has stopped counting as connected. An end may be heard before the loop
-// counts its connection as opened: the count then dips below zero for a moment.
+// The loop's connections and the handlers of the inner client's events for them. The inner
+// client raises its events one at a time, in order: connected, then the messages, then the end
+// of each connection, whose number is its place in the order of connecting. After a lost
+// connection the loop begins no connect until its end has been through the handlers of the
+// disconnect event, since a handler may stop it for good (a server's DISCONNECT that ends the
+// messaging client), and the inner client reports the end only after it has stopped counting as
+// connected. Each start is a run of its own: its loop waits for the ends of its own connections
+// only, so it does not wait while the events are held back by a handler of an event of a
+// connection from before the start, or of a failed attempt, which may never complete.
 class ConnectionEnds {
  public:
-  void Opened() {
+  static constexpr std::uint64_t kNoRun = 0;
+
+  void Started(std::uint64_t run) {
     std::lock_guard lock(lock_);
-    if (++open_ > 0) settled_.Reset();
+    currentRun_ = run;
+    changed_.Set();
   }
-  void Heard() {
+  // The loop's connect succeeded. Its end may have been heard already.
+  void Opened(std::uint64_t run) {
     std::lock_guard lock(lock_);
-    if (--open_ <= 0) settled_.Set();
+    if (++opened_ > heard_) runs_[opened_] = run;
   }
-  void WaitSettled(CancellationToken token) { settled_.Wait(std::move(token)); }
+  // A connection that a stop kept is the new run's from now on.
+  void Adopt(std::uint64_t run) {
+    std::lock_guard lock(lock_);
+    if (auto it = runs_.find(opened_); it != runs_.end()) it->second = run;
+    changed_.Set();
+  }
+
+  // The raise of an event begins and ends. `connection` is 0 for a failed attempt's end.
+  std::uint64_t BeginConnected() {
+    std::lock_guard lock(lock_);
+    Begin(RunOf(++raisedConnected_));
+    return raisedConnected_;
+  }
+  std::uint64_t BeginOfCurrentConnection() {
+    std::lock_guard lock(lock_);
+    Begin(RunOf(raisedConnected_));
+    return raisedConnected_;
+  }
+  void BeginFailedAttempt() {
+    std::lock_guard lock(lock_);
+    Begin(kNoRun);
+  }
+  void End(std::uint64_t endedConnection = 0) {
+    std::lock_guard lock(lock_);
+    raising_ = false;
+    if (endedConnection > heard_) heard_ = endedConnection;
+    runs_.erase(runs_.begin(), runs_.upper_bound(heard_));
+    changed_.Set();
+  }
+
+  void WaitSettled(std::uint64_t run, CancellationToken token) {
+    for (;;) {
+      changed_.Reset();
+      if (Settled(run)) return;
+      changed_.Wait(token);
+    }
+  }
 
  private:
-  std::mutex lock_;
-  int open_ = 0;
-  qm::ManualResetSignal settled_{true};
+  std::uint64_t RunOf(std::uint64_t connection) const {
+    if (auto it = runs_.find(connection); it != runs_.end()) return it->second;
+    // Raised before the loop, which still waits for the connect, counted it.
+    return connection > opened_ ? currentRun_ : kNoRun;
+  }
+  void Begin(std::uint64_t run) {
+    raising_ = true;
+    raisingRun_ = run;
+    changed_.Set();
+  }
+  bool Settled(std::uint64_t run) const {
+    std::lock_guard lock(lock_);
+    const bool ownOutstanding = std::any_of(runs_.begin(), runs_.end(),
+                                            [&](const auto& entry) { return entry.second == run; });
+    if (!ownOutstanding) return true;
+    return raising_ && raisingRun_ != run;
+  }
+
+  mutable std::mutex lock_;
+  std::uint64_t currentRun_ = kNoRun;
+  std::uint64_t opened_ = 0;
+  std::uint64_t raisedConnected_ = 0;
+  std::uint64_t heard_ = 0;
+  // Connections opened by a loop whose end has not yet been through the handlers, by number.
+  std::map<std::uint64_t, std::uint64_t> runs_;
+  bool raising_ = false;
+  std::uint64_t raisingRun_ = kNoRun;
+  qm::ManualResetSignal changed_{true};
 };
 
-// Hands a disconnect of the inner client to this client's handlers, then counts the end as
-// heard.
+// Hands an event of the inner client to this client's handlers, telling `ends` which
+// connection's event is being raised and when its handlers have all run.
+Task<void> RelayConnected(std::shared_ptr<qm::AsyncEvent<>> relay,
+                          std::shared_ptr<ConnectionEnds> ends) {
+  ends->BeginConnected();
+  co_await relay->RaiseAsync().ResumeAnywhere();
+  ends->End();
+}
+
+Task<void> RelayReceived(std::shared_ptr<qm::AsyncEvent<qm::mqtt::ReceivedMessage>> relay,
+                         std::shared_ptr<ConnectionEnds> ends, qm::mqtt::ReceivedMessage message) {
+  ends->BeginOfCurrentConnection();
+  co_await relay->RaiseAsync(std::move(message)).ResumeAnywhere();
+  ends->End();
+}
+
 Task<void> RelayDisconnect(std::shared_ptr<qm::AsyncEvent<qm::mqtt::DisconnectInfo>> relay,
                            std::shared_ptr<ConnectionEnds> ends, qm::mqtt::DisconnectInfo info) {
-  const bool wasConnected = info.wasConnected;
+  std::uint64_t connection = 0;
+  if (info.wasConnected) {
+    connection = ends->BeginOfCurrentConnection();
+  } else {
+    ends->BeginFailedAttempt();
+  }
   co_await relay->RaiseAsync(std::move(info)).ResumeAnywhere();
-  if (wasConnected) ends->Heard();
+  ends->End(connection);
 }
 
 using SubscriptionList = std::vector<std::pair<std::string, MqttClientSubscribeOptions>>;
+
+// The one SUBSCRIBE packet of a request of the tables, which hold one filter each.
+qm::mqtt::SubscribeRequest Packet(const MqttClientSubscribeOptions& request) {
+  qm::mqtt::SubscribeRequest packet;
+  packet.filter = request.TopicFilters.front();
+  packet.subscriptionIdentifier = request.SubscriptionIdentifier;
+  return packet;
+}
+
+bool Same(const MqttClientSubscribeOptions& a, const MqttClientSubscribeOptions& b) {
+  const auto& x = a.TopicFilters.front();
+  const auto& y = b.TopicFilters.front();
+  return a.SubscriptionIdentifier == b.SubscriptionIdentifier && x.topic == y.topic &&
+         x.qos == y.qos && x.noLocal == y.noLocal && x.retainAsPublished == y.retainAsPublished &&
+         x.retainHandling == y.retainHandling;
+}
 
 // Insertion order is kept: remembered requests go out again in the order they were first made.
 void Put(SubscriptionList& list, const std::string& topic, MqttClientSubscribeOptions options) {
@@ -125,10 +232,16 @@ struct ManagedCore : std::enable_shared_from_this<ManagedCore> {
               std::shared_ptr<IMqttNetLogger> logger)
       : client(std::move(mqttClient)),
         log(std::move(logger), kObjectName),
-        connected(client->ConnectedAsync()),
+        connected(*connectedRelay),
         disconnected(*disconnectRelay),
-        received(client->ApplicationMessageReceivedAsync()) {
-    relayToken = client->DisconnectedAsync().Subscribe(
+        received(*receivedRelay) {
+    relayTokens += client->ConnectedAsync().Subscribe(
+        [relay = connectedRelay, ends = connectionEnds] { return RelayConnected(relay, ends); });
+    relayTokens += client->ApplicationMessageReceivedAsync().Subscribe(
+        [relay = receivedRelay, ends = connectionEnds](qm::mqtt::ReceivedMessage message) {
+          return RelayReceived(relay, ends, std::move(message));
+        });
+    relayTokens += client->DisconnectedAsync().Subscribe(
         [relay = disconnectRelay, ends = connectionEnds](qm::mqtt::DisconnectInfo info) {
           return RelayDisconnect(relay, ends, std::move(info));
         });
@@ -151,12 +264,15 @@ struct ManagedCore : std::enable_shared_from_this<ManagedCore> {
   qm::AsyncEvent<ConnectingFailedEventArgs> connectingFailed;
   qm::AsyncEvent<> connectionStateChanged;
   qm::AsyncEvent<ManagedProcessFailedEventArgs> synchronizingFailed;
-  // The inner client's disconnects reach `disconnected`'s handlers through the relay, which
-  // tells the loop when they have all run.
+  // The inner client's events reach the handlers through relays, which tell the loop whose
+  // event is being raised and when the handlers of a connection's end have all run.
+  std::shared_ptr<qm::AsyncEvent<>> connectedRelay = std::make_shared<qm::AsyncEvent<>>();
+  std::shared_ptr<qm::AsyncEvent<qm::mqtt::ReceivedMessage>> receivedRelay =
+      std::make_shared<qm::AsyncEvent<qm::mqtt::ReceivedMessage>>();
   std::shared_ptr<qm::AsyncEvent<qm::mqtt::DisconnectInfo>> disconnectRelay =
       std::make_shared<qm::AsyncEvent<qm::mqtt::DisconnectInfo>>();
   std::shared_ptr<ConnectionEnds> connectionEnds = std::make_shared<ConnectionEnds>();
-  qm::Subscription relayToken;
+  qm::SubscriptionBag relayTokens;
   Forwarded<> connected;
   Forwarded<qm::mqtt::DisconnectInfo> disconnected;
   Forwarded<qm::mqtt::ReceivedMessage> received;
@@ -178,6 +294,8 @@ struct ManagedCore : std::enable_shared_from_this<ManagedCore> {
   std::optional<CancellationSource> publishingCancellation;
   std::optional<ManagedMqttClientOptions> options;
   bool isCleanDisconnect = false;
+  // Each start is a run of the loop, numbered from 1.
+  std::uint64_t runs = 0;
 
   std::atomic<bool> disposed{false};
   // Ends the waits that the parts leave uncancellable (a connect in progress) when the runtime
@@ -199,10 +317,12 @@ struct ManagedCore : std::enable_shared_from_this<ManagedCore> {
 
   // --- the connection loop -----------------------------------------------------------------
 
-  void MaintainConnection(CancellationToken token) {
+  void MaintainConnection(CancellationToken token, std::uint64_t run) {
     try {
+      // A stop without DISCONNECT keeps the connection: it is this run's from now on.
+      if (client->IsConnected()) connectionEnds->Adopt(run);
       while (!token.IsCancellationRequested())
-        TryMaintainConnection(token);
+        TryMaintainConnection(token, run);
     } catch (const qm::OperationCanceledError&) {
     } catch (...) {
       log.Error("Error exception while maintaining connection.", std::current_exception());
@@ -249,11 +369,13 @@ struct ManagedCore : std::enable_shared_from_this<ManagedCore> {
     }
   }
 
-  void TryMaintainConnection(CancellationToken token) {
+  void TryMaintainConnection(CancellationToken token, std::uint64_t run) {
     try {
       const bool wasConnected = client->IsConnected();
-      switch (ReconnectIfRequired(token)) {
+      switch (ReconnectIfRequired(token, run)) {
         case ReconnectionResult::StillConnected:
+          // A connection kept across a stop has no publisher of this run yet.
+          if (!Publishing()) StartPublishing();
           PublishSubscriptions(CurrentOptions().ConnectionCheckInterval, token);
           break;
         case ReconnectionResult::Reconnected:
@@ -284,9 +406,9 @@ struct ManagedCore : std::enable_shared_from_this<ManagedCore> {
     }
   }
 
-  ReconnectionResult ReconnectIfRequired(CancellationToken token) {
+  ReconnectionResult ReconnectIfRequired(CancellationToken token, std::uint64_t run) {
     if (client->IsConnected()) return ReconnectionResult::StillConnected;
-    connectionEnds->WaitSettled(token);
+    connectionEnds->WaitSettled(run, token);
     std::optional<qm::mqtt::ConnectResult> result;
     std::exception_ptr failure;
     try {
@@ -295,7 +417,7 @@ struct ManagedCore : std::enable_shared_from_this<ManagedCore> {
       auto connecting = BeginConnect(token, timeout);
       if (!connecting) return ReconnectionResult::Stopped;
       result = AwaitBlocking(*connecting, abort.Token());
-      connectionEnds->Opened();
+      connectionEnds->Opened(run);
       if (result->resultCode != qm::mqtt::ReasonCode::kSuccess) {
         throw CommunicationError(
             qm::text::Format("Client connected but server denied connection with reason '{0}'.",
@@ -394,24 +516,49 @@ struct ManagedCore : std::enable_shared_from_this<ManagedCore> {
     SendSubscribeUnsubscribe(std::move(batch), {}, token);
   }
 
+  // A request that is refused alone is reported and dropped, and the others go on; a lost
+  // connection ends the step, and the remembered requests go out again after the next one.
   void SendSubscribeUnsubscribe(std::vector<MqttClientSubscribeOptions> added,
                                 std::vector<std::string> removed, CancellationToken token) {
     try {
       if (!removed.empty()) {
-        AwaitBlocking(client->UnsubscribeAsync(std::move(removed)), token);
+        try {
+          AwaitBlocking(client->UnsubscribeAsync(std::move(removed)), token);
+        } catch (const qm::OperationCanceledError&) {
+          throw;
+        } catch (const CommunicationError&) {
+          throw;
+        } catch (...) {
+          HandleSubscriptionException(std::current_exception());
+        }
       }
       // One SUBSCRIBE each: an identifier belongs to a packet. Reason codes are not examined.
       for (const auto& request : added) {
-        qm::mqtt::SubscribeRequest packet;
-        packet.filter = request.TopicFilters.front();
-        packet.subscriptionIdentifier = request.SubscriptionIdentifier;
-        AwaitBlocking(client->SubscribeAsync(std::move(packet)), token);
+        try {
+          AwaitBlocking(client->SubscribeAsync(Packet(request)), token);
+        } catch (const qm::OperationCanceledError&) {
+          throw;
+        } catch (const CommunicationError&) {
+          throw;
+        } catch (...) {
+          const auto& topic = request.TopicFilters.front().topic;
+          if (auto it = FindRemembered(topic);
+              it != reconnectSubscriptions.end() && Same(it->second, request)) {
+            reconnectSubscriptions.erase(it);
+          }
+          HandleSubscriptionException(std::current_exception());
+        }
       }
     } catch (const qm::OperationCanceledError&) {
       throw;
     } catch (...) {
       HandleSubscriptionException(std::current_exception());
     }
+  }
+
+  SubscriptionList::iterator FindRemembered(const std::string& topic) {
+    return std::find_if(reconnectSubscriptions.begin(), reconnectSubscriptions.end(),
+                        [&](const auto& entry) { return entry.first == topic; });
   }
 
   void HandleSubscriptionException(std::exception_ptr error) {
@@ -437,6 +584,10 @@ struct ManagedCore : std::enable_shared_from_this<ManagedCore> {
     });
   }
 
+  bool Publishing() const {
+    std::lock_guard lock(stateLock);
+    return publishingCancellation.has_value();
+  }
   void StopPublishing() { CancelAndClear(publishingCancellation); }
   void StopMaintainingConnection() { CancelAndClear(connectionCancellation); }
 
@@ -472,6 +623,8 @@ struct ManagedCore : std::enable_shared_from_this<ManagedCore> {
                                CancellationToken token) {
     std::exception_ptr transmitError;
     try {
+      // Before the copy that publishing makes: a message refused for good goes without it.
+      qm::mqtt::CheckPublishMessage(message.ApplicationMessage);
       AwaitBlocking(client->PublishAsync(message.ApplicationMessage), token);
       RemoveHead(message.Id);
     } catch (const qm::OperationCanceledError&) {
@@ -565,7 +718,8 @@ qm::Task<void> ReconnectingMqttClient::SubscribeAsync(MqttClientSubscribeOptions
     throw qm::ArgumentError("subscribe to a single topic");
   }
   const auto topic = options.TopicFilters.front().topic;
-  qm::mqtt::CheckTopicFilter(topic);
+  // Checked in full now: a request that the inner client would refuse never reaches the tables.
+  qm::mqtt::CheckSubscribeRequest(Packet(options));
   {
     std::lock_guard lock(core_->subscriptionsLock);
     Put(core_->subscriptions, topic, std::move(options));
@@ -577,16 +731,25 @@ qm::Task<void> ReconnectingMqttClient::SubscribeAsync(MqttClientSubscribeOptions
 
 qm::Task<void> ReconnectingMqttClient::SubscribeAsync(
     std::vector<qm::mqtt::TopicFilter> topicFilters) {
+  ThrowIfDisposed(kObjectName);
+  std::vector<MqttClientSubscribeOptions> requests;
   for (auto& filter : topicFilters) {
     MqttClientSubscribeOptions request;
     request.TopicFilters.push_back(std::move(filter));
-    SubscribeAsync(std::move(request));
+    // All are checked before any is recorded, as for an unsubscribe.
+    qm::mqtt::CheckSubscribeRequest(Packet(request));
+    requests.push_back(std::move(request));
   }
+  for (auto& request : requests)
+    SubscribeAsync(std::move(request));
   return qm::CompletedTask();
 }
 
 qm::Task<void> ReconnectingMqttClient::UnsubscribeAsync(std::vector<std::string> topics) {
   ThrowIfDisposed(kObjectName);
+  // Checked before any is recorded: one bad topic would hold back the UNSUBSCRIBE of the rest.
+  for (const auto& topic : topics)
+    qm::mqtt::CheckTopicFilter(topic);
   {
     std::lock_guard lock(core_->subscriptionsLock);
     for (auto& topic : topics) {
@@ -718,9 +881,11 @@ qm::Task<void> ReconnectingMqttClient::StartAsync(ManagedMqttClientOptions optio
     core->options = std::move(options);
     core->connectionCancellation.emplace();
     token = core->connectionCancellation->Token();
+    const auto run = ++core->runs;
+    core->connectionEnds->Started(run);
     core->maintainConnectionTask =
-        core->loopThread.Run([weak = std::weak_ptr<detail::ManagedCore>(core), token] {
-          if (auto self = weak.lock()) self->MaintainConnection(token);
+        core->loopThread.Run([weak = std::weak_ptr<detail::ManagedCore>(core), token, run] {
+          if (auto self = weak.lock()) self->MaintainConnection(token, run);
         });
     core->maintainConnectionTask->Detach("the MQTT connection loop failed");
   }

@@ -8,7 +8,11 @@
 // reconnection without a stored session, so that each topic keeps its subscription identifier.
 // After a lost connection the loop connects again only once the handlers of `DisconnectedAsync`
 // have run for it, so that a handler that stops the client (a server's DISCONNECT that ends it)
-// is never overtaken by a new connection.
+// is never overtaken by a new connection. The inner client raises its events one at a time, so
+// a handler of `ConnectedAsync`, `ApplicationMessageReceivedAsync` or `DisconnectedAsync` that
+// never completes holds back every later event, and with them reconnection until the next
+// `StopAsync`: a new `StartAsync` connects, and connects again after a loss, without waiting
+// for handlers of a connection from before the stop or of a failed attempt.
 //
 // Threads. Any thread may call the operations. The loop and the publisher have a dedicated
 // thread each and raise this client's own events there, awaiting each raise; the inner client's
@@ -42,7 +46,10 @@ class ReconnectingMqttClient final : public Disposable, public IReconnectingMqtt
 
   void Dispose() override { Disposable::Dispose(); }
   // Fails at once (throws) when disposed, for a request without exactly one filter, and for a
-  // filter that breaks MQTT's rules. Recorded for the loop's next wake-up.
+  // filter, QoS, retain handling or identifier that MQTT does not allow (packet_checks.h), so
+  // that every request taken can be sent. Recorded for the loop's next wake-up; a request that
+  // the broker's connection refuses later is reported through
+  // `SynchronizingSubscriptionsFailedAsync` and forgotten, and the others go on in order.
   qm::Task<void> SubscribeAsync(MqttClientSubscribeOptions options) override;
 
   qm::AsyncEvent<ApplicationMessageProcessedEventArgs>& ApplicationMessageProcessedAsync() override;
@@ -60,6 +67,10 @@ class ReconnectingMqttClient final : public Disposable, public IReconnectingMqtt
   std::optional<ManagedMqttClientOptions> Options() const override;
   int PendingApplicationMessagesCount() const override;
 
+  // Fails (through the task) before the first start and for a bad topic. A message that can
+  // never be sent (its QoS, or too large for any packet) is refused alone when its turn comes:
+  // reported through `ApplicationMessageProcessedAsync` with its error and dropped, and the
+  // messages after it go out in order.
   qm::Task<void> EnqueueAsync(qm::mqtt::ApplicationMessage applicationMessage) override;
   qm::Task<void> EnqueueAsync(ManagedMqttApplicationMessage applicationMessage) override;
   qm::Task<void> PingAsync(qm::CancellationToken cancel) override;
@@ -67,9 +78,11 @@ class ReconnectingMqttClient final : public Disposable, public IReconnectingMqtt
   // Completes after the loop's final step: DISCONNECT when `cleanDisconnect`, then the
   // subscription tables are cleared. Queued messages are dropped at once.
   qm::Task<void> StopAsync(bool cleanDisconnect = true) override;
-  // One request per filter, without an identifier.
+  // One request per filter, without an identifier. Throws, recording none, when one of them
+  // is refused as above.
   qm::Task<void> SubscribeAsync(std::vector<qm::mqtt::TopicFilter> topicFilters) override;
-  // Fails at once (throws) when disposed.
+  // Fails at once (throws) when disposed and, recording none of them, when one topic breaks
+  // MQTT's rules for a filter.
   qm::Task<void> UnsubscribeAsync(std::vector<std::string> topics) override;
 
  protected:

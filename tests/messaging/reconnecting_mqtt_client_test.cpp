@@ -207,6 +207,69 @@ TEST_F(ReconnectingMqttClientTest, AMessageThatCanNeverBeSentIsReportedAndDroppe
   EXPECT_EQ(broker.Snapshot().publishes[0].payload, "next");
 }
 
+// Each request is checked in full when it is taken or refused alone when it is sent: a bad one
+// holds back none of the others.
+TEST_F(ReconnectingMqttClientTest, ABadSubscribeRequestIsRefusedAtOnce) {
+  struct Case {
+    int qos;
+    int retainHandling;
+    std::optional<std::uint32_t> identifier;
+  };
+  for (const auto& c : {Case{3, 0, 1u}, Case{1, 3, 1u}, Case{1, 0, 0u}, Case{1, 0, 268435456u}}) {
+    auto request = Request("c/bad", c.identifier);
+    request.TopicFilters[0].qos = c.qos;
+    request.TopicFilters[0].retainHandling = c.retainHandling;
+    EXPECT_THROW(client->SubscribeAsync(request), qm::ArgumentError) << c.qos << c.retainHandling;
+  }
+  // The form with several filters records none of them when one is refused.
+  auto first = Request("c/first", std::nullopt).TopicFilters[0];
+  auto bad = first;
+  bad.topic = "c/third";
+  bad.qos = 3;
+  EXPECT_THROW(client->SubscribeAsync(std::vector<qm::mqtt::TopicFilter>{first, bad}),
+               qm::ArgumentError);
+  client->SubscribeAsync(Request("c/good", 268435455u));
+  Start();
+  ASSERT_TRUE(BrokerSees([](const Record& r) { return r.subscribes.size() == 1; }));
+  ASSERT_TRUE(broker.SendDisconnect(128, "again"));
+  ASSERT_TRUE(BrokerSees([](const Record& r) { return r.subscribes.size() == 2; }));
+  using Entry = std::pair<std::string, std::optional<std::uint32_t>>;
+  EXPECT_EQ(Subscribed(broker.Snapshot()),
+            (std::vector<Entry>{{"c/good", 268435455u}, {"c/good", 268435455u}}));
+}
+
+TEST_F(ReconnectingMqttClientTest, ABadTopicHoldsBackNoOtherUnsubscribe) {
+  for (const auto* topic : {"c/a", "c/b", "c/c"})
+    client->SubscribeAsync(Request(topic, 1));
+  Start();
+  ASSERT_TRUE(BrokerSees([](const Record& r) { return r.subscribes.size() == 3; }));
+
+  client->UnsubscribeAsync({"c/a"});
+  EXPECT_THROW(client->UnsubscribeAsync({"c/b", "c/#/x"}), qm::mqtt::ProtocolError);
+  ASSERT_TRUE(BrokerSees([](const Record& r) { return r.unsubscribes.size() == 1; }));
+  EXPECT_EQ(broker.Snapshot().unsubscribes[0].topics, std::vector<std::string>{"c/a"});
+
+  // The refused call recorded nothing: c/b is still remembered.
+  ASSERT_TRUE(broker.SendDisconnect(128, "again"));
+  ASSERT_TRUE(BrokerSees([](const Record& r) { return r.subscribes.size() == 5; }));
+  const auto all = Subscribed(broker.Snapshot());
+  EXPECT_EQ(all[3].first, "c/b");
+  EXPECT_EQ(all[4].first, "c/c");
+}
+
+TEST_F(ReconnectingMqttClientTest, AMessageTooLargeForAnyPacketGoesAloneAndTheNextOneFollows) {
+  bag.Clear();  // the event would copy the message for every handler
+  Start();
+  auto large = Message("");
+  large.payload.assign(268435455, 'x');  // MQTT's largest remaining length
+  ASSERT_EQ(FailureText(client->EnqueueAsync(std::move(large))), "");
+  ASSERT_EQ(FailureText(client->EnqueueAsync(Message("next"))), "");
+  ASSERT_TRUE(BrokerSees([](const Record& r) { return r.publishes.size() == 1; }));
+  EXPECT_EQ(broker.Snapshot().publishes[0].payload, "next");
+  EXPECT_TRUE(
+      StepUntil(runtime.Clock(), [&] { return client->PendingApplicationMessagesCount() == 0; }));
+}
+
 TEST_F(ReconnectingMqttClientTest, StartsOnceStopsCleanlyAndForgetsItsSubscriptions) {
   client->SubscribeAsync(Request("c/kept", 1));
   Start();
@@ -226,6 +289,78 @@ TEST_F(ReconnectingMqttClientTest, StartsOnceStopsCleanlyAndForgetsItsSubscripti
   ASSERT_TRUE(processed.WaitFor("later ok"));
   EXPECT_EQ(broker.Snapshot().connections, 2);
   EXPECT_EQ(broker.Snapshot().subscribes.size(), 1u);
+}
+
+// A handler of the inner client's events that never completes holds back every later event of
+// that client, the ends of later connections among them; a stop and a new start are not held
+// back by it, neither for their first connection nor for a reconnection after a loss.
+enum class HeldEvent { Connected, Received, Disconnected };
+
+class HeldHandlerTest : public ReconnectingMqttClientTest,
+                        public ::testing::WithParamInterface<HeldEvent> {
+ protected:
+  // The first call never completes while the test runs.
+  qm::Task<void> Hold() {
+    if (holding.exchange(true)) return qm::CompletedTask();
+    return never.Task();
+  }
+  void TearDown() override {
+    never.TrySetResult();
+    ReconnectingMqttClientTest::TearDown();
+  }
+
+  qm::TaskCompletionSource<void> never;
+  std::atomic<bool> holding{false};
+};
+
+TEST_P(HeldHandlerTest, HoldsBackNoStartAfterAStop) {
+  switch (GetParam()) {
+    case HeldEvent::Connected:
+      bag += client->ConnectedAsync().Subscribe([this] { return Hold(); });
+      break;
+    case HeldEvent::Received:
+      bag += client->ApplicationMessageReceivedAsync().Subscribe(
+          [this](qm::mqtt::ReceivedMessage) { return Hold(); });
+      break;
+    case HeldEvent::Disconnected:
+      bag += client->DisconnectedAsync().Subscribe(
+          [this](qm::mqtt::DisconnectInfo) { return Hold(); });
+      break;
+  }
+  client->SubscribeAsync(Request("c/h", 1));
+  Start();
+  ASSERT_TRUE(BrokerSees([](const Record& r) { return r.subscribes.size() == 1; }));
+  if (GetParam() == HeldEvent::Received) {
+    ASSERT_TRUE(broker.SendPublish("c/h", "x", {1}));
+    ASSERT_TRUE(StepUntil(runtime.Clock(), [&] { return holding.load(); }));
+  }
+  ASSERT_EQ(FailureText(client->StopAsync(true)), "");
+  ASSERT_TRUE(StepUntil(runtime.Clock(), [&] { return holding.load(); }));
+
+  Start();
+  ASSERT_TRUE(BrokerSees([](const Record& r) { return r.connections == 2; }));
+  ASSERT_TRUE(StepUntil(runtime.Clock(), [&] { return client->IsConnected(); }));
+  ASSERT_TRUE(broker.SendDisconnect(128, "again"));
+  EXPECT_TRUE(BrokerSees([](const Record& r) { return r.connections == 3; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachInnerEvent, HeldHandlerTest,
+                         ::testing::Values(HeldEvent::Connected, HeldEvent::Received,
+                                           HeldEvent::Disconnected));
+
+// A stop without DISCONNECT keeps the connection; the next start publishes on it.
+TEST_F(ReconnectingMqttClientTest, AStartOnAKeptConnectionPublishesTheQueue) {
+  Start();
+  ASSERT_TRUE(StepUntil(runtime.Clock(), [&] { return client->IsConnected(); }));
+  ASSERT_EQ(FailureText(client->StopAsync(false)), "");
+  ASSERT_TRUE(client->IsConnected());
+  ASSERT_EQ(FailureText(client->EnqueueAsync(Message("kept"))), "");
+  Start();
+  ASSERT_TRUE(StepUntil(runtime.Clock(), [&] { return processed.Count("kept ok") == 1; }));
+  ASSERT_EQ(FailureText(client->EnqueueAsync(Message("after"))), "");
+  ASSERT_TRUE(StepUntil(runtime.Clock(), [&] { return processed.Count("after ok") == 1; }));
+  EXPECT_EQ(broker.Snapshot().connections, 1);
+  EXPECT_EQ(broker.Snapshot().publishes.size(), 2u);
 }
 
 // A connect that succeeds while a dispose waits for it may start a publisher, which then waits
