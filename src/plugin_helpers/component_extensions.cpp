@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include "platform/base/console.h"
+#include "platform/base/type_identity.h"
 #include "platform/engine/transform.h"
 
 namespace ComponentPresets {
@@ -54,7 +55,7 @@ const std::map<std::string, std::string>& ComponentExtensions::exceptions() {
 
 bool ComponentExtensions::Transfer(Component& comp, const Component& other,
                                    bool considerBaseClasses) {
-  if (typeid(comp) != typeid(other)) return false;
+  if (!qm::SameType(typeid(comp), typeid(other))) return false;
   const auto* type = RuntimeTypeOf(comp);
   const auto members =
       type ? Members(*type, considerBaseClasses) : std::vector<const PropertyInfo*>{};

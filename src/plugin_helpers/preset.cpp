@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/base/type_identity.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"
 #include "plugin_helpers/floating_mgr.h"
@@ -44,7 +45,7 @@ void Preset::SetTargetComponent(Component* component) {
 bool Preset::CanBeAppliedTo(const Object* target) const {
   const auto* snapshot = _component.TryGet();
   if (!target || !snapshot) return false;
-  return typeid(*target) == typeid(*snapshot);
+  return qm::SameType(typeid(*target), typeid(*snapshot));
 }
 
 bool Preset::ApplyTo(Object* target) {

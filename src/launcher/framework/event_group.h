@@ -6,7 +6,6 @@
 // listeners again is refused with the warning. Main thread only.
 
 #include <memory>
-#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "launcher/framework/event_sender.h"
 #include "launcher/framework/type_name.h"
 #include "platform/base/runtime.h"
+#include "platform/base/type_identity.h"
 #include "platform/text/format.h"
 
 namespace Builtin::Common::Framework {
@@ -53,7 +53,7 @@ class EventGroup {
   // A listener already in the group: warning "Event listener is exist : <T's name>" (tag "W").
   template <class T>
   void AddListener(const Listener<T>& listener) {
-    auto& slot = _container[std::type_index(typeid(T))];
+    auto& slot = _container[qm::TypeKey{&typeid(T)}];
     if (!slot) slot = std::make_unique<CacheContainer<T>>();
     auto& cache = static_cast<CacheContainer<T>&>(*slot);
     if (cache.Contains(listener)) {
@@ -78,7 +78,7 @@ class EventGroup {
   }
 
  private:
-  std::unordered_map<std::type_index, std::unique_ptr<ICacheContainer>> _container;
+  std::unordered_map<qm::TypeKey, std::unique_ptr<ICacheContainer>, qm::TypeKeyHash> _container;
 };
 
 }  // namespace Builtin::Common::Framework

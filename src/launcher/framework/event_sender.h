@@ -27,8 +27,10 @@ class GameObject;
 
 namespace Builtin::Common::Framework {
 
-// The id of a message type: a hash of its run-time type identity, the same in the host and in
-// the game module.
+// The id of a message type, told apart by its run-time type identity
+// (platform/base/type_identity.h): the hash of its name, the same in the host and in the game
+// module, unless another type holds that id already (one of the same name in an unnamed
+// namespace of another file), which makes it the next free one. Ids are kept for the runtime.
 std::int32_t EventIdOf(const std::type_info& type);
 template <class T>
 std::int32_t EventIdOf() {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/async/foreign_report.h"
 #include "platform/async/main_thread.h"
 #include "platform/async/thread_pool.h"
 #include "platform/base/errors.h"
@@ -46,6 +47,8 @@ struct Relay::Queues {
   std::shared_ptr<Jobs> jobs = std::make_shared<Jobs>();
 
   std::atomic<bool> creationAsked{false};
+  // Set while a pass runs: a pass asked for by one of its actions does nothing.
+  bool passing = false;
 };
 
 Relay::Queues& Relay::State() {
@@ -69,6 +72,8 @@ void Relay::EnsureInstance() {
 }
 
 void Relay::QueueOnMainThread(Action action, float time) {
+  // A foreign thread's report after the runtime has ended: nobody is left to act for.
+  if (!qm::RuntimeRunning()) return;
   EnsureInstance();
   auto& state = State();
   if (time != 0) {
@@ -123,6 +128,13 @@ void Relay::OnDestroy() {}
 
 void Relay::OnUpdate() {
   auto& state = State();
+  // Nested, it would clear the batch that the running pass walks.
+  if (state.passing) return;
+  state.passing = true;
+  struct Finished {
+    bool& passing;
+    ~Finished() { passing = false; }
+  } finished{state.passing};
   {
     std::lock_guard lock(state.actionsMutex);
     state._currentActions.clear();

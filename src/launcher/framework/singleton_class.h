@@ -23,7 +23,9 @@ class SingletonClass {
       std::lock_guard lock(slot.mutex);
       if (slot._instance || !attribute().lazyLoad) return slot._instance;
     }
-    // Made outside the lock: creation runs `OnCreate`, which may read the instance.
+    // Made outside the lock, so that `OnCreate` may use other singletons. The instance is
+    // cached only once `OnCreate` has returned: an `OnCreate` that calls its own class's
+    // `instance()` would make another one, and so on without end.
     auto made = SingletonCreator::CreateSingleton<T>(0);
     std::lock_guard lock(slot.mutex);
     if (!slot._instance) slot._instance = std::move(made);

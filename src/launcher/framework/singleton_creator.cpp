@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/base/runtime.h"
+#include "platform/base/type_identity.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/text/format.h"
@@ -79,7 +80,7 @@ void SingletonCreator::ThrowExisting(const std::string& name) {
 std::shared_ptr<ISingleton> SingletonCreator::Find(const std::type_info& type) {
   for (const auto& wrapper : State().wrappers) {
     const ISingleton& held = *wrapper.singleton;
-    if (typeid(held) == type) return wrapper.singleton;
+    if (qm::SameType(typeid(held), type)) return wrapper.singleton;
   }
   return nullptr;
 }
@@ -88,7 +89,7 @@ bool SingletonCreator::Destroy(const std::type_info& type) {
   auto& wrappers = State().wrappers;
   for (auto it = wrappers.begin(); it != wrappers.end(); ++it) {
     const ISingleton& held = *it->singleton;
-    if (typeid(held) != type) continue;
+    if (!qm::SameType(typeid(held), type)) continue;
     auto singleton = it->singleton;
     wrappers.erase(it);
     singleton->OnDestroy();

@@ -7,6 +7,8 @@
 // of their own (the launcher's download, host-play and offline-play states).
 //
 // Main thread only, no locks; the state is a runtime slot, so the game module shares the host's.
+// Singletons are told apart by type identity (platform/base/type_identity.h): two classes of one
+// name in unnamed namespaces of two files are two singletons.
 // Priority 0 places a singleton after all others (it gets the lowest priority minus one);
 // explicit priorities are 1 or more. A singleton's `OnUpdate` exception is not caught: it ends
 // that frame's pass and reaches the engine, which logs it.

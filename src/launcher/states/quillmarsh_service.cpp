@@ -1,6 +1,7 @@
 #include "launcher/states/quillmarsh_service.h"
 
 #include <chrono>
+#include <exception>
 #include <stdexcept>
 #include <utility>
 
@@ -86,9 +87,19 @@ QuillmarshService& QuillmarshService::SwitchCoreLanguage(qm::engine::SystemLangu
   return *this;
 }
 
+// In one step, so that a request starting meanwhile never goes without the header. A value that
+// the header store refuses leaves the header removed, and the refusal reaches the caller.
 void QuillmarshService::AddContext(const std::string& key, const std::string& value) {
-  httpClient->RemoveDefaultHeader(key);
-  httpClient->AddDefaultHeader(key, value);
+  std::exception_ptr refused;
+  httpClient->EditDefaultHeaders([&](qm::http::HttpHeaders& headers) {
+    headers.Remove(key);
+    try {
+      headers.Add(key, value);
+    } catch (...) {
+      refused = std::current_exception();
+    }
+  });
+  if (refused) std::rethrow_exception(refused);
 }
 
 }  // namespace Generated::QuillmarshSdkClient

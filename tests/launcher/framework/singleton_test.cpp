@@ -282,6 +282,24 @@ struct Gate {
   }
 };
 
+TEST_F(RelayTest, APassFromInsideAnActionLeavesTheRunningBatchAlone) {
+  auto relay = Relay::instance();
+  std::vector<int> ran;
+  Relay::QueueOnMainThread([&] {
+    ran.push_back(1);
+    relay->OnUpdate();
+    for (int i = 3; i < 40; ++i)
+      Relay::QueueOnMainThread([&, i] { ran.push_back(i); });
+  });
+  Relay::QueueOnMainThread([&] { ran.push_back(2); });
+  runtime_.Frame();
+  EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+  runtime_.Frame();
+  ASSERT_EQ(ran.size(), 39u);
+  for (int i = 0; i < 39; ++i)
+    EXPECT_EQ(ran[i], i + 1);
+}
+
 TEST_F(RelayTest, ConcurrentCallersNeverTakeMoreThanEightSlots) {
   Gate gate;
   std::atomic<int> peak = 0;

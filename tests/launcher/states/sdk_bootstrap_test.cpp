@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "consent/privacy_view_manager.h"
@@ -14,6 +16,7 @@
 #include "launcher/states/morvel_sdk.h"
 #include "launcher/states/quillmarsh_service.h"
 #include "launcher_fixture.h"
+#include "platform/base/errors.h"
 #include "platform/engine/engine.h"
 #include "platform/http/http_client.h"
 #include "sdk_foundation/config/sdk_config_manager.h"
@@ -89,6 +92,22 @@ TEST_F(SdkBootstrapTest, TheSharedClientCarriesTheContextWithATenSecondTimeOut) 
   auto headers = facade->httpClient->DefaultHeaders();
   EXPECT_EQ(headers.GetAll("x-game-lang"), std::vector<std::string>{"Klingon"});
   EXPECT_EQ(headers.GetAll("x-extra"), std::vector<std::string>{"1"});
+
+  // A request that starts while the header is replaced copies it once, old or new.
+  std::atomic<bool> done{false};
+  std::thread replacing([&] {
+    for (int i = 0; i < 2000; ++i)
+      facade->AddContext("x-extra", std::to_string(i));
+    done = true;
+  });
+  int incomplete = 0;
+  while (!done.load()) {
+    if (facade->httpClient->DefaultHeaders().GetAll("x-extra").size() != 1) ++incomplete;
+  }
+  replacing.join();
+  EXPECT_EQ(incomplete, 0);
+  EXPECT_THROW(facade->AddContext("x-extra", "a\r\nInjected: 1"), qm::ArgumentError);
+  EXPECT_FALSE(facade->httpClient->DefaultHeaders().Contains("x-extra"));
 
   EXPECT_EQ(&facade->SwitchCoreLanguage(SystemLanguage::Chinese), facade.get());
   EXPECT_EQ(facade->core->Context()->GameLang(), "Chinese");
