@@ -7,6 +7,7 @@
 #include "ad_agents/nuvra_sdks.h"
 #include "ad_agents/ump_bridge.h"
 #include "ad_agents/ump_wrapper.h"
+#include "platform/async/foreign_report.h"
 #include "platform/base/console.h"
 #include "platform/base/runtime.h"
 #include "platform/java/java_bridge.h"
@@ -23,8 +24,6 @@ struct TradPlusState {
   std::atomic<bool> setEnable{false};
   std::atomic<bool> enable{false};
   std::atomic<bool> inited{false};
-  // The China Android start that counts: a retry replaces the earlier one.
-  std::atomic<std::uint64_t> startGeneration{0};
 #define QM_TRAD_PLUS_EVENT_FIELD(name, sink) WrapperEvent<sink> name;
   QM_REWARD_VIDEO_AD_EVENTS(QM_TRAD_PLUS_EVENT_FIELD)
   QM_INTERSTITIAL_AD_EVENTS(QM_TRAD_PLUS_EVENT_FIELD)
@@ -78,15 +77,19 @@ void RunSuccessAction(const std::function<void()>& action) {
 }
 
 // Google Play: after any finish, the area check, then the success action.
+// The SDK reports on threads of its own, also after the app has ended.
 std::function<void(bool)> GooglePlayFinished(std::function<void()> onInitSuccess) {
-  return [onInitSuccess](bool) {
-    Sdk().CheckCurrentArea(
-        [](bool, bool, bool california) {
-          if (california) Sdk().SetCCPADoNotSell(false);
-        },
-        [](const std::string&) {});
-    RunSuccessAction(onInitSuccess);
-  };
+  return qm::ForeignReport(
+      [onInitSuccess](bool) {
+        Sdk().CheckCurrentArea(qm::ForeignReport(
+                                   [](bool, bool, bool california) {
+                                     if (california) Sdk().SetCCPADoNotSell(false);
+                                   },
+                                   "the ad SDK's area check"),
+                               [](const std::string&) {});
+        RunSuccessAction(onInitSuccess);
+      },
+      "the ad SDK's start report");
 }
 
 RewardVideoLoadExtra RewardLoadExtra(TradPlusBuild build) {
@@ -180,19 +183,20 @@ void TradPlusWrapperOf<B>::Init(const std::optional<std::string>& appId,
     RegisterEvents<B>();
     AndroidOAIDWrapper::Init();
     const auto oaid = AndroidOAIDWrapper::GetOAID();
-    const auto generation = ++state.startGeneration;
     qm::Log::Info("oaid" + oaid.value_or(""));
     HandOverOaidAndPrivacy(oaid);
     Sdk().SetAuthUID(true);
     qm::Log::Info("TradPlus Init start");
-    Sdk().Start(*appId, [generation, onInitSuccess](bool success) {
-      qm::Log::Info("TradPlus Init Finish");
-      if (!success) return;
-      auto& current = State<B>();
-      if (current.startGeneration.load() != generation) return;
-      current.inited.store(true);
-      RunSuccessAction(onInitSuccess);
-    });
+    // Every start keeps its own handler: whichever start the SDK reports a success for, its
+    // action runs, a start retried before the first one reported included.
+    Sdk().Start(*appId, qm::ForeignReport(
+                            [onInitSuccess](bool success) {
+                              qm::Log::Info("TradPlus Init Finish");
+                              if (!success) return;
+                              State<B>().inited.store(true);
+                              RunSuccessAction(onInitSuccess);
+                            },
+                            "the ad SDK's start report"));
   }
 }
 

@@ -6,6 +6,7 @@
 #include "ad_agents/at_tracking_manager_wrapper_cs.h"
 #include "ad_agents/consent_sdk_port.h"
 #include "ad_agents/nuvra_sdks.h"
+#include "platform/async/foreign_report.h"
 #include "platform/async/thread_pool.h"
 #include "platform/async/worker_thread.h"
 #include "platform/base/console.h"
@@ -130,7 +131,8 @@ void OnFormDismissed(const std::optional<FormError>& error) {
 
 void OnUpdated(const std::optional<FormError>& error) {
   LogUpdated(error);
-  ConsentSdkPort::Current().LoadAndShowConsentFormIfRequired(OnFormDismissed);
+  ConsentSdkPort::Current().LoadAndShowConsentFormIfRequired(
+      qm::ForeignReport(OnFormDismissed, "the consent form report"));
 }
 
 void OnFormDismissedAsync(const std::optional<FormError>& error) {
@@ -162,7 +164,8 @@ void OnUpdatedAsync(const std::optional<FormError>& error) {
     qm::Log::Info(
         qm::text::Format("[MT] UMP To LoadAndShowConsentFormIfRequired Current Thread:{0}",
                          qm::CurrentThreadNumber()));
-    ConsentSdkPort::Current().LoadAndShowConsentFormIfRequired(OnFormDismissedAsync);
+    ConsentSdkPort::Current().LoadAndShowConsentFormIfRequired(
+        qm::ForeignReport(OnFormDismissedAsync, "the consent form report"));
   }).Detach("the consent form step failed");
 }
 
@@ -194,7 +197,8 @@ bool UMPWrapper::UseAsync() {
 
 void UMPWrapper::Init(InitCallback onInit) {
   if (const auto request = Admit(onInit)) {
-    ConsentSdkPort::Current().Update(*request, OnUpdated);
+    ConsentSdkPort::Current().Update(*request,
+                                     qm::ForeignReport(OnUpdated, "the consent update report"));
     InitEnd("true");
   }
   if (onInit && !Enable()) onInit("true");
@@ -225,7 +229,8 @@ void UMPWrapper::InitAsync(InitCallback onInit) {
       } catch (...) {
         qm::Log::Exception(std::current_exception(), "attaching the consent thread failed");
       }
-      ConsentSdkPort::Current().Update(request, OnUpdatedAsync);
+      ConsentSdkPort::Current().Update(
+          request, qm::ForeignReport(OnUpdatedAsync, "the consent update report"));
     });
     InitEnd("true");
   }
@@ -273,17 +278,20 @@ void UMPWrapper::ShowPrivacyOptionsForm(CloseCallback onClose) {
     return;
   }
   qm::Log::Info("[MT] UMP Showing privacy options form.");
-  ConsentSdkPort::Current().ShowPrivacyOptionsForm([onClose](
-                                                       const std::optional<FormError>& error) {
-    if (error) {
-      if (onClose) onClose(false);
-      qm::Log::Error("[MT] UMP Error showing privacy options form with error: " + error->Message);
-      return;
-    }
-    if (onClose) onClose(true);
-    qm::Log::Info(std::string("[MT] UMP Privacy form opened successfully.onDismissed is null:") +
-                  (onClose ? "False" : "True"));
-  });
+  ConsentSdkPort::Current().ShowPrivacyOptionsForm(qm::ForeignReport(
+      [onClose](const std::optional<FormError>& error) {
+        if (error) {
+          if (onClose) onClose(false);
+          qm::Log::Error("[MT] UMP Error showing privacy options form with error: " +
+                         error->Message);
+          return;
+        }
+        if (onClose) onClose(true);
+        qm::Log::Info(
+            std::string("[MT] UMP Privacy form opened successfully.onDismissed is null:") +
+            (onClose ? "False" : "True"));
+      },
+      "the privacy options report"));
 }
 
 void UMPWrapper::SetDebugEnable(int debugGeography, std::vector<std::string> testDeviceids) {

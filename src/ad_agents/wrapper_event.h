@@ -3,14 +3,18 @@
 // An event of the ad wrappers whose handler list can be handed on as it stands: `Snapshot`
 // gives one function that runs the handlers held at that moment, or an empty function when
 // there are none. Handlers added later are not part of a snapshot taken before. Any thread.
+// The SDK runs a snapshot on a thread of its own, also after the app has ended: it then runs
+// nothing, and a handler's failure is logged, never thrown into the SDK's thread.
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
 
+#include "platform/async/foreign_report.h"
 #include "platform/base/event.h"
 
 namespace ZaraDuz::Wrapper {
@@ -41,8 +45,16 @@ class WrapperEvent {
     }
     if (list->empty()) return {};
     return [list](const auto&... args) {
-      for (const auto& [id, handler] : *list)
-        handler(args...);
+      for (const auto& [id, handler] : *list) {
+        if (!qm::RuntimeRunning()) return;
+        try {
+          handler(args...);
+        } catch (...) {
+          if (qm::RuntimeRunning()) {
+            qm::Log::Exception(std::current_exception(), "an ad event handler failed");
+          }
+        }
+      }
     };
   }
 

@@ -1,6 +1,7 @@
 #include "consent/hyper_link_rich.h"
 
 #include <memory>
+#include <vector>
 
 #include "consent/quillmarsh_rich_text_preprocessor.h"
 #include "platform/base/console.h"
@@ -9,11 +10,21 @@ HyperLinkRich::HyperLinkRich() {
   SetPreprocessor(std::make_shared<QuillmarshRichTextPreprocessor>());
 }
 
-void HyperLinkRich::AddHyperLinkClickListener(Listener action, qm::ui::Camera* camera) {
-  // One listener slot: setting it again never calls a listener twice.
-  onHyperLinkClick = std::move(action);
+std::uint64_t HyperLinkRich::AddListener(ListenerKey key, Listener call, qm::ui::Camera* camera) {
+  const auto same = [&](const Entry& entry) {
+    if (entry.key.type != key.type) return false;
+    if (key.same) return key.same(entry.key);
+    return !key.bytes.empty() && entry.key.bytes == key.bytes;
+  };
+  std::erase_if(onHyperLinkClick, same);
+  onHyperLinkClick.push_back({++lastToken_, std::move(key), std::move(call)});
   rederCamera =
       camera ? qm::engine::Handle<qm::ui::Camera>(*camera) : qm::engine::Handle<qm::ui::Camera>();
+  return lastToken_;
+}
+
+void HyperLinkRich::RemoveHyperLinkClickListener(std::uint64_t token) {
+  std::erase_if(onHyperLinkClick, [token](const Entry& entry) { return entry.token == token; });
 }
 
 void HyperLinkRich::OnPointerClick(qm::ui::PointerEventData& data) {
@@ -31,8 +42,13 @@ void HyperLinkRich::OnPointerClick(qm::ui::PointerEventData& data) {
     return;
   }
   qm::Log::Info("[中台]parse hyper linkUrl :" + address + " linkText:" + hit->text);
-  // A copy: the listener may replace itself.
-  if (auto listener = onHyperLinkClick) listener({hit->text, address});
+  // Over a copy: a listener may add or remove listeners.
+  std::vector<Listener> listeners;
+  for (const auto& entry : onHyperLinkClick)
+    listeners.push_back(entry.call);
+  const HyperlinkInfoRich info{hit->text, address};
+  for (const auto& listener : listeners)
+    listener(info);
 }
 
 void HyperLinkRich::CopyFrom(const qm::engine::Component& source, const qm::engine::CloneMap& map) {

@@ -138,6 +138,13 @@ void PrivacyPopWindow::OnStart() {
 
 void PrivacyPopWindow::Fill() {
   auto& manager = PrivacyViewManager::Instance();
+  // The buttons follow the grant state whatever the document holds: a player who has not agreed
+  // is offered agree and refuse, never a close that would leave the question unanswered.
+  const bool granted = manager.GetLocalGrantState();
+  SetShown(m_buttonAgree, !granted);
+  SetShown(m_buttonRefuse, !granted);
+  SetShown(m_buttonCancel, granted);
+  SetShown(m_buttonReset, granted);
   assetJObject = manager.GetAssetJObject();
   if (!assetJObject) return;
   try {
@@ -155,12 +162,6 @@ void PrivacyPopWindow::Fill() {
   SetLabel(m_buttonRefuseText, MemberText(config, "exitButton"));
   SetLabel(m_buttonCancelText, MemberText(config, "cancelButton"));
   SetLabel(m_buttonResetText, MemberText(config, "disagreeButton"));
-
-  const bool granted = manager.GetLocalGrantState();
-  SetShown(m_buttonAgree, !granted);
-  SetShown(m_buttonRefuse, !granted);
-  SetShown(m_buttonCancel, granted);
-  SetShown(m_buttonReset, granted);
 }
 
 void PrivacyPopWindow::OnAgreeClick() {

@@ -4,7 +4,9 @@
 // names link to their pages, and agree and refuse buttons, or, once the player has agreed, close
 // and reset buttons. Agree and refuse write the grant state file through the consent manager;
 // reset warns, and its second button withdraws consent and quits. Filled from the agreement
-// document's "modalConfig" at its first frame after being shown. At most one exists at a time.
+// document's "modalConfig" at its first frame after being shown; without a usable one the
+// template's texts stay, and the buttons still follow the grant state. At most one exists at a
+// time.
 // Main thread only.
 
 #include <functional>

@@ -101,8 +101,13 @@ void PrivacySumWindow::Fill() {
     return;
   }
   for (const auto& agreement : agreements->AsArray()) {
+    // A null or a text in the list is no agreement: it would become a blank entry.
+    if (!agreement.IsObject()) {
+      qm::Log::Error(
+          "An item of the agreement document's \"agreements\" is no object; it is skipped");
+      continue;
+    }
     const bool authorized =
-        agreement.IsObject() &&
         qm::text::ParseBool(MemberText(agreement.AsObject(), "isAuthorized")).value_or(false);
     (authorized ? isAuthorizedList : noAuthorizedList).push_back(agreement);
   }

@@ -1,6 +1,7 @@
 #include "consent/quillmarsh_hyperlink_text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "platform/base/runtime.h"
@@ -8,21 +9,30 @@
 #include "platform/text/strings.h"
 #include "platform/text/utf.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/rich_text.h"
+#include "platform/ui/text_run.h"
 
 namespace {
 
 struct HyperlinkPatterns {
   qm::text::Pattern href{QuillmarshHyperlinkText::pattern, {.dotAll = true}};
-  qm::text::Pattern other{QuillmarshHyperlinkText::otherPattern, {.dotAll = true}};
 };
 
 const HyperlinkPatterns& Patterns() {
   return qm::Runtime::Current().Get<HyperlinkPatterns>();
 }
 
-// The characters of `text` that get vertices: those outside tags that are not white space.
-std::int32_t DrawnCount(std::string_view text) {
-  const auto plain = Patterns().other.Replace(text, "");
+// The glyphs that `markup` draws: the characters of its text as the widget reads it, with only the
+// tags that the widget takes as tags taken out (other angle brackets are drawn), less white space.
+std::int32_t DrawnCount(std::string_view markup, bool richText) {
+  std::string plain;
+  if (richText) {
+    qm::ui::TextRun run;
+    qm::ui::ParseRichText(markup, run);
+    plain = std::move(run.text);
+  } else {
+    plain = std::string(markup);
+  }
   std::int32_t count = 0;
   for (const char32_t c : qm::text::Utf8ToUtf32(plain)) {
     if (!qm::text::IsWhiteSpace(c)) ++count;
@@ -32,7 +42,8 @@ std::int32_t DrawnCount(std::string_view text) {
 
 std::string HexByte(float channel) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  const float clamped = channel < 0 ? 0 : (channel > 1 ? 1 : channel);
+  // A channel that is not a number counts as none.
+  const float clamped = std::isnan(channel) ? 0 : std::clamp(channel, 0.f, 1.f);
   const int value = static_cast<int>(clamped * 255 + 0.5f);
   return {kDigits[value >> 4], kDigits[value & 15]};
 }
@@ -58,25 +69,24 @@ std::string QuillmarshHyperlinkText::GetDealedText(const std::string& originText
   std::string textRebuild;
   hrefInfos.clear();
   std::size_t p = 0;
-  std::int32_t n = 0;
   for (const auto& match : Patterns().href.FindAll(originText)) {
     const std::string_view segment(originText.data() + p, match.Position() - p);
     textRebuild.append(segment);
     textRebuild.append(colorStartStr);
-    // Counted as the mesh draws them: white space and tags get no vertices, inside links too.
-    const std::int32_t s = n + DrawnCount(segment);
+    // Counted as the mesh draws the rewritten text so far: white space and the widget's own tags
+    // get no vertices, inside links too, and every other character one glyph.
+    const std::int32_t s = DrawnCount(textRebuild, SupportRichText());
     const std::string_view linkText = match.Group(2);
-    const std::int32_t drawn = DrawnCount(linkText);
+    textRebuild.append(linkText);
+    const std::int32_t end = DrawnCount(textRebuild, SupportRichText());
     HyperlinkInfo info;
     info.startIndex = perCharVerCount * s;
-    info.endIndex = perCharVerCount * (s + drawn);
+    info.endIndex = perCharVerCount * end;
     info.linkUrl = std::string(match.Group(1));
     info.linkText = std::string(linkText);
     hrefInfos.push_back(std::move(info));
-    textRebuild.append(linkText);
     textRebuild.append(colorEndStr);
     p = match.Position() + match.Length();
-    n = s + drawn;
   }
   textRebuild.append(originText, p);
   return textRebuild;

@@ -43,8 +43,8 @@ class QuillmarshHyperlinkText : public qm::ui::Text, public qm::ui::PointerClick
   static constexpr const char* otherPattern = "<.+?>";
 
   HrefClickEvent& onHrefClick() { return onHrefClickCB; }
-  // The opening colour tag of links becomes "<color=#RRGGBB>"; the alpha is dropped. It shows at
-  // the next rewrite.
+  // The opening colour tag of links becomes "<color=#RRGGBB>"; the alpha is dropped, channels are
+  // clamped to 0 to 1 and one that is not a number counts as 0. It shows at the next rewrite.
   void SetHyperLinkColorHtml(qm::ui::Color color);
   const std::string& ColorStartStr() const { return colorStartStr; }
   // The colour of `ColorStartStr`, opaque.

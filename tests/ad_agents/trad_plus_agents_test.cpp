@@ -163,6 +163,22 @@ TEST_F(GooglePlayAdTest, ConsentStartedEarlierStillStartsTheSdkOnceItsFormStepEn
   EXPECT_TRUE(GooglePlayWrapper::Ready());
 }
 
+// The SDK reports ad events on its own threads: a handler that throws is logged there and the
+// handlers after it still hear the event; nothing is thrown into the SDK's thread.
+TEST_F(GooglePlayAdTest, AThrowingAdEventHandlerIsLoggedAndTheOthersStillRun) {
+  int heard = 0;
+  auto failing = GooglePlayWrapper::OnRewardedVideoAdClosed().Subscribe(
+      [](const std::string&, const Wrapper::AdInfo&) { throw std::runtime_error("game failed"); });
+  auto counting = GooglePlayWrapper::OnRewardedVideoAdClosed().Subscribe(
+      [&](const std::string&, const Wrapper::AdInfo&) { ++heard; });
+  PutBuild(Build("TradPlusGooglePlayAdAgent", R"([{"sdkType": "TradPlusGooglePlay"}])", "{}"));
+  ASSERT_NE(Hub().Ad(), nullptr);
+  Frames(2);
+  ASSERT_TRUE(sdk_.RaiseRewardVideo("OnRewardedVideoAdClosed", "u1"));
+  EXPECT_EQ(heard, 1);
+  EXPECT_TRUE(runtime_.Logged("game failed"));
+}
+
 class CaliforniaAdTest : public AdTest {
  protected:
   CaliforniaAdTest() : AdTest({.startSucceeds = false, .california = true}) {}
@@ -178,16 +194,25 @@ TEST_F(CaliforniaAdTest, AFailedGooglePlayStartStillChecksTheAreaAndLoads) {
   EXPECT_EQ(Loads(sdk_).size(), 6u);
 }
 
-class ChinaAdTest : public AdTest {
+// The China Android build with its OAID agent, whose ad SDK the game starts itself.
+class ChinaBuildTest : public AdTest {
  protected:
-  ChinaAdTest() : AdTest({.startSucceeds = false}) {}
+  using AdTest::AdTest;
+  TradPlusAndroidAdAgent* PutChinaBuild() {
+    PutBuild(Build("TradPlusAndroidAdAgent",
+                   R"([{"sdkType": "TradPlusAndroid"}, {"sdkType": "AndroidOAID"}])",
+                   R"({"customAdInit": "true"})"));
+    return dynamic_cast<TradPlusAndroidAdAgent*>(Hub().Ad());
+  }
+};
+
+class ChinaAdTest : public ChinaBuildTest {
+ protected:
+  ChinaAdTest() : ChinaBuildTest({.startSucceeds = false}) {}
 };
 
 TEST_F(ChinaAdTest, ACustomStartHandsOverTheOaidAndARetryReplacesTheFirst) {
-  PutBuild(Build("TradPlusAndroidAdAgent",
-                 R"([{"sdkType": "TradPlusAndroid"}, {"sdkType": "AndroidOAID"}])",
-                 R"({"customAdInit": "true"})"));
-  auto* agent = dynamic_cast<TradPlusAndroidAdAgent*>(Hub().Ad());
+  auto* agent = PutChinaBuild();
   ASSERT_NE(agent, nullptr);
   EXPECT_TRUE(agent->SdkInited());
   EXPECT_TRUE(sdk_.Calls().empty());
@@ -224,6 +249,25 @@ TEST_F(ChinaAdTest, ACustomStartHandsOverTheOaidAndARetryReplacesTheFirst) {
   ASSERT_TRUE(sdk_.RaiseRewardVideo("OnRewardedVideoAdClosed", "u1"));
   Frames(3);
   EXPECT_EQ(closes, 1);
+}
+
+class HeldChinaAdTest : public ChinaBuildTest {
+ protected:
+  HeldChinaAdTest() : ChinaBuildTest({.holdStart = true}) {}
+};
+
+// A start retried before the first one reports: the SDK's success for the first start makes the
+// wrapper ready and runs that start's action.
+TEST_F(HeldChinaAdTest, ASuccessForTheFirstOfTwoStartsMakesTheWrapperReady) {
+  auto* agent = PutChinaBuild();
+  ASSERT_NE(agent, nullptr);
+  agent->callInit();
+  agent->callInit();
+  ASSERT_EQ(sdk_.HeldStarts(), 2u);
+  sdk_.FinishFirstStart(true);
+  Frames(3);
+  EXPECT_TRUE(AndroidWrapper::Ready());
+  EXPECT_EQ(Loads(sdk_).size(), 6u);
 }
 
 TEST_F(ChinaAdTest, WithoutTheKindListedNothingStartsAndEveryCallAnswersFalse) {

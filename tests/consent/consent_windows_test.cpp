@@ -114,6 +114,14 @@ TEST_F(ConsentWindowsTest, TheSummaryListsTheGrantEntryThenOneEntryPerOtherAgree
   EXPECT_NE(PrivacySumWindow::Instance(), &window);
 }
 
+// Items of the list that are no agreement (a null, a text, a number) give no entry of their own.
+TEST_F(ConsentWindowsTest, ANullInTheAgreementsGivesNoBlankEntry) {
+  Ready(Document({"null", Agreement("A", true), "\"x\"", Agreement("B", false), "7"}));
+  auto& window = OpenSummary();
+  EXPECT_EQ(Labels(window), (std::vector<std::string>{"A", "B"}));
+  EXPECT_TRUE(runtime_.Logged("is no object; it is skipped"));
+}
+
 TEST_F(ConsentWindowsTest, AnEmptyAddressIsLoggedAndStillPassedOn) {
   Ready(Document({Agreement("A", true), Agreement("B", false, R"(\"\")")}));
   auto& window = OpenSummary();
@@ -213,6 +221,25 @@ TEST_F(ConsentWindowsTest, TheConsentWindowLinksTheNamesInItsBody) {
   EXPECT_EQ(GrantFileText(), "True");
   runtime_.Frame();
   EXPECT_EQ(PrivacyPopWindow::TryInstance(), nullptr);
+}
+
+TEST_F(ConsentWindowsTest, WithoutAUsableModalConfigThePlayerIsStillAskedToAgree) {
+  struct Case {
+    std::string rest;  // what the document holds beside its agreements
+    bool granted;
+  };
+  for (const auto& c : {Case{"", false}, Case{R"(, "modalConfig": "not json")", false},
+                        Case{R"(, "modalConfig": 7)", false}, Case{"", true}}) {
+    PutGrantFile(c.granted ? "True" : "False");
+    Ready(Document({Agreement("A", false)}, c.rest));
+    auto& window = OpenConsent();
+    EXPECT_EQ(Shown(window.AgreeButton()), !c.granted) << c.rest;
+    EXPECT_EQ(Shown(window.RefuseButton()), !c.granted) << c.rest;
+    EXPECT_EQ(Shown(window.CancelButton()), c.granted) << c.rest;
+    EXPECT_EQ(Shown(window.ResetButton()), c.granted) << c.rest;
+    window.Owner().Destroy();
+    runtime_.Frame();
+  }
 }
 
 // Once granted: close hides the window; reset warns, and the warning's second button withdraws

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,11 @@ TEST_F(LinkTextTest, TheRewriteSkipsTagsAndWhiteSpaceInsideAndOutsideLinks) {
       {"A <a href=x>Terms of Use</a> and <a href=y>Privacy Policy</a>", {{4, 44}, {56, 108}}},
       {"<b>Read</b> <a href=x><b>Terms</b></a>", {{16, 36}}},
       {"同意　<a href=x>《用户 协议》</a>", {{8, 32}}},
+      // Angle brackets that are no tag of the widget are drawn, and so counted.
+      {"1 < 2 > 0 <a href=x>T</a>", {{20, 24}}},
+      {"<i>x</i> <a href=x>T</a>", {{32, 36}}},
+      {"a<b <a href=x>T</a>", {{12, 16}}},
+      {"</b><a href=x>T</a>", {{16, 20}}},
       {"No <a href='a b'>link</a> here", {}},
   };
   auto& widget = Make<QuillmarshHyperlinkText>("QuillmarshHyperlinkText", "");
@@ -114,6 +120,23 @@ TEST_F(LinkTextTest, AClickInsideAGlyphOfALinkReportsThatLink) {
       EXPECT_TRUE(clicked.empty()) << part;
     }
   }
+  // Text before a link that holds angle brackets drawn as text.
+  widget.SetText("if a<b and c>d: <a href=u3>Terms</a>");
+  widget.Mesh();
+  for (const auto& centre : GlyphCentres(widget, "Terms")) {
+    clicked.clear();
+    ClickAt(widget, centre);
+    EXPECT_EQ(clicked, std::vector<std::string>{"u3"});
+  }
+  for (const auto& centre : GlyphCentres(widget, "c>d")) {
+    clicked.clear();
+    ClickAt(widget, centre);
+    EXPECT_TRUE(clicked.empty());
+  }
+  widget.SetText(
+      "请阅读<a href=\"https://t.test/\">《用户协议》</a>和<a href=u2>Privacy Policy</a>。");
+  widget.Mesh();
+
   // The left edge of the link's first glyph.
   const auto& area = widget.HrefInfos()[0].clickAreas.at(0);
   const auto rect = widget.Rect().Rect();
@@ -130,6 +153,11 @@ TEST_F(LinkTextTest, TheLinkColourDropsItsAlphaAndShowsAtTheNextRewrite) {
   EXPECT_EQ(widget.ColorAddedStr(), "<color=#4376e2>T</color>");
   widget.SetText("<a href=x>U</a>");
   EXPECT_EQ(widget.ColorAddedStr(), "<color=#FF0000>U</color>");
+  // Channels beyond 0 to 1 are clamped; one that is not a number counts as 0.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  widget.SetHyperLinkColorHtml({nan, 2, -1, nan});
+  widget.SetText("<a href=x>V</a>");
+  EXPECT_EQ(widget.ColorAddedStr(), "<color=#00FF00>V</color>");
 }
 
 TEST_F(LinkTextTest, TheRichPreprocessorGivesEachSpanAnIdAndKeepsItsAddress) {
@@ -178,6 +206,23 @@ TEST_F(LinkTextTest, ARichLinkClickReportsItsTextAndAddress) {
       {"Terms", "u1"}, {"Policy", "u2"}, {"Me", "own"}};
   EXPECT_EQ(clicked, expected);
   EXPECT_TRUE(runtime_.Logged("[中台]parse hyper linkUrl :u2 linkText:Policy"));
+
+  // A second, different listener is added beside the first; each runs once per click, in order,
+  // and either goes by its token.
+  clicked.clear();
+  std::vector<std::string> other;
+  const auto token = widget.AddHyperLinkClickListener(
+      [&other](const HyperlinkInfoRich& info) { other.push_back(info.linkUrl); }, nullptr);
+  const auto same = widget.AddHyperLinkClickListener(listener, nullptr);  // moves to the end
+  ClickAt(widget, GlyphCentres(widget, "Terms").at(0));
+  EXPECT_EQ(clicked, (std::vector<std::pair<std::string, std::string>>{{"Terms", "u1"}}));
+  EXPECT_EQ(other, std::vector<std::string>{"u1"});
+  widget.RemoveHyperLinkClickListener(token);
+  widget.RemoveHyperLinkClickListener(same);
+  ClickAt(widget, GlyphCentres(widget, "Policy").at(0));
+  EXPECT_EQ(other.size(), 1u);
+  EXPECT_EQ(clicked.size(), 1u);
+  EXPECT_FALSE(widget.HasListener());
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST_F(ConsentTest, SwitchedOnTheStepSucceedsWhateverTheActivityAnswers) {
     const char* logged;
   };
   const std::vector<Case> cases = {
-      {"document", kDocument, false, true, "获取到安卓的隐私配置:\n{"},
+      {"document", kDocument, false, true, "获取到安卓的隐私配置:\\n{"},
       {"empty", std::string(), false, false, "获取到安卓的隐私配置为空"},
       {"null", std::nullopt, false, false, "获取到安卓的隐私配置为空"},
       {"not JSON", std::string("<html>"), false, false, "[中台] 从安卓原生解析隐私数据错误！"},

@@ -125,6 +125,21 @@ TEST_P(ConsentScreens, GrantedConsentWindow) {
     EXPECT_TRUE(Inside(ScreenRectOf(root, path), ScreenRectOf(root, "Panel"))) << path;
 }
 
+// A document without its "modalConfig": the template's own texts, and agree and refuse.
+TEST_P(ConsentScreens, ConsentWindowWithoutItsTexts) {
+  Ready(R"({"agreements": [{"name": "A", "url": "https://a.test/", "isAuthorized": false}]})");
+  Agreement::V1::SetHyperLinkColor(*qm::ui::Color::Parse("#3D6BFF"));
+  ASSERT_NE(PrivacyPopWindow::TryInstance(), nullptr);
+  PrivacyPopWindow::TryInstance()->Show(nullptr, 10, nullptr);
+  Shot("consent_without_texts");
+  auto* window = PrivacyPopWindow::TryInstance();
+  auto& root = window->Owner();
+  for (const auto* path : {"content/agreeButton", "content/refuseButton"})
+    EXPECT_TRUE(Inside(ScreenRectOf(root, path), ScreenRectOf(root, "Panel"))) << path;
+  EXPECT_FALSE(window->CancelButton()->Owner().ActiveSelf());
+  EXPECT_FALSE(window->ResetButton()->Owner().ActiveSelf());
+}
+
 INSTANTIATE_TEST_SUITE_P(Phones, ConsentScreens,
                          ::testing::Values(std::pair{720, 1280}, std::pair{1280, 720}),
                          [](const auto& info) {
