@@ -6,7 +6,9 @@
 #include "platform/async/observable_sources.h"
 #include "platform/base/console.h"
 #include "platform/base/errors.h"
+#include "platform/text/decimal.h"
 #include "platform/text/format.h"
+#include "platform/text/numbers.h"
 #include "realname/core/idcheck_gateway.h"
 #include "realname/core/observable_result.h"
 #include "realname/core/real_name_cache_manager.h"
@@ -85,21 +87,59 @@ std::string CapText(const char* term, const Config::PaymentLimit_China_2024& ban
                           Number(band.OnceLimit), Number(band.MonthlyLimit));
 }
 
-// Yuan in whole fen. The service sends the month's total as a 32-bit float (150.1 arrives as
-// 150.100006...), so sums are taken in fen: a purchase that exactly reaches the cap passes.
-double Fen(double yuan) {
-  return std::round(yuan * 100);
+// Amounts in fen as exact decimals, from their own shortest digits; none for one that is not a
+// number or is beyond a decimal's range.
+std::optional<qm::Decimal> Exact(const std::string& digits, int fenPerUnit) {
+  try {
+    const auto value = qm::Decimal::Parse(digits);
+    if (!value) return std::nullopt;
+    return *value * fenPerUnit;
+  } catch (const qm::DecimalOverflowError&) {
+    return std::nullopt;
+  }
 }
 
-// `price` (fen) goes beyond the once cap (yuan): a cap that is not whole, such as 99.99, is a
-// little less as a 32-bit float, so it is compared in fen too.
+// A cap is a 32-bit float in yuan, and it is the decimal that it is written as: 99.99 is 9999 fen
+// (not the 9998.99979 of the double that it widens to) and 1000.005 is 100000.5 fen, which a price
+// of 100001 fen goes beyond.
+std::optional<qm::Decimal> CapFen(float yuan) {
+  return Exact(qm::text::FormatFloat(yuan), 100);
+}
+
+// The service sends the month's total as a 32-bit float (150.1 arrives as 150.100006...) of whole
+// fen, so it is taken to the nearest fen.
+std::optional<qm::Decimal> TotalFen(double yuan) {
+  return Exact(qm::text::FormatDouble(std::round(yuan * 100)), 1);
+}
+
+// `price` (fen) on top of `totalFen` goes beyond the cap. A price or total that is not a number
+// (NaN, infinite) is within no cap; a cap beyond a decimal's range holds back nothing.
+bool Exceeds(double price, std::optional<qm::Decimal> totalFen, float cap) {
+  const auto priceFen = Exact(qm::text::FormatDouble(price), 1);
+  if (!priceFen || !totalFen) return true;
+  const auto capFen = CapFen(cap);
+  if (!capFen) return false;
+  try {
+    return *priceFen + *totalFen > *capFen;
+  } catch (const qm::DecimalOverflowError&) {
+    return true;
+  }
+}
+
 bool ExceedsOnce(double price, float onceLimit) {
-  return price > Fen(onceLimit);
+  return Exceeds(price, qm::Decimal(0), onceLimit);
 }
 
-// `price` (fen) on top of the month's total (yuan) goes beyond the monthly cap.
 bool ExceedsMonth(double price, double totalYuan, float monthlyLimit) {
-  return price + Fen(totalYuan) > Fen(monthlyLimit);
+  return Exceeds(price, TotalFen(totalYuan), monthlyLimit);
+}
+
+// What is left of the monthly cap after the month's total, in yuan.
+double Remaining(float monthlyLimit, double totalYuan) {
+  const auto cap = CapFen(monthlyLimit);
+  const auto total = TotalFen(totalYuan);
+  if (!cap || !total) return static_cast<double>(monthlyLimit) - totalYuan;
+  return (*cap - *total).ToDouble() / 100;
 }
 
 bool SameChinaMonth(std::int64_t unixSeconds, const qm::DateTimeOffset& now) {
@@ -409,7 +449,7 @@ qm::Observable<CanPurchaseOutcome> AntiAddictionPolicy_ChinaMainLand::CanPurchas
                              std::string(kTag) + "The month's total could not be kept");
         }
         if (ExceedsMonth(price, total, band.MonthlyLimit)) return monthRefusal();
-        return CanPurchaseOutcome::Ok({0, (Fen(band.MonthlyLimit) - Fen(total)) / 100});
+        return CanPurchaseOutcome::Ok({0, Remaining(band.MonthlyLimit, total)});
       });
 }
 

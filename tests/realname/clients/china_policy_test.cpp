@@ -443,6 +443,50 @@ TEST_F(ChinaPolicyTest, APurchaseEqualToAOnceCapThatIsNotWholePasses) {
   }
 }
 
+// A cap is the decimal that it is written as, also below the fen: 1000.005 lets 1000 yuan through
+// and refuses 1000.01, per purchase and per month. A price that is not a number is within no cap.
+TEST_F(ChinaPolicyTest, ACapBetweenTwoFenPassesTheLowerAndRefusesTheHigher) {
+  Born(2014, 1, 1);
+  ServerTimePoller::Instance().SetServerTime(At(2026, 3, 10, 12, 0, 0));
+  Reply("/Idcheck/GetPurchasedAmount", 200, R"({"amount":0})");
+  const auto now = At(2026, 3, 10, 12, 0, 0).ToUnixSeconds();
+  const auto setBand = [](float once, float monthly) {
+    for (auto& band : RealNameConfigManager::Instance().PaymentLimitChina2024) {
+      if (band.AgeStart == 8) {
+        band.OnceLimit = once;
+        band.MonthlyLimit = monthly;
+      }
+    }
+  };
+  const auto code = [&](double price) {
+    const auto got = Await(policy->CanPurchase(price, *realName));
+    return !got ? -1 : got->IsOk() ? 0 : got->Error().StatusCode;
+  };
+  struct Case {
+    float cap;
+    double lastFen;  // the highest price that passes
+  };
+  for (const Case c : {Case{1000.005f, 100000}, Case{0.025f, 2}, Case{0.005f, 0}, Case{0.1f, 10},
+                       Case{199.99f, 19999}, Case{1000000.5f, 100000050}}) {
+    SCOPED_TRACE(c.cap);
+    setBand(c.cap, 1e9f);
+    EXPECT_EQ(code(c.lastFen), 0);
+    EXPECT_EQ(code(c.lastFen + 1), 1004);
+    setBand(1e9f, c.cap);
+    policy->UpdateMonthPurchaseAmountCache("42", 0, now);
+    EXPECT_EQ(code(c.lastFen), 0);
+    EXPECT_EQ(code(c.lastFen + 1), 1005);
+    if (c.lastFen >= 1) {
+      policy->UpdateMonthPurchaseAmountCache("42", 0.01, now);
+      EXPECT_EQ(code(c.lastFen - 1), 0);
+      EXPECT_EQ(code(c.lastFen), 1005);
+    }
+  }
+  setBand(50, 200);
+  EXPECT_EQ(code(std::nan("")), 1004);
+  EXPECT_EQ(code(std::numeric_limits<double>::infinity()), 1004);
+}
+
 TEST_F(ChinaPolicyTest, ACapThatIsNotWholeReadsInItsShortestForm) {
   Born(2014, 1, 1);
   ServerTimePoller::Instance().SetServerTime(At(2026, 3, 10, 12, 0, 0));
