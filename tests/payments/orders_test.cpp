@@ -156,6 +156,46 @@ TEST_F(OrdersTest, ADamagedEntryOfTheReceivedOrdersOrTheBoundStoreIdsKeepsTheOth
             R"(["GPA.1",{"x":1},"GPA.2","GPA.3"])");
 }
 
+// A cached list that does not read as a whole (cut short, not a list, text after it) is kept
+// under the first free "<tag>.damaged" tag before a new list is written in its place.
+TEST_F(OrdersTest, ACachedListThatDoesNotReadAsAWholeIsKeptAsideNotOverwritten) {
+  const auto good = qm::json::Write(qm::json::ToValue(Made(60, OrderStatus::Claimed, now)));
+  const std::vector<std::string> damaged = {
+      "[" + good + R"(, {"id": 61, "crea)",
+      R"({"orders": [)" + good + "]}",
+      "[" + good + "] and more",
+      R"("60")",
+  };
+  gateway->Override("POST", "/v1/Pay/ListUnshippedOrders", [this](const GatewayRequest&) {
+    return GatewayReply::Json(R"({"orders": [)" + Wire(Made(64, OrderStatus::Paid, now)) + "]}");
+  });
+  for (std::size_t i = 0; i < damaged.size(); ++i) {
+    SCOPED_TRACE(damaged[i]);
+    cache->SetString("Orders", damaged[i]);
+    Await(payment->ListUnclaimedOrder());
+    const auto aside =
+        i == 0 ? std::string("Orders.damaged") : "Orders.damaged-" + std::to_string(i);
+    EXPECT_EQ(cache->GetString(aside), damaged[i]);
+    EXPECT_TRUE(runtime_.Logged("cached list \"Orders\" does not read; it is kept as \"" + aside));
+    const auto orders = CachedOrders();
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0].Id, 64);
+  }
+  // The other lists likewise; an empty or missing one is no damage.
+  cache->SetString("LegacyOrders", R"(["GPA.1")");
+  cache->SetString("", "");
+  ServerLists({});
+  Scripted().history = {};
+  ASSERT_TRUE(Await(payment->RestoreOrders()).IsOk());
+  EXPECT_EQ(cache->GetString("LegacyOrders.damaged"), R"(["GPA.1")");
+  Prop prop;
+  auto order = Made(71, OrderStatus::Claimed, now);
+  order.Payload = R"({"amount": 1})";
+  prop.Receive<qm::json::Value>(order, [](const qm::json::Value&, std::function<void()>) {});
+  EXPECT_EQ(cache->GetString(".damaged"), "");
+  EXPECT_EQ(cache->GetObject<qm::json::Value>("")->AsArray().size(), 1u);
+}
+
 TEST_F(OrdersTest, ListOrderClaimsPaidOrdersAndMarksOrdersClaimedElsewhere) {
   cache->SaveObject("Orders", std::vector<Order>{Made(11, OrderStatus::Claimed, now)});
   ServerLists({Made(10, OrderStatus::Paid, now), Made(11, OrderStatus::Claimed, now),

@@ -1,9 +1,12 @@
 #include "payments/agents/google_play_pay_agent.h"
 
+#include <filesystem>
+
 #include "platform/async/delay.h"
 #include "platform/base/console.h"
 #include "platform/base/runtime.h"
 #include "platform/engine/device_port.h"
+#include "platform/files/set_aside.h"
 #include "platform/json/binder.h"
 #include "platform/json/errors.h"
 #include "platform/json/parser.h"
@@ -301,17 +304,31 @@ std::optional<GooglePlayPayAgent::OrderEntries> GooglePlayPayAgent::LoadOrderEnt
   const auto path = OrderCachePath();
   qm::Log::Info("路径打印" + path);
   if (!Util::FileUtil::Exists(path)) return std::nullopt;
+  std::string fault = "it does not decipher or parse";
   try {
     const auto value = Util::JsonUtil::LoadJsonWithCrypt(path, secretKey());
-    if (!value) return std::nullopt;
     // Entry by entry: one damaged order neither hides the others nor is lost at the next save.
-    if (!value->IsObject()) throw qm::json::Error("the order cache is not a JSON object");
-    return OrderEntries::Read(value->Find("orderList"),
-                              std::string(kOrderCacheFile) + " orderList");
+    if (value && value->IsObject()) {
+      return OrderEntries::Read(value->Find("orderList"),
+                                std::string(kOrderCacheFile) + " orderList");
+    }
+    if (value) fault = "it is not a JSON object";
   } catch (const std::exception& e) {
-    qm::Log::Error(std::string("[中台] GooglePlay 反序列化订单缓存失败！") + e.what());
-    return std::nullopt;
+    fault = e.what();
   }
+  // A file that does not read as a whole is set aside, so the next save starts a new one without
+  // losing it.
+  qm::Log::Error(std::string("[中台] GooglePlay 反序列化订单缓存失败！") + fault);
+  const auto host = Util::FileUtil::HostPath(path);
+  std::error_code error;
+  if (std::filesystem::file_size(host, error) == 0 && !error) return std::nullopt;
+  const auto aside = qm::files::SetAside(host, error);
+  if (error) {
+    qm::Log::Error(std::string(kOrderCacheFile) + " could not be set aside: " + error.message());
+  } else {
+    qm::Log::Error(std::string(kOrderCacheFile) + " is kept as " + aside.filename().string());
+  }
+  return std::nullopt;
 }
 
 std::optional<OrderCaches> GooglePlayPayAgent::LoadOrderCaches() {

@@ -109,7 +109,8 @@ class GooglePlayPayAgent : public AndroidPayAgent, public ISdkRestore {
   void recvSdkNotInit(const std::string& args);
 
   // The orders waiting for delivery that read; none for a missing or unreadable file. An order of
-  // the file that does not read is logged, left out and kept in the file.
+  // the file that does not read is logged, left out and kept in the file; a file that does not
+  // read as a whole is set aside ("OCahce.txt.damaged") for the next save to start a new one.
   std::optional<OrderCaches> LoadOrderCaches();
   void SaveOrderCache(const OrderCaches& cache);
   void RemoveOrderFromPendingKeychain(const std::string& thirdId);

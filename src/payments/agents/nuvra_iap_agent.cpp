@@ -526,18 +526,29 @@ std::optional<ParamPay> NuvraIAPAgent::ConvertArgToPurchaseInfo(const std::strin
 // ---- Order records and the order cache in the keychain.
 
 // The keychain documents are read entry by entry: a record or cached order that does not read is
-// logged, left out and kept as it was stored, so one damaged entry hides and loses no other.
+// logged, left out and kept as it was stored, so one damaged entry hides and loses no other. A
+// document that does not read as a whole is moved to the first free service name
+// "<service>.damaged", "<service>.damaged-1", ..., so the next save starts a new one without
+// losing it.
 
 std::optional<qm::json::Value> NuvraIAPAgent::KeychainDocument(const char* service) const {
   const auto text = Keychain().Load(service);
   if (text.empty()) return std::nullopt;
+  std::string fault;
   try {
     auto value = qm::json::Parse(text);
     if (value.IsObject()) return value;
-    qm::Log::Error(std::string("keychain ") + service + " is not a JSON object");
+    fault = "it is not a JSON object";
   } catch (const std::exception& e) {
-    qm::Log::Error(std::string("keychain ") + service + ": " + e.what());
+    fault = e.what();
   }
+  std::string aside = std::string(service) + ".damaged";
+  for (int n = 1; !Keychain().Load(aside).empty(); ++n)
+    aside = std::string(service) + ".damaged-" + std::to_string(n);
+  Keychain().Save(aside, text);
+  Keychain().Save(service, "");
+  qm::Log::Error(std::string("keychain ") + service + " does not read (" + fault +
+                 "); it is kept as " + aside);
   return std::nullopt;
 }
 

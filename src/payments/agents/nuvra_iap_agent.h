@@ -6,7 +6,8 @@
 // creation times, kept in the file "productstate"), every processed purchase is answered pending
 // and confirmed at the store only after the server's claim, and the history is read from the
 // app receipt and the keychain's order cache. The keychain's order records and order cache are
-// read entry by entry: one that does not read is logged, left out and kept. No Java side.
+// read entry by entry: one that does not read is logged, left out and kept; a document that does
+// not read as a whole is kept under "<service>.damaged". No Java side.
 //
 // Main thread: the payment feature calls it there; the store layer answers there.
 
@@ -104,7 +105,8 @@ class NuvraIAPAgent : public BasePayAgent, public ISdkRestore {
   void SaveProductStateToCache(const std::string& id, const qm::DateTimeOffset& at);
   void RemoveProductStateFromCache(const std::string& id);
   void WriteProductState();
-  // The keychain service's JSON object; none when empty or not an object (logged).
+  // The keychain service's JSON object; none when empty, or when it does not read as an object
+  // (logged, and moved to the first free "<service>.damaged").
   std::optional<qm::json::Value> KeychainDocument(const char* service) const;
   // The cached order that an entry of "QuillmarshOrderRecord" holds; none (logged) when it does
   // not read.

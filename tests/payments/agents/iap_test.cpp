@@ -294,6 +294,28 @@ TEST_F(IapTest, AnOrderRecordThatDoesNotReadIsKeptBesideTheOthers) {
   EXPECT_TRUE(records.FindPath("DataDictionary.other"));
 }
 
+// A keychain entry that does not read as a whole is kept under the first free "<name>.damaged"
+// before the next save writes a new one.
+TEST_F(IapTest, AKeychainEntryThatDoesNotReadAsAWholeIsKeptAside) {
+  Offer();
+  KeepKeychain();
+  keychain["QuillmarshOrderRecord"] = R"({"11": "{\"OrderId\": \"11\"")";
+  keychain["QuillmarshOrderRecord.damaged"] = "an earlier one";
+  keychain["NuvraIAPOrderRecord"] = R"(["gems"])";
+  Agents::CacheOrderInfo order;
+  order.ThirdPartyOrderId = "tx-6";
+  order.OrderId = "16";
+  order.Created_at = *qm::DateTimeOffset::ParseIso("2026-12-29T10:00:00+00:00");
+  Agent().callSaveOrder2KeyChain({order});
+  Agent().callPay("1234567890123456789", "gems", "Gems", 99,
+                  R"({"CreatedAt": "2026-12-29T10:00:00Z"})");
+  EXPECT_EQ(keychain["QuillmarshOrderRecord.damaged"], "an earlier one");
+  EXPECT_EQ(keychain["QuillmarshOrderRecord.damaged-1"], R"({"11": "{\"OrderId\": \"11\"")");
+  EXPECT_EQ(keychain["NuvraIAPOrderRecord.damaged"], R"(["gems"])");
+  EXPECT_TRUE(qm::json::Parse(keychain["QuillmarshOrderRecord"]).Find("16"));
+  EXPECT_TRUE(qm::json::Parse(keychain["NuvraIAPOrderRecord"]).FindPath("DataDictionary.gems"));
+}
+
 TEST_F(IapTest, AFailedRestoreLeavesTheHistoryRequestOpen) {
   Offer();
   runtime_.Device().SetPlatform(qm::engine::PlatformKind::IOS);

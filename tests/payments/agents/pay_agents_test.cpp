@@ -5,6 +5,7 @@
 #include "payments/agents/channel_pay_agents.h"
 #include "payments/agents/google_play_pay_agent.h"
 #include "platform/files/device_files.h"
+#include "platform/files/file_reader.h"
 #include "platform/settings/settings.h"
 #include "sandbox/android/channel_pay_stand_in.h"
 #include "sdk_foundation/config/store_manager_iap.h"
@@ -247,10 +248,14 @@ TEST_F(GooglePlayTest, TheOrderCacheKeepsWaitingOrdersEncipheredUntilConfirmed) 
   Agent().callConfirmPaySuccess("GPA.7");
   EXPECT_TRUE(Agent().LoadOrderCaches()->orderList.empty());
 
+  // A file that does not read is set aside, not overwritten.
   std::ofstream(file) << "damaged";
   EXPECT_FALSE(Agent().LoadOrderCaches());
   Agent().callSaveOrder2KeyChain({order});
   EXPECT_EQ(Agent().LoadOrderCaches()->orderList.size(), 1u);
+  auto aside = file;
+  aside += ".damaged";
+  EXPECT_EQ(qm::files::ReadFileText(aside), "damaged");
 
   // One order that does not read hides and loses none of the others.
   const auto stored = [&] {
