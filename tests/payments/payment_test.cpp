@@ -266,6 +266,29 @@ TEST_F(PurchaseTest, APurchaseStartedWhileAnotherWaitsForItsPayResultIsRefusedAt
   EXPECT_TRUE(last->items.at(0).IsOk());
 }
 
+// The way is free again before a purchase's result reaches its handler: a purchase started there
+// goes through with its own order, however the first one ended.
+TEST_F(PurchaseTest, APurchaseStartedFromTheFirstsResultHandlerGoesThrough) {
+  const auto sku = List().at(0);
+  for (const char* outcome : {"success", "fail", "cancel"}) {
+    SCOPED_TRACE(outcome);
+    phone_.Get().payOutcome = outcome;
+    std::optional<Payment::PurchaseOutcome> first;
+    std::shared_ptr<Collected<Payment::PurchaseOutcome>> second;
+    subscriptions_.push_back(
+        payment->Purchase(sku.Id, 1, sku.Price).Subscribe([&](const Payment::PurchaseOutcome& got) {
+          first = got;
+          phone_.Get().payOutcome = "success";
+          second = Collect(payment->Purchase(sku.Id, 1, sku.Price));
+        }));
+    ASSERT_TRUE(Until([&] { return second && second->Ended(); }));
+    EXPECT_EQ(first->IsOk(), std::string(outcome) == "success");
+    ASSERT_EQ(second->items.size(), 1u);
+    ASSERT_TRUE(second->items[0].IsOk()) << second->items[0].Error().ToString();
+    if (first->IsOk()) EXPECT_NE(second->items[0].Data().Id, first->Data().Id);
+  }
+}
+
 TEST_F(PurchaseTest, TheListIsSharedCachedFor10SecondsAndThrottled) {
   auto first = Collect(payment->ListSku(false));
   auto second = Collect(payment->ListSku(true));  // shares the run in progress
@@ -519,6 +542,9 @@ TEST_F(ScriptedPurchaseTest, StorePricesRoundHalfToEvenUnlessTheStoreGivesItsOwn
            {"en-US", "2,3x", "", std::nullopt},
            {"en-US", "1e400", "", std::nullopt},
            {"en-US", "abc", "$1.99", "$1.99"},
+           {"en-US", "1,234.56", "", std::nullopt},
+           {"en-US", "NaN", "", std::nullopt},
+           {"de-DE", "0,99 €", "", std::nullopt},
        }) {
     SCOPED_TRACE(std::string(c.culture) + " " + c.price + " " + c.localized);
     qm::text::DeviceCulture::Current().Set(c.culture);
