@@ -124,7 +124,19 @@ qm::Task<std::vector<ParamPay>> GooglePlayPayAgent::callGetHistoryOrders(std::st
   // A new restore waits for its own end marker, never for the previous one's count.
   needWaitPurchaseCount = std::numeric_limits<std::int32_t>::max();
   Call("callRestoreAllUnConsumeProducts", extra);
+  auto replaced = recvHistoryOrderTask;
   recvHistoryOrderTask.emplace();
+  if (replaced && !replaced->IsDone()) {
+    // A restore still waiting for its orders ends with this one's outcome.
+    recvHistoryOrderTask->Task().OnCompleted(
+        [task = recvHistoryOrderTask->Task(), replaced = *replaced]() mutable {
+          if (task.IsSucceeded()) {
+            replaced.TrySetResult(task.Get());
+          } else {
+            replaced.TrySetException(task.Exception());
+          }
+        });
+  }
   EndRestoreAfterLimit(qm::engine::Handle<GooglePlayPayAgent>(this), ++restoreRun_)
       .Detach("Google Play restore limit");
   return recvHistoryOrderTask->Task();

@@ -147,6 +147,32 @@ TEST_F(GooglePlayTest, RestoresWaitForTheMarkersCountInAnyOrderAndEachRestoreFor
   EXPECT_TRUE(Restore().empty());
 }
 
+// Two restores asked at once end together: the second shares the first while the Java side
+// sends, and a second that asks the store anew (the Java side has not yet said that it sends)
+// ends the first with its own outcome, also when that outcome is the time limit.
+TEST_F(GooglePlayTest, TwoRestoresAskedAtOnceBothEnd) {
+  store.Get().unconsumed = {{"1", "p", "t1", "GPA.1"}, {"2", "p", "t2", "GPA.2"}};
+  auto first = Agent().callGetHistoryOrders("777");
+  auto shared = Agent().callGetHistoryOrders("777");
+  ASSERT_TRUE(Until([&] { return first.IsDone() && shared.IsDone(); }));
+  EXPECT_EQ(first.Get().size(), 2u);
+  EXPECT_EQ(shared.Get().size(), 2u);
+
+  for (const char* marker : {"", R"("5")"}) {
+    SCOPED_TRACE(marker);
+    store.Get().restoreMarkerExtra = marker;
+    auto older = Agent().callGetHistoryOrders("777");
+    Agent().Set("hasSendPurchaseFinish", qm::java::JavaValue(true));
+    auto newer = Agent().callGetHistoryOrders("777");
+    for (int i = 0; i < 5; ++i)
+      Frame();
+    if (*marker) runtime_.Clock().Advance(std::chrono::seconds(40));
+    ASSERT_TRUE(Until([&] { return newer.IsDone(); }));
+    ASSERT_TRUE(Until([&] { return older.IsDone(); }));
+    EXPECT_EQ(older.IsSucceeded(), newer.IsSucceeded());
+  }
+}
+
 TEST_F(GooglePlayTest, ARestoreThatCannotEndEndsAsFailedAndTheNextOneAsksTheStore) {
   store.Get().unconsumed = {{"1", "p", "t1", "GPA.1"}, {"2", "p", "t2", "GPA.2"}};
   // The first restore asked while the Java side says that it is still sending one of its own
