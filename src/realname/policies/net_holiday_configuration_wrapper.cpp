@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <iterator>
+#include <map>
 #include <unordered_set>
 
 #include "platform/archive/gzip.h"
@@ -38,6 +40,8 @@ qm::DateTimeOffset ChinaDay(std::int64_t unixSeconds) {
 // for a vacation of any length.
 using DaySet = std::unordered_set<std::int64_t>;
 
+constexpr std::int64_t kDaySeconds = 86400;
+
 DaySet InstantsOf(const std::vector<qm::DateTimeOffset>& list) {
   DaySet set;
   set.reserve(list.size());
@@ -57,6 +61,45 @@ bool IsNotModified(const std::exception_ptr& error) {
     return false;
   }
 }
+
+// The days of the vacations seen so far, as ranges of day numbers [from, to) for each second of
+// the day that a vacation starts at: two starts a whole number of days apart give the same
+// instants. Overlapping vacations are thus expanded once, however many repeat the same days.
+class ExpandedDays {
+ public:
+  // Calls `visit(day)` in ascending order for each day number of [from, to) that no earlier call
+  // covered, then marks the range as covered.
+  template <class Visit>
+  void Expand(std::int64_t phase, std::int64_t from, std::int64_t to, Visit&& visit) {
+    auto& ranges = byPhase_[phase];
+    std::int64_t at = from;
+    auto next = ranges.upper_bound(at);
+    if (next != ranges.begin() && std::prev(next)->second > at) at = std::prev(next)->second;
+    // Ranges are disjoint and never touch, so `at` is uncovered here and after each range.
+    while (at < to) {
+      next = ranges.upper_bound(at);
+      const std::int64_t gapEnd = next == ranges.end() ? to : std::min(to, next->first);
+      for (std::int64_t day = at; day < gapEnd; ++day)
+        visit(day);
+      if (next == ranges.end()) break;
+      at = next->second;
+    }
+    auto first = ranges.lower_bound(from);
+    if (first != ranges.begin() && std::prev(first)->second >= from) --first;
+    auto last = first;
+    std::int64_t mergedFrom = from;
+    std::int64_t mergedTo = to;
+    for (; last != ranges.end() && last->first <= to; ++last) {
+      mergedFrom = std::min(mergedFrom, last->first);
+      mergedTo = std::max(mergedTo, last->second);
+    }
+    ranges.erase(first, last);
+    ranges.emplace(mergedFrom, mergedTo);
+  }
+
+ private:
+  std::map<std::int64_t, std::map<std::int64_t, std::int64_t>> byPhase_;
+};
 
 void Merge(std::vector<qm::DateTimeOffset>& into, const std::vector<qm::DateTimeOffset>& more) {
   auto held = InstantsOf(into);
@@ -146,17 +189,20 @@ std::optional<std::vector<qm::DateTimeOffset>> NetHolidayConfigurationWrapper::C
   if (!config) return std::nullopt;
   const auto holidays = InstantsOf(Config::RealNameConfigManager::Instance().Holidays);
   std::vector<qm::DateTimeOffset> days;
-  DaySet kept;
+  ExpandedDays expanded;
   for (const auto& vacation : config->VacationDays) {
     if (vacation.Item2 == 0) continue;
     const auto first = ChinaDay(vacation.Item1);
-    for (int i = 0; i < vacation.Item2; ++i) {
-      const auto day = first.AddDays(i);
+    const std::int64_t firstDay =
+        vacation.Item1 / kDaySeconds - (vacation.Item1 % kDaySeconds < 0 ? 1 : 0);
+    const std::int64_t phase = vacation.Item1 - firstDay * kDaySeconds;
+    expanded.Expand(phase, firstDay, firstDay + vacation.Item2, [&](std::int64_t dayNumber) {
+      const auto day = first.AddDays(static_cast<double>(dayNumber - firstDay));
       const auto weekday = day.DayOfWeek();
-      if (weekday == qm::DayOfWeek::Saturday || weekday == qm::DayOfWeek::Sunday) continue;
-      if (holidays.contains(day.UtcTicks()) || !kept.insert(day.UtcTicks()).second) continue;
+      if (weekday == qm::DayOfWeek::Saturday || weekday == qm::DayOfWeek::Sunday) return;
+      if (holidays.contains(day.UtcTicks())) return;
       days.push_back(day);
-    }
+    });
   }
   return days;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "accounts/sdk_events.h"
 #include "platform/files/file_reader.h"
 #include "realname/clients/anti_addiction_client.h"
@@ -626,6 +628,70 @@ TEST_F(ChinaPolicyTest, TheLongestVacationsMergeEachDayOnceInOrder) {
     for (std::size_t i = 1; i < list->size(); ++i)
       ASSERT_LT((*list)[i - 1], (*list)[i]);
   }
+}
+
+// Vacations that overlap, nest, touch, repeat, come out of order, span the year's end or start
+// off midnight give the days that expanding each pair in turn gives, in the same order; a
+// calendar that repeats the longest vacation thousands of times expands each day once.
+TEST_F(ChinaPolicyTest, OverlappingVacationsExpandEachDayOnceInTheirOrder) {
+  using Quillmarsh::RealName::Wrapper::NetHolidayConfigurationWrapper;
+  using Quillmarsh::RealName::Wrapper::VacationAndWorkdayConfig;
+  using Quillmarsh::RealName::Wrapper::VacationDay;
+  constexpr std::int64_t kDay = 86400;
+  const auto& holidays = RealNameConfigManager::Instance().Holidays;
+  // Each pair in turn, a day kept when it is a weekday, no statutory holiday and not kept yet.
+  const auto expected = [&](const std::vector<VacationDay>& pairs) {
+    std::vector<std::int64_t> days;
+    for (const auto& pair : pairs) {
+      for (int i = 0; i < pair.Item2; ++i) {
+        const auto day = qm::DateTimeOffset::FromUnixSeconds(pair.Item1 + i * kDay)
+                             .ToOffset(RealNameConfigManager::chinaOffset());
+        const auto weekday = day.DayOfWeek();
+        if (weekday == qm::DayOfWeek::Saturday || weekday == qm::DayOfWeek::Sunday) continue;
+        if (std::find(holidays.begin(), holidays.end(), day) != holidays.end()) continue;
+        if (std::find(days.begin(), days.end(), day.ToUnixSeconds()) != days.end()) continue;
+        days.push_back(day.ToUnixSeconds());
+      }
+    }
+    return days;
+  };
+  const std::int64_t d = At(2024, 12, 16, 0, 0, 0).ToUnixSeconds();  // a Monday
+  const std::vector<std::vector<VacationDay>> cases = {
+      {},
+      {{d, 0}},
+      {{d, 1}},
+      {{d, 1}, {d, 1}, {d, 0}},
+      {{d, 30}},                                       // across the year's end and 1 January
+      {{d + 10 * kDay, 5}, {d, 20}},                   // the later one first, then a wider one
+      {{d, 20}, {d + 5 * kDay, 3}},                    // nested
+      {{d, 5}, {d + 5 * kDay, 5}, {d + 2 * kDay, 6}},  // touching, then across both
+      {{d + 3 * kDay, 2}, {d, 10}, {d + 8 * kDay, 4}, {d + kDay, 1}},
+      {{d, 10}, {d + 3600, 10}, {d + 5 * kDay + 3600, 10}},  // starts off midnight differ
+      {{d - 40 * kDay, 60}, {d - 10 * kDay, 15}, {d + 100 * kDay, 2}, {d - 45 * kDay, 100}},
+  };
+  for (const auto& pairs : cases) {
+    VacationAndWorkdayConfig calendar;
+    calendar.VacationDays = pairs;
+    const auto got = NetHolidayConfigurationWrapper::ConvertToTiaoXiuDays(calendar);
+    ASSERT_TRUE(got);
+    std::vector<std::int64_t> seconds;
+    for (const auto& day : *got)
+      seconds.push_back(day.ToUnixSeconds());
+    EXPECT_EQ(seconds, expected(pairs)) << pairs.size() << " pairs";
+  }
+
+  VacationAndWorkdayConfig once;
+  once.VacationDays = {{d, 65535}};
+  const auto single = NetHolidayConfigurationWrapper::ConvertToTiaoXiuDays(once);
+  VacationAndWorkdayConfig repeated;
+  for (int i = 0; i < 20000; ++i)
+    repeated.VacationDays.push_back({d + (i % 7) * kDay, 65535 - 7});
+  repeated.VacationDays.push_back({d, 65535});
+  const auto many = NetHolidayConfigurationWrapper::ConvertToTiaoXiuDays(repeated);
+  ASSERT_TRUE(single && many);
+  ASSERT_EQ(many->size(), single->size());
+  EXPECT_EQ(many->front(), single->front());
+  EXPECT_EQ(many->back(), single->back());
 }
 
 }  // namespace
