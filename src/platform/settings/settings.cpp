@@ -1,5 +1,6 @@
 #include "platform/settings/settings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iterator>
 #include <string>
@@ -25,6 +26,22 @@ bool IsVersionName(std::string_view name) {
   return !digits.empty() && error == std::errc{} && end == digits.data() + digits.size();
 }
 
+// The identity-check switch tells a gateway's tier by the end of its address, so the address is
+// "https://" and a host name that ends with the tier's suffix, a trailing "/" aside. With a port,
+// a path, a query or user information the address could end otherwise, and with capitals the
+// suffix would not match: the client would then stay on the first region's gateway for good.
+bool IsGatewayAddress(std::string_view url, std::string_view suffix) {
+  while (url.ends_with('/'))
+    url.remove_suffix(1);
+  constexpr std::string_view kScheme = "https://";
+  if (!url.starts_with(kScheme)) return false;
+  const std::string_view host = url.substr(kScheme.size());
+  if (host.size() <= suffix.size() || !host.ends_with(suffix) || host.front() == '.') return false;
+  return std::all_of(host.begin(), host.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+  });
+}
+
 // Throws `json::ShapeError` for values that the rest of the system cannot use.
 void Check(const Settings& settings, std::string_view source) {
   const auto fail = [&](std::string_view key, const std::string& message) {
@@ -38,9 +55,6 @@ void Check(const Settings& settings, std::string_view source) {
   if (!IsVersionName(settings.versionName)) {
     fail("versionName", "is not digits and dots whose digits fit a 32-bit integer");
   }
-  // The identity-check switch tells a gateway's tier by the end of its address, so the address
-  // ends with the host (a trailing "/" aside): with a port or a path, the client would stay on
-  // the first region's gateway for good.
   const std::pair<std::string_view, const std::string*> gateways[] = {
       {"chinaExternalGatewayUrl", &settings.chinaExternalGatewayUrl},
       {"vietnamExternalGatewayUrl", &settings.vietnamExternalGatewayUrl},
@@ -49,13 +63,11 @@ void Check(const Settings& settings, std::string_view source) {
   };
   const std::string_view suffixes[] = {".com", ".com", ".corp", ".tech"};
   for (std::size_t i = 0; i < std::size(gateways); ++i) {
-    std::string_view url = *gateways[i].second;
-    while (url.ends_with('/'))
-      url.remove_suffix(1);
-    if (!gateways[i].second->empty() && !url.ends_with(suffixes[i])) {
-      fail(gateways[i].first, "does not end with a host whose name ends \"" +
+    const std::string& url = *gateways[i].second;
+    if (!url.empty() && !IsGatewayAddress(url, suffixes[i])) {
+      fail(gateways[i].first, "is not \"https://\" and a lower-case host name ending \"" +
                                   std::string(suffixes[i]) +
-                                  "\" (an address with no port or path)");
+                                  "\" (no port, path, query or user information)");
     }
   }
 }

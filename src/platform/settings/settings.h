@@ -72,12 +72,14 @@ struct Settings {
   std::string cloudSaveWebUrl;
 
   // Real-name verification and minors' limits.
-  std::string chinaExternalGatewayUrl;    // must end ".com"
-  std::string vietnamExternalGatewayUrl;  // must end ".com"
-  std::string internalGatewayUrl;         // ".corp"
-  std::string testGatewayUrl;             // ".tech"
-  std::string svrUrlHost;                 // content host of the holiday calendar, path "/game"
-  std::string svrUrlDevHost;              // its test host, path "/game-test"
+  // Identity-check gateways: "https://" and a lower-case host name ending ".com" (both external
+  // ones), ".corp" (internal) or ".tech" (test); a trailing "/" is allowed.
+  std::string chinaExternalGatewayUrl;
+  std::string vietnamExternalGatewayUrl;
+  std::string internalGatewayUrl;
+  std::string testGatewayUrl;
+  std::string svrUrlHost;     // content host of the holiday calendar, path "/game"
+  std::string svrUrlDevHost;  // its test host, path "/game-test"
 
   // Web view, the app and the outside SDKs.
   std::string webViewMessageScheme;

@@ -66,14 +66,27 @@ TEST(IdcheckGatewayTest, AGatewaySettingWithATrailingSlashDoesNotPinTheFirstRegi
             "https://idcheck.example.corp");
 }
 
-// Settings and the switch agree: a gateway address whose end is not its tier's host is refused
-// when the settings are read, not found out at the second region.
+// Settings and the switch agree: a gateway address that is not "https://" and a lower-case host
+// of its tier is refused when the settings are read, not found out at the second region.
 TEST(IdcheckGatewayTest, SettingsRefuseAGatewayAddressThatDoesNotEndWithItsHost) {
   const std::pair<const char*, const char*> refused[] = {
       {"chinaExternalGatewayUrl", "https://idcheck-cn.example.com/api"},
       {"vietnamExternalGatewayUrl", "https://idcheck-vn.example.com:8443"},
       {"internalGatewayUrl", "https://idcheck.example.com"},
       {"testGatewayUrl", "https://idcheck.example.tech/v1/"},
+      // A path, a query or user information can end with the suffix too.
+      {"chinaExternalGatewayUrl", "https://idcheck.example.tech/cn.com"},
+      {"vietnamExternalGatewayUrl", "https://idcheck.example.tech?.com"},
+      {"chinaExternalGatewayUrl", "https://idcheck.example.tech#.com"},
+      {"internalGatewayUrl", "https://user@idcheck.example.corp"},
+      // Capitals would not match the switch's suffix, which pins the first region.
+      {"chinaExternalGatewayUrl", "https://IDCHECK-CN.EXAMPLE.COM"},
+      {"testGatewayUrl", "https://idcheck.example.Tech/"},
+      {"chinaExternalGatewayUrl", "HTTPS://idcheck-cn.example.com"},
+      {"chinaExternalGatewayUrl", "idcheck-cn.example.com"},
+      {"chinaExternalGatewayUrl", "http://idcheck-cn.example.com"},
+      {"chinaExternalGatewayUrl", "https://.com"},
+      {"chinaExternalGatewayUrl", " https://idcheck-cn.example.com"},
   };
   for (const auto& [key, value] : refused) {
     const std::string json = std::string("{\"") + key + "\": \"" + value + "\"}";
@@ -85,6 +98,8 @@ TEST(IdcheckGatewayTest, SettingsRefuseAGatewayAddressThatDoesNotEndWithItsHost)
     }
   }
   EXPECT_NO_THROW(qm::Settings::FromJson(R"({"testGatewayUrl": ""})"));
+  EXPECT_NO_THROW(qm::Settings::FromJson(
+      R"({"chinaExternalGatewayUrl": "https://idcheck-cn-2.example.com///"})"));
 }
 
 }  // namespace
