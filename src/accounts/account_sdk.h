@@ -199,5 +199,11 @@ void AttachLogoutWatch();
 // Detaches it: a logout that its caller completes itself (the controller's `ExternalLogout`) must
 // not also be taken for one that the agent reported of its own accord.
 void DetachLogoutWatch();
+// Notes, right before an account agent is asked to log out, that its next report answers that
+// request, which belongs to the session under way. `onReport` (for a logout that its caller
+// completes itself) takes the report, with whether that session still lasts; without it the watch
+// completes the logout. Either way a report that comes after the session has ended logs nobody out
+// and is not taken for a logout of the agent's own. A later request replaces an earlier one.
+void ExpectAgentLogout(std::function<void(bool sessionLasts)> onReport = {});
 
 }  // namespace Quillmarsh::Services::Accounts

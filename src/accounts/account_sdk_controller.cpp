@@ -232,6 +232,8 @@ ResultPair AccountSdkController::LogoutAll() {
     return result;
   }
   qm::Log::Info("LogOut start");
+  // The agent's report completes this logout through the logout watch, for this session only.
+  ExpectAgentLogout();
   agent->callLogout("");
   return result;
 }
@@ -249,23 +251,17 @@ ResultPair AccountSdkController::ExternalLogout() {
     return result;
   }
   // The agent's report ends this logout, silently: the login's logout watch, which would take it
-  // for a logout of the agent's own and raise `LogoutAction`, stands down.
+  // for a logout of the agent's own and raise `LogoutAction`, stands down, and a watch that a
+  // later login attaches does not take it either. A report that comes after the session has ended
+  // otherwise (another player may be signed in by then) logs nobody out and says nothing.
   DetachLogoutWatch();
-  // The handler removes itself, so it owns its own subscription. A report that comes after the
-  // session has ended otherwise (another player may be signed in by then) logs nobody out.
-  const auto session = manager->CurrentSession();
-  auto subscription = std::make_shared<qm::Subscription>();
-  *subscription = hub.Callback().onLogout.Subscribe([subscription, result, session](auto*) {
-    auto current = Sdk::AccountStateManager::Instance();
-    if (current && session.IsCurrent()) {
-      current->ExternalLogout();
-    } else {
-      qm::Log::Info("the agent's logout report came for a session that has ended");
+  ExpectAgentLogout([result](bool sessionLasts) {
+    if (sessionLasts) {
+      if (auto current = Sdk::AccountStateManager::Instance()) current->ExternalLogout();
     }
-    subscription->Reset();
     Unoverlay(General());
     qm::Log::Info("Logout end " + PairText(result));
-    Toast(result.second);
+    if (sessionLasts) Toast(result.second);
   });
   agent->callLogout("");
   qm::Log::Info("LogOut start");

@@ -1,4 +1,7 @@
 #include <chrono>
+#include <functional>
+#include <optional>
+#include <utility>
 
 #include "accounts/account_sdk.h"
 #include "accounts/account_ui.h"
@@ -97,9 +100,16 @@ struct GuestCredential {
           .Named("Quillmarsh.Services.Accounts.GuestCredential");
 };
 
-// The one agent-logout watch of the runtime.
+// The one agent-logout watch of the runtime, and the logout last asked of an agent. Both hear the
+// hub's logout reports through one handler, so that one report is taken once, in one place.
 struct LogoutWatchSlot {
-  qm::Subscription watch;
+  struct Asked {
+    qm::OwnerTicket session;
+    std::function<void(bool sessionLasts)> onReport;
+  };
+  qm::Subscription reports;
+  bool watching = false;
+  std::optional<Asked> asked;
 };
 
 // A retryable renew failure with the mapped login failure it came from.
@@ -116,22 +126,61 @@ bool IsRetryableRenewCode(std::int32_t code) {
   return code == 10005 || code == 100015 || code == 10006 || code == 10007 || code == 4;
 }
 
+void StopListeningWhenIdle(LogoutWatchSlot& slot) {
+  if (!slot.watching && !slot.asked) slot.reports.Reset();
+}
+
+// An agent's logout report. It answers the logout last asked of an agent, if one waits: the
+// asker takes it, or the watch does while that session lasts, and a report for a session that
+// has ended since logs nobody out (another player may be signed in by then). Otherwise it is a
+// logout that the agent made of its own accord, which the watch completes.
+void OnAgentLogout() {
+  auto& slot = qm::Runtime::Current().Get<LogoutWatchSlot>();
+  const auto asked = std::exchange(slot.asked, std::nullopt);
+  const bool lasts = !asked || asked->session.IsCurrent();
+  if (!lasts) qm::Log::Info("the agent's logout report came for a session that has ended");
+  const bool byAsker = asked && asked->onReport;
+  const bool byWatch = !byAsker && lasts && slot.watching;
+  if (byWatch) slot.watching = false;
+  StopListeningWhenIdle(slot);
+  if (byAsker) {
+    asked->onReport(lasts);
+    return;
+  }
+  if (!byWatch) return;
+  const auto text = Term("cloudsave/logout_success", "退出登录成功");
+  if (auto manager = Sdk::AccountStateManager::Instance()) manager->Logout();
+  qm::Log::Info("Logout end (True, " + text + ")");
+  Utils::Notices::Toast(text);
+  Utils::Notices::HideLoading();
+}
+
+// Listens on the current hub, replacing an earlier subscription.
+void Listen(LogoutWatchSlot& slot) {
+  slot.reports = ZaraDuz::Agent::AgentHub::Instance().Callback().onLogout.Subscribe(
+      [](auto*) { OnAgentLogout(); });
+}
+
 }  // namespace
 
 void DetachLogoutWatch() {
-  qm::Runtime::Current().Get<LogoutWatchSlot>().watch.Reset();
+  auto& slot = qm::Runtime::Current().Get<LogoutWatchSlot>();
+  slot.watching = false;
+  StopListeningWhenIdle(slot);
 }
 
 void AttachLogoutWatch() {
   auto& slot = qm::Runtime::Current().Get<LogoutWatchSlot>();
-  slot.watch = ZaraDuz::Agent::AgentHub::Instance().Callback().onLogout.Subscribe([](auto*) {
-    const auto text = Term("cloudsave/logout_success", "退出登录成功");
-    if (auto manager = Sdk::AccountStateManager::Instance()) manager->Logout();
-    qm::Runtime::Current().Get<LogoutWatchSlot>().watch.Reset();
-    qm::Log::Info("Logout end (True, " + text + ")");
-    Utils::Notices::Toast(text);
-    Utils::Notices::HideLoading();
-  });
+  slot.watching = true;
+  Listen(slot);
+}
+
+void ExpectAgentLogout(std::function<void(bool sessionLasts)> onReport) {
+  auto& slot = qm::Runtime::Current().Get<LogoutWatchSlot>();
+  slot.asked =
+      LogoutWatchSlot::Asked{.session = Sdk::AccountStateManager::CurrentSessionOfInstance(),
+                             .onReport = std::move(onReport)};
+  Listen(slot);
 }
 
 AccountSdk::LoginOptions AccountSdk::GetDefaultLoginOptionsByLoginType(UniversalSdkType type) {

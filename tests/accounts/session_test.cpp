@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "account_sdk_fixture.h"
 #include "accounts/account_sdk_controller.h"
 #include "accounts/cache.h"
@@ -75,7 +77,8 @@ class SessionTest : public AccountSdkTest {
 
 // Both renews, started signed in or from the restored session: a late profile reply neither signs
 // the departed player back in nor sets A's user beside B's token, and raises no "renew ok" or
-// "login ok".
+// "login ok"; a late refusal (a ban naming the next player, a retryable one) marks nobody, raises
+// no "renew" error and is not tried again.
 TEST_F(SessionTest, ALateRenewReplyIsDroppedByEitherRenew) {
   struct Case {
     bool facade;
@@ -88,35 +91,48 @@ TEST_F(SessionTest, ALateRenewReplyIsDroppedByEitherRenew) {
       {true, true, Between::Logout},   {true, true, Between::OtherLogin},
       {true, false, Between::Logout},  {true, false, Between::OtherLogin},
   };
+  struct Answer {
+    int status;
+    std::string body;
+  };
+  const Answer answers[] = {
+      {200, LoginReplyJson(123, "ignored")},
+      {400, R"({"error":10004,"msg":"banned","errordetails":{"timeLeft":"60","uid":"456"}})"},
+      {400, R"({"error":10005,"msg":"busy"})"},
+  };
   std::size_t profileRequests = 0;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.facade ? "facade" : "manager") +
-                 (c.signedIn ? " signed in " : " restored ") + Name(c.between));
-    SignInA();
-    if (!c.signedIn) Start();  // a restart: the session is cached, nobody is signed in
-    auto gate = Hold("/UserProfile/GetUserProfile", 200, LoginReplyJson(123, "ignored"));
-    qm::Task<bool> renewed;
-    qm::Task<StateResult> renewedByFacade;
-    if (c.facade) {
-      renewedByFacade = sdk->Renew(UniversalSdkType::Guest).ToTask();
-    } else {
-      renewed = manager->Renew(UniversalSdkType::Guest).ToTask();
+  for (const auto& answer : answers) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.facade ? "facade" : "manager") +
+                   (c.signedIn ? " signed in " : " restored ") + Name(c.between) + " " +
+                   std::to_string(answer.status));
+      SignInA();
+      if (!c.signedIn) Start();  // a restart: the session is cached, nobody is signed in
+      auto gate = Hold("/UserProfile/GetUserProfile", answer.status, answer.body);
+      qm::Task<bool> renewed;
+      qm::Task<StateResult> renewedByFacade;
+      if (c.facade) {
+        renewedByFacade = sdk->Renew(UniversalSdkType::Guest).ToTask();
+      } else {
+        renewed = manager->Renew(UniversalSdkType::Guest).ToTask();
+      }
+      // A restored session is ended by the privacy refusal's silent logout, as nobody is signed in.
+      if (!c.signedIn && c.between == Between::Logout) {
+        manager->ExternalLogout();
+        events.clear();
+      } else {
+        Intervene(c.between);
+      }
+      gate->Release();
+      c.facade ? ExpectDropped(renewedByFacade) : ExpectDropped(renewed);
+      runtime.Clock().Advance(std::chrono::seconds(5));  // no retry is sent
+      qm::testing::DrainMainThread();
+      ExpectLeftAsIntervened(c.between);
+      EXPECT_FALSE(manager->State->User->Banned);
+      EXPECT_EQ(gateway->RequestsTo("/UserProfile/GetUserProfile").size(), ++profileRequests);
+      C::LogoutAll();
+      qm::testing::DrainMainThread();
     }
-    // A restored session is ended by the privacy refusal's silent logout, as nobody is signed in.
-    if (!c.signedIn && c.between == Between::Logout) {
-      manager->ExternalLogout();
-      events.clear();
-    } else {
-      Intervene(c.between);
-    }
-    gate->Release();
-    c.facade ? ExpectDropped(renewedByFacade) : ExpectDropped(renewed);
-    runtime.Clock().Advance(std::chrono::seconds(5));  // no retry is sent
-    qm::testing::DrainMainThread();
-    ExpectLeftAsIntervened(c.between);
-    EXPECT_EQ(gateway->RequestsTo("/UserProfile/GetUserProfile").size(), ++profileRequests);
-    C::LogoutAll();
-    qm::testing::DrainMainThread();
   }
 }
 
@@ -354,6 +370,39 @@ TEST_F(SessionTest, LateAgentAnswersActForNobody) {
   ASSERT_TRUE(channel.LogOutFromChannel("TapTapAccount"));
   qm::testing::DrainMainThread();
   ExpectLeftAsIntervened(Between::OtherLogin);
+}
+
+// A channel logout, silent or not, whose agent reports after another player has signed in through
+// the facade (which attaches that player's logout watch): the report logs the new player out
+// neither through the asker nor through the watch, raises no `LogoutAction` and says nothing.
+// The new player's own logout still works afterwards.
+TEST_F(SessionTest, ALateAgentLogoutReportLeavesTheNextPlayerSignedIn) {
+  for (const bool silent : {true, false}) {
+    SCOPED_TRACE(silent ? "ExternalLogout" : "LogoutAll");
+    channel.SignInAs("tap-2", "", "TapTapAccount");
+    ASSERT_TRUE(Run(sdk->Login(UniversalSdkType::TapTap, false))->IsOk());
+    channel.AnswerLogouts(false, "TapTapAccount");
+    silent ? C::ExternalLogout() : C::LogoutAll();
+    qm::testing::DrainMainThread();
+    ASSERT_TRUE(Run(sdk->Login(UniversalSdkType::Guest, false))->IsOk());
+    const auto guest = *manager->State->User;
+    const auto token = manager->State->Session.Token;
+    events.clear();
+    ui->shown.clear();
+    ASSERT_TRUE(channel.LogOutFromChannel("TapTapAccount"));
+    qm::testing::DrainMainThread();
+    EXPECT_TRUE(events.empty()) << events.front();
+    EXPECT_TRUE(manager->HasLoggedIn());
+    EXPECT_EQ(manager->State->User->Id, guest.Id);
+    EXPECT_EQ(Bearer(), token);
+    EXPECT_EQ(std::count(ui->shown.begin(), ui->shown.end(), "toast 退出登录成功"), 0);
+    C::LogoutAll();
+    qm::testing::DrainMainThread();
+    EXPECT_EQ(events, (std::vector<std::string>{"logout"}));
+    EXPECT_FALSE(manager->HasLoggedIn());
+    channel.AnswerLogouts(true, "TapTapAccount");
+    events.clear();
+  }
 }
 
 }  // namespace
