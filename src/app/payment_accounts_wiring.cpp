@@ -1,5 +1,7 @@
 #include "app/payment_accounts_wiring.h"
 
+#include <optional>
+
 #include "accounts/account_state_manager.h"
 #include "accounts/account_ui_parents.h"
 #include "accounts/common_ui_util.h"
@@ -22,7 +24,11 @@ void InstallPaymentAccountsLink() {
     if (!manager || !manager->HasLoggedIn() || !manager->State->User) return std::nullopt;
     return manager->State->User->Id;
   };
-  link.Session = [] { return AccountStateManager::CurrentSessionOfInstance(); };
+  link.Session = []() -> std::optional<OwnerTicket> {
+    const auto manager = AccountStateManager::Instance();
+    if (!manager) return std::nullopt;
+    return manager->CurrentSession();
+  };
   link.Cache = []() -> std::shared_ptr<Quillmarsh::Services::Core::Libs::SdkCache> {
     const auto manager = AccountStateManager::Instance();
     return manager && manager->Core ? manager->Core->Cache() : nullptr;

@@ -449,9 +449,9 @@ void PurchaseSlot::Ticket::Release() {
   id_ = 0;
 }
 
-qm::Task<Payment::PurchaseOutcome> PaymentCore::PurchaseFlow(Self self, qm::Guid skuId,
-                                                             int quantity, bool ready,
-                                                             PurchaseSlot::Ticket ticket) {
+qm::Task<Payment::PurchaseOutcome> PaymentCore::PurchaseFlow(
+    Self self, qm::Guid skuId, int quantity, bool ready, PurchaseSlot::Ticket ticket,
+    std::optional<qm::OwnerTicket> session) {
   if (!ready) {
     ready = co_await InstallSkuListForNativeClient(self, std::nullopt);
     co_await qm::SwitchToMainThread();
@@ -509,6 +509,9 @@ qm::Task<Payment::PurchaseOutcome> PaymentCore::PurchaseFlow(Self self, qm::Guid
   }
 
   if (!paid) {
+    // The player who asked may have left during the gate, the catalogue or the pre-pay: nothing
+    // is bought for whoever is signed in now.
+    if (session) session->Check("a purchase");
     auto created = co_await CreateOrder(self, skuId, quantity, prePayText);
     co_await qm::SwitchToMainThread();
     PayV1::GenericLoginResultExtensions::ShowUINotification(created, "");
@@ -861,33 +864,37 @@ qm::Observable<Payment::PurchaseOutcome> Payment::Purchase(qm::Guid skuId, int q
   // Refused before the gate, which may show a dialog of its own.
   if (PurchaseSlot::Current().Busy()) return qm::Observables::Return(PurchaseRefusedAsBusy());
   auto core = core_;
+  // The gate judged the player who asked; its answer acts only while that session lasts.
+  const auto session = PaymentAccountsLink::Current().CurrentSession();
   auto gate = RealNameStateManager::Instance().CanPurchase(price).ObserveOnMainThread();
-  return gate.SelectMany([core, skuId, quantity](const CanPurchaseOutcome& allowed) {
+  if (session) gate = qm::OwnedBy(*session, "the purchase gate's answer", std::move(gate));
+  return gate.SelectMany([core, skuId, quantity, session](const CanPurchaseOutcome& allowed) {
     if (!allowed.IsOk()) {
       return qm::Observables::Return(
           PurchaseOutcome::Err({.Error = PurchaseErrorKind::AntiaddictionLimit,
                                 .Description = allowed.Error().LocalizationMessage}));
     }
-    return PurchaseOn(core, skuId, quantity);
+    return PurchaseOn(core, skuId, quantity, session);
   });
 }
 
 qm::Observable<Payment::PurchaseOutcome> Payment::Purchase(qm::Guid skuId, int quantity) {
   if (PurchaseSlot::Current().Busy()) return qm::Observables::Return(PurchaseRefusedAsBusy());
-  return PurchaseOn(core_, skuId, quantity);
+  return PurchaseOn(core_, skuId, quantity, PaymentAccountsLink::Current().CurrentSession());
 }
 
 qm::Observable<Payment::PurchaseOutcome> Payment::PurchaseOn(
-    const std::shared_ptr<PaymentCore>& core, qm::Guid skuId, int quantity) {
+    const std::shared_ptr<PaymentCore>& core, qm::Guid skuId, int quantity,
+    std::optional<qm::OwnerTicket> session) {
   const bool ready = PaymentCore::IsReady();
   const std::weak_ptr<PaymentCore> weak = core;
-  return qm::Observables::Defer([core, weak, skuId, quantity, ready] {
+  return qm::Observables::Defer([core, weak, skuId, quantity, ready, session] {
     // Taken when the purchase starts; a refused one shows and hides no overlay, which belongs
     // to the purchase under way.
     auto ticket = PurchaseSlot::Current().TryTake();
     if (!ticket) return qm::Observables::Return(PurchaseRefusedAsBusy());
     return qm::Observables::FromTask(
-               PaymentCore::PurchaseFlow(core, skuId, quantity, ready, std::move(*ticket)))
+               PaymentCore::PurchaseFlow(core, skuId, quantity, ready, std::move(*ticket), session))
         .Finally([weak] {
           if (auto alive = weak.lock()) alive->HideOverlay();
         });

@@ -17,6 +17,11 @@
 // gate, any order or the store. The way is free again when that pay result arrives or the
 // purchase ends before one; a purchase whose caller has left holds it until its result comes.
 //
+// A purchase and a restore act for the account session of the call (`PaymentAccountsLink`'s
+// `Session`): when it has ended (a logout, or another login) before the order is made, or before
+// a restore claims the store's purchases or answers, nothing more is done and the stream ends
+// with `qm::OwnerEndedError`. An order already made goes on to its pay result and claim.
+//
 // Main thread: call everything there; results arrive there. Service replies come back from pool
 // threads and are continued on the main thread. The object may be destroyed while work runs:
 // the work keeps what it needs, and its handlers reach nobody afterwards.
@@ -33,6 +38,7 @@
 #include "payments/clients/pay_client.h"
 #include "payments/clients/payment_error_kinds.h"
 #include "platform/async/observable.h"
+#include "platform/async/owner_scope.h"
 #include "platform/async/task.h"
 #include "platform/json/fields.h"
 #include "platform/text/guid.h"
@@ -149,7 +155,8 @@ class Payment {
   static qm::Observable<ListSkuOutcome> ListSkuShared(const std::shared_ptr<PaymentCore>& core,
                                                       bool forceRefresh);
   static qm::Observable<PurchaseOutcome> PurchaseOn(const std::shared_ptr<PaymentCore>& core,
-                                                    qm::Guid skuId, int quantity);
+                                                    qm::Guid skuId, int quantity,
+                                                    std::optional<qm::OwnerTicket> session);
 };
 
 }  // namespace Quillmarsh::Services::Accounts::Features

@@ -120,9 +120,12 @@ class PaymentCore : public std::enable_shared_from_this<PaymentCore> {
   static qm::Task<void> RunMetaLoop(Self self, std::uint64_t generation,
                                     qm::TaskCompletionSource<bool> outcome);
   Payment::ListSkuOutcome ApplyStorePrices(Payment::ListSkuOutcome list) const;
-  // `ticket` holds the purchase slot until the pay result arrives.
+  // `ticket` holds the purchase slot until the pay result arrives. The order is made only while
+  // `session` (the accounts' session of the call, when they tie replies to one) lasts; after it
+  // has ended the purchase ends with `qm::OwnerEndedError` before any order or payment.
   static qm::Task<Payment::PurchaseOutcome> PurchaseFlow(Self self, qm::Guid skuId, int quantity,
-                                                         bool ready, PurchaseSlot::Ticket ticket);
+                                                         bool ready, PurchaseSlot::Ticket ticket,
+                                                         std::optional<qm::OwnerTicket> session);
   static qm::Task<Payment::PurchaseOutcome> CreateOrder(Self self, qm::Guid skuId, int quantity,
                                                         std::optional<std::string> extra);
   // The pay result of the new order; an error result, or the order with its pay record.
@@ -143,9 +146,10 @@ class PaymentCore : public std::enable_shared_from_this<PaymentCore> {
                                                            std::vector<std::int64_t> noted);
   static qm::Task<std::vector<Payment::LegacyOrder>> HistoryTask(Self self, std::int64_t userId,
                                                                  Agent* payAgent);
+  // The store's purchases are claimed, and the outcome given, only while `session` lasts.
   static qm::Task<Payment::RestoreOrdersOutcome> RestoreTask(
       Self self, qm::Task<std::vector<Payment::LegacyOrder>> history,
-      qm::Task<Payment::ListOrderOutcome> listed);
+      qm::Task<Payment::ListOrderOutcome> listed, std::optional<qm::OwnerTicket> session);
   static qm::Task<std::vector<Order>> StorePatch(Self self,
                                                  std::vector<Payment::LegacyOrder> natives,
                                                  std::vector<Order> server);

@@ -150,10 +150,12 @@ qm::Task<std::vector<Payment::LegacyOrder>> PaymentCore::HistoryTask(Self self, 
 
 qm::Task<Payment::RestoreOrdersOutcome> PaymentCore::RestoreTask(
     Self self, qm::Task<std::vector<Payment::LegacyOrder>> historyTask,
-    qm::Task<Payment::ListOrderOutcome> listedTask) {
+    qm::Task<Payment::ListOrderOutcome> listedTask, std::optional<qm::OwnerTicket> session) {
   auto history = co_await historyTask;
   auto listed = co_await listedTask;
   co_await qm::SwitchToMainThread();
+  // The orders are the asking player's: none is claimed for, or handed to, a player who came later.
+  if (session) session->Check("a restore's orders");
   if (!listed.IsOk()) co_return Payment::RestoreOrdersOutcome::Err(listed.Error());
 
   auto clientOrders = listed.Data();
@@ -173,6 +175,7 @@ qm::Task<Payment::RestoreOrdersOutcome> PaymentCore::RestoreTask(
     server.push_back(each.Order);
   const auto claimed = co_await StorePatch(self, std::move(natives), std::move(server));
   co_await qm::SwitchToMainThread();
+  if (session) session->Check("a restore's claimed orders");
   if (claimed.empty()) {
     co_return Payment::RestoreOrdersOutcome::Ok(self->FilterOrders(clientOrders, history));
   }
@@ -352,6 +355,7 @@ qm::Observable<Payment::RestoreOrdersOutcome> Payment::RestoreOrders() {
   auto& hub = Agents::AgentHub::Instance();
   auto* first = hub.Pay();  // throws when the hub has no pay agent
   auto& link = PaymentAccountsLink::Current();
+  const auto session = link.CurrentSession();
   const std::int64_t userId = link.SignedInUserId ? link.SignedInUserId().value_or(0) : 0;
   qm::Task<std::vector<LegacyOrder>> history;
   if (const auto cached = core_->State.LegacyOrdersCache.find(userId);
@@ -362,7 +366,7 @@ qm::Observable<Payment::RestoreOrdersOutcome> Payment::RestoreOrders() {
   }
   auto listed = PaymentCore::ListOrderTask(core_, core_->CachedOrderIds());
   return qm::Observables::FromTask(
-      PaymentCore::RestoreTask(core_, std::move(history), std::move(listed)));
+      PaymentCore::RestoreTask(core_, std::move(history), std::move(listed), session));
 }
 
 qm::Observable<Payment::ListOrderOutcome> Payment::ListOrder() {

@@ -81,7 +81,7 @@ TEST_F(AppTest, TheAccountsGetTheirWindowTheirPageAddressAndPaymentsTheirView) {
   ASSERT_TRUE(link.SignedInUserId && link.Session && link.Cache && link.HasCloudSaveParent &&
               link.ShowMsg);
   EXPECT_EQ(link.SignedInUserId(), std::nullopt);
-  EXPECT_FALSE(link.Session().IsCurrent());  // no accounts, no session
+  EXPECT_FALSE(link.Session().has_value());  // no accounts, no session to tie replies to
   EXPECT_EQ(link.Cache(), nullptr);
   EXPECT_FALSE(link.HasCloudSaveParent());
   std::vector<bool> results;

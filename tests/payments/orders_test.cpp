@@ -2,8 +2,10 @@
 
 #include "payment_fixture.h"
 #include "payments/prop.h"
+#include "platform/async/owner_scope.h"
 #include "sandbox/gateway/account_store.h"
 #include "scripted_pay_agent.h"
+#include "support/service_fixture.h"
 
 namespace payments_test {
 namespace {
@@ -262,6 +264,50 @@ TEST_F(OrdersTest, RestoreConfirmsDeliveredStorePurchasesClaimsPaidOnesAndBindsL
   EXPECT_TRUE(Scripted().log.empty() || Scripted().log[0].rfind("history", 0) != 0);
   for (const auto& entry : again.Data().LegacyOrders)
     EXPECT_NE(entry.ThirdPartyOrderId, "GPA.23");
+}
+
+// A restore acts for the account session of its call: when the player logs out, or another signs
+// in, before the order list comes, the store's purchases are claimed for nobody, nothing is
+// confirmed at the store, and the stream ends with `OwnerEndedError`.
+TEST_F(OrdersTest, ARestoreWhoseSessionEndedClaimsNothingAndEnds) {
+  qm::OwnerScope accounts("session");
+  PaymentAccountsLink::Current().Session = [&] { return accounts.Current(); };
+  Agents::ParamPay paid;
+  paid.orderId = "21";
+  paid.channelOrderId = "GPA.21";
+  paid.purchaseToken = "t21";
+  paid.extra = "extra-GPA.21";
+  Scripted().history = {paid};
+  ClaimAnswersClaimed();
+  for (const bool otherLogin : {false, true}) {
+    SCOPED_TRACE(otherLogin ? "login" : "logout");
+    accounts.Begin();
+    qm::testing::ReplyGate held;
+    const auto body = R"({"orders": [)" + Wire(Made(21, OrderStatus::Placed, now, "GPA.21")) + "]}";
+    gateway->Override("POST", "/v1/Pay/ListOrder",
+                      [opened = held.opened, body](const GatewayRequest&) {
+                        opened.wait();
+                        return GatewayReply::Json(body);
+                      });
+    const auto lists = Requests("/v1/Pay/ListOrder");
+    auto restored = Collect(payment->RestoreOrders());
+    ASSERT_TRUE(Until([&] { return Requests("/v1/Pay/ListOrder") > lists; }));
+    otherLogin ? static_cast<void>(accounts.Begin()) : accounts.End();
+    held.Release();
+    ASSERT_TRUE(Until([&] { return restored->Ended(); }));
+    ASSERT_TRUE(restored->error);
+    EXPECT_THROW(std::rethrow_exception(restored->error), qm::OwnerEndedError);
+    EXPECT_TRUE(restored->items.empty());
+    EXPECT_EQ(Requests("/v1/Pay/Claim"), 0u);
+    EXPECT_EQ(Scripted().log, (std::vector<std::string>{"history 777"}));
+  }
+  // The session under way restores, and claims what its store paid.
+  accounts.Begin();
+  ServerLists({Made(21, OrderStatus::Placed, now, "GPA.21")});
+  const auto restored = Await(payment->RestoreOrders());
+  ASSERT_TRUE(restored.IsOk());
+  EXPECT_EQ(Requests("/v1/Pay/Claim"), 1u);
+  PaymentAccountsLink::Current().Session = {};
 }
 
 TEST_F(OrdersTest, TwoOverlappingRestoresBothUseTheStoredHistory) {

@@ -2,6 +2,8 @@
 
 #include "payment_fixture.h"
 #include "payments/real_name_state_manager.h"
+#include "platform/async/owner_scope.h"
+#include "platform/async/subject.h"
 #include "platform/text/culture.h"
 #include "scripted_pay_agent.h"
 #include "support/outside_work.h"
@@ -472,6 +474,48 @@ class ScriptedPurchaseTest : public ClaimLoopTest {
  protected:
   ScriptedPurchaseTest() : ClaimLoopTest(kScriptedPay) {}
 };
+
+// A purchase acts for the account session of its call: when the player logs out, or another
+// signs in, while the gate or the pre-pay is still on its way, no order is made and nothing is
+// bought, the stream ends with `OwnerEndedError`, and the way is free for the next purchase.
+TEST_F(ScriptedPurchaseTest, APurchaseWhoseSessionEndedBeforeItsOrderBuysNothing) {
+  const auto sku = List().at(0);
+  qm::OwnerScope accounts("session");
+  accounts.Begin();
+  PaymentAccountsLink::Current().Session = [&] { return accounts.Current(); };
+  for (const bool gated : {true, false}) {
+    for (const bool otherLogin : {false, true}) {
+      SCOPED_TRACE(std::string(gated ? "gate" : "pre-pay") + (otherLogin ? ", login" : ", logout"));
+      qm::AsyncSubject<CanPurchaseOutcome> gate;
+      RealNameStateManager::Instance().SetCanPurchaseFunc(
+          [gate](double) { return gate.AsObservable(); });
+      qm::TaskCompletionSource<Agents::PrePayResult> prePay;
+      Scripted().heldPrePay = prePay;
+      auto bought =
+          Collect(gated ? payment->Purchase(sku.Id, 1, sku.Price) : payment->Purchase(sku.Id, 1));
+      Frame();
+      otherLogin ? static_cast<void>(accounts.Begin()) : accounts.End();
+      gate.OnNext(CanPurchaseOutcome::Ok({}));
+      gate.OnCompleted();
+      prePay.TrySetResult({});
+      ASSERT_TRUE(Until([&] { return bought->Ended(); }));
+      ASSERT_TRUE(bought->error);
+      EXPECT_THROW(std::rethrow_exception(bought->error), qm::OwnerEndedError);
+      EXPECT_TRUE(bought->items.empty());
+      EXPECT_EQ(Requests("/v1/Pay/Purchase"), 0u);
+      EXPECT_EQ(bridge_.CountCalls("callPay"), 0u);
+      EXPECT_TRUE(runtime_.Logged("came for a session that has ended and is dropped"));
+      if (!otherLogin) accounts.Begin();
+    }
+  }
+  // The way is free, and the session under way buys.
+  Scripted().heldPrePay.reset();
+  RealNameStateManager::Instance().SetCanPurchaseFunc({});
+  const auto bought = Buy(sku);
+  ASSERT_TRUE(bought->items.at(0).IsOk()) << bought->items[0].Error().ToString();
+  EXPECT_EQ(Requests("/v1/Pay/Purchase"), 1u);
+  PaymentAccountsLink::Current().Session = {};
+}
 
 TEST_F(ScriptedPurchaseTest, APrePayThatCarriesAPaidOrderIsClaimedWithoutANewOrder) {
   const auto sku = List().at(0);

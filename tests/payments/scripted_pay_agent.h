@@ -21,6 +21,8 @@ class ScriptedPayAgent : public Agents::AndroidPayAgent {
   static constexpr const char* kClassName = "SteamPayAgent";
 
   Agents::PrePayResult prePay{};
+  // When set, the pre-pay answers when the test completes it.
+  std::optional<qm::TaskCompletionSource<Agents::PrePayResult>> heldPrePay;
   std::vector<Agents::ParamPay> history;
   bool historyFails = false;
   std::optional<Agents::IResult<std::vector<Agents::MetaProductInfo>>> meta;
@@ -45,6 +47,7 @@ class ScriptedPayAgent : public Agents::AndroidPayAgent {
   }
 
   qm::Task<Agents::PrePayResult> callPrePayInfo(Agents::PrePayExtraInfo) override {
+    if (heldPrePay) return heldPrePay->Task();
     return qm::Task<Agents::PrePayResult>::FromResult(prePay);
   }
   qm::Task<std::vector<Agents::ParamPay>> callGetHistoryOrders(std::string extra) override {

@@ -28,8 +28,13 @@ struct PaymentAccountsLink {
   std::function<std::optional<std::int64_t>()> SignedInUserId;
   // The session under way (the accounts' `CurrentSession`): a request that acts on the account
   // afterwards takes it when it is sent, and its reply acts only while the ticket is current
-  // (`qm::OwnedBy`, `Ticket::Check`). Unset, replies are tied to no session.
-  std::function<qm::OwnerTicket()> Session;
+  // (`qm::OwnedBy`, `Ticket::Check`). None without an accounts manager; unset, or none, replies
+  // are tied to no session.
+  std::function<std::optional<qm::OwnerTicket>()> Session;
+  // `Session()`, or none when it is unset.
+  std::optional<qm::OwnerTicket> CurrentSession() const {
+    return Session ? Session() : std::nullopt;
+  }
   // The accounts core's per-game cache.
   std::function<std::shared_ptr<Core::Libs::SdkCache>()> Cache;
   // Raised with true for every login result that is Ok, false for every other one.
