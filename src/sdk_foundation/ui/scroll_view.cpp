@@ -301,6 +301,11 @@ void ScrollView::EnsureItemRect(int index) {
   SetContentSize(pos, size);
 }
 
+void ScrollView::MarkItemRectsDirty() {
+  for (auto& entry : managedItems_)
+    entry.rectDirty = true;
+}
+
 LocalRect ScrollView::GetItemLocalRect(int index) {
   if (index < 0 || index >= dataCount_) return {};
   EnsureItemRect(index);

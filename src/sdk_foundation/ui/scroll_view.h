@@ -110,6 +110,8 @@ class ScrollView : public qm::ui::ScrollRect {
   void InternalUpdateData();
   void ResetCriticalItems();
   void EnsureItemRect(int index);
+  // Every rectangle is computed again, lazily, from the sizes the size function gives now.
+  void MarkItemRectsDirty();
   RectTransform& ContentRect() const;
   RectTransform& ViewportRect() const;
   int CountFromCaller() const;

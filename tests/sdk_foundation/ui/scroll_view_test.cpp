@@ -420,93 +420,190 @@ TEST_F(PagedScrollViewTest, LettingGoAfterAPageTurningDragGlidesOnWithTheFingers
   EXPECT_EQ(list.StartOffset(), 25);
 }
 
-// Views that hold about half a page or more: after a turn the page's other end is in view too,
-// so a turn must not read its own content shift as motion the other way. One drag towards the
-// end or the start, and the glide after it, turn the page only that way, once per crossing, each
-// with one reload, and the rows under the finger stay the data they were.
-TEST_F(PagedScrollViewTest, EachCrossingTurnsThePageOnceTheWayItIsCrossed) {
-  struct Shape {
-    int pageSize;
-    float rowSize;
-    const char* layout;
-  };
-  const Shape shapes[] = {{50, 12, "Vertical"},   {6, 100, "Vertical"},  {7, 100, "Vertical"},
-                          {8, 100, "Vertical"},   {9, 100, "Vertical"},  {10, 100, "Vertical"},
-                          {50, 12, "Horizontal"}, {6, 100, "Horizontal"}};
-  for (const auto& shape : shapes) {
-    SCOPED_TRACE(std::to_string(shape.pageSize) + " per page, rows of " +
-                 std::to_string(static_cast<int>(shape.rowSize)) + " px, " + shape.layout);
-    const bool vertical = std::string(shape.layout) == "Vertical";
-    auto& list =
-        *MakeList("CountingPagedScrollView", shape.layout).GetComponent<CountingPagedScrollView>();
+// A paged list over uniform or varied rows, and what it shows: the place of the view's near edge
+// along the whole data, and the part of the view that lies past the page's items.
+struct PagedShape {
+  int pageSize;
+  float rowSize;
+  bool vertical = true;
+  bool elastic = true;  // else unrestricted
+  bool varied = false;  // rows of 0.5, 1, 1.5 and 2 times `rowSize`, by data index
+  int count = 10000;
+
+  float Row(int index) const { return varied ? rowSize * (0.5f + (index % 4) * 0.5f) : rowSize; }
+  // The length of the data before `index`.
+  double Before(int index) const {
+    if (!varied) return static_cast<double>(index) * rowSize;
+    double length = (index / 4) * 5.0 * rowSize;
+    for (int i = index / 4 * 4; i < index; ++i)
+      length += Row(i);
+    return length;
+  }
+  std::string Name() const {
+    return std::to_string(pageSize) + " per page, rows of " +
+           std::to_string(static_cast<int>(rowSize)) + " px" + (varied ? " and more" : "") +
+           (vertical ? ", vertical" : ", horizontal") + (elastic ? ", elastic" : ", unrestricted");
+  }
+};
+
+struct PagedProbe {
+  CountingPagedScrollView& list;
+  PagedShape shape;
+
+  float Scrolled() const {
+    const auto at = list.Content().TryGet()->AnchoredPosition();
+    return shape.vertical ? at.y : -at.x;
+  }
+  double NearEdge() const { return shape.Before(list.StartOffset()) + Scrolled(); }
+  // The view is 300 long.
+  float Blank() const {
+    const auto size = list.Content().TryGet()->SizeDelta();
+    const float length = shape.vertical ? size.y : size.x;
+    return std::max(0.0f, -Scrolled()) + std::max(0.0f, Scrolled() + 300 - length);
+  }
+};
+
+struct PagedTurnTest : ScrollViewTest {
+  PagedProbe Make(const PagedShape& shape) {
+    auto& list = *MakeList("CountingPagedScrollView", shape.vertical ? "Vertical" : "Horizontal")
+                      .GetComponent<CountingPagedScrollView>();
+    list.SetMovementType(shape.elastic ? qm::ui::ScrollRect::MovementType::Elastic
+                                       : qm::ui::ScrollRect::MovementType::Unrestricted);
     list.SetDefaultPageSize(shape.pageSize);
     list.SetInertia(true);
-    list.SetItemCountFunc([] { return 10000; });
-    list.SetItemSizeFunc([&](int) {
-      return vertical ? qm::engine::Vector2{100, shape.rowSize}
-                      : qm::engine::Vector2{shape.rowSize, 100};
+    const int count = shape.count;
+    list.SetItemCountFunc([count] { return count; });
+    list.SetItemSizeFunc([shape](int index) {
+      return shape.vertical ? qm::engine::Vector2{100, shape.Row(index)}
+                            : qm::engine::Vector2{shape.Row(index), 100};
     });
     list.UpdateData(true);
-    list.ScrollTo(5000);  // room either way
+    return {list, shape};
+  }
+  void Pointer(const PagedProbe& probe, qm::ui::PointerPhase phase, float along) {
+    const auto view = probe.list.Viewport().TryGet()->ScreenRect();
+    qm::ui::PointerInput input;
+    input.phase = phase;
+    input.position = probe.shape.vertical ? qm::ui::Point{view.x + 50, along}
+                                          : qm::ui::Point{along, view.y + 50};
+    qm::ui::UiSystem::Current().Dispatch(input);
+  }
+  // The screen place, along the scroll axis, at `inset` from the view's start (way -1) or end (+1).
+  float Edge(const PagedProbe& probe, int way, float inset) {
+    const auto view = probe.list.Viewport().TryGet()->ScreenRect();
+    const float start = probe.shape.vertical ? view.y : view.x;
+    const float length = probe.shape.vertical ? view.height : view.width;
+    return way > 0 ? start + length - inset : start + inset;
+  }
+};
+
+// Views that hold about half a page or more, and others. A drag towards the start and then one
+// towards the end, each 1,000 px at 10 px a frame and a glide after it: the page turns only the
+// way the view moves, once per crossing and with one reload, by half a page or less so that no
+// item in view leaves it; the content follows the finger to the pixel, and no part of the view is
+// ever empty. The first drag goes back from where `ScrollTo` put the view, before any report.
+TEST_F(PagedTurnTest, EachCrossingTurnsThePageOnceTheWayItIsCrossed) {
+  std::vector<PagedShape> shapes;
+  for (const auto [pageSize, rowSize] :
+       {std::pair{50, 12.0f}, {6, 100.0f}, {7, 100.0f}, {8, 100.0f}, {10, 100.0f}, {100, 6.0f}}) {
+    shapes.push_back({pageSize, rowSize});
+  }
+  shapes.push_back({50, 12, false});
+  shapes.push_back({6, 100, false});
+  shapes.push_back({50, 12, true, false});
+  shapes.push_back({6, 100, true, false});
+  shapes.push_back({4, 100, true, false});  // three quarters of the page in view
+  shapes.push_back({20, 30, false, false});
+  shapes.push_back({50, 12, true, true, true});
+  shapes.push_back({8, 100, true, true, true});
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(shape.Name());
+    const auto probe = Make(shape);
+    auto& list = probe.list;
+    list.ScrollTo(shape.count / 2);
     runtime.Frame();
-    float across = 0;
-    auto pointer = [&](qm::ui::PointerPhase phase, float along) {
-      qm::ui::PointerInput input;
-      input.phase = phase;
-      input.position = vertical ? qm::ui::Point{across, along} : qm::ui::Point{along, across};
-      qm::ui::UiSystem::Current().Dispatch(input);
-    };
-    // The data index at the view's middle, from where the content is.
-    const auto middle = [&] {
-      const auto at = list.Content().TryGet()->AnchoredPosition();
-      const float scrolled = vertical ? at.y : -at.x;
-      return list.StartOffset() + static_cast<int>((scrolled + 150) / shape.rowSize);
-    };
-    const auto view = list.Viewport().TryGet()->ScreenRect();
-    across = vertical ? view.x + 50 : view.y + 50;
-    // One drag of 1,000 px at 10 px a frame, onwards (+1) or back (-1), then a glide: the page
-    // turns only that way, half a page and one reload a turn, and the item under the eyes moves
-    // along by at most a row or two a frame, never jumping back.
-    const auto drag = [&](int way) {
+    for (const int way : {-1, +1}) {
       SCOPED_TRACE(way > 0 ? "onwards" : "back");
       int along = 0;
       int against = 0;
-      int dragTurns = -1;
       int lastOffset = list.StartOffset();
-      int lastMiddle = middle();
-      const int offsetBefore = lastOffset;
       const int passesBefore = list.passes;
+      float blank = 0;
       const auto frame = [&] {
         runtime.Frame();
         const int turned = (list.StartOffset() - lastOffset) * way;
         along += turned > 0;
         against += turned < 0;
+        EXPECT_LE(std::abs(turned), shape.pageSize / 2);
         lastOffset = list.StartOffset();
-        const int moved = (middle() - lastMiddle) * way;
-        EXPECT_GE(moved, 0);
-        EXPECT_LE(moved, 2 + static_cast<int>(20 / shape.rowSize));
-        lastMiddle = middle();
+        blank = std::max(blank, probe.Blank());
       };
-      const float start = way > 0
-                              ? (vertical ? view.y + view.height - 10 : view.x + view.width - 10)
-                              : (vertical ? view.y + 10 : view.x + 10);
-      pointer(qm::ui::PointerPhase::Down, start);
+      const float start = Edge(probe, way, 10);
+      Pointer(probe, qm::ui::PointerPhase::Down, start);
+      double near = probe.NearEdge();
+      double worstFollow = 0;
       for (int step = 1; step <= 100; ++step) {
-        pointer(qm::ui::PointerPhase::Move, start - 10.0f * way * step);
+        Pointer(probe, qm::ui::PointerPhase::Move, start - 10.0f * way * step);
         frame();
+        // The first step only passes the drag threshold.
+        if (step > 1)
+          worstFollow = std::max(worstFollow, std::fabs(probe.NearEdge() - near - 10 * way));
+        near = probe.NearEdge();
       }
-      dragTurns = along;
-      pointer(qm::ui::PointerPhase::Up, start - 1000.0f * way);
-      for (int i = 0; i < 300; ++i)
+      EXPECT_GT(along, 0);
+      Pointer(probe, qm::ui::PointerPhase::Up, start - 1000.0f * way);
+      for (int i = 0; i < 150; ++i)
         frame();
       EXPECT_EQ(against, 0);
-      EXPECT_GT(dragTurns, 0);
-      EXPECT_GT(along, dragTurns);  // the glide turned on
-      EXPECT_EQ((list.StartOffset() - offsetBefore) * way, along * (shape.pageSize / 2));
       EXPECT_EQ(list.passes - passesBefore, along);
-    };
-    drag(+1);
-    drag(-1);
+      EXPECT_LE(worstFollow, 1.0);
+      EXPECT_LE(blank, 0.5f);
+    }
+    list.Owner().Parent()->Destroy();
+    runtime.Frame();
+  }
+}
+
+// A glide that runs past the page in one frame, up to many pages a frame, on a list long enough
+// and one that it runs to the end of: the page catches up within the frame, at no frame's end is
+// a part of the view empty before the data's end, and it never turns against the glide.
+TEST_F(PagedTurnTest, AGlideAcrossSeveralPagesAFrameTurnsAsOftenAsItTakes) {
+  for (const bool elastic : {true, false}) {
+    for (const float speed : {25000.0f, 100000.0f}) {
+      for (const int way : {+1, -1}) {
+        for (const int count : {100000, 400}) {
+          PagedShape shape{50, 12, true, elastic};
+          shape.count = count;
+          SCOPED_TRACE(shape.Name() + ", " + std::to_string(count) + " items, " +
+                       std::to_string(static_cast<int>(speed * way)) + " px/s");
+          const auto probe = Make(shape);
+          auto& list = probe.list;
+          list.ScrollTo(count / 2);
+          runtime.Frames(2);
+          const int last = count - shape.pageSize;
+          int lastOffset = list.StartOffset();
+          list.SetVelocity({0, speed * way});
+          for (int i = 0; i < 200 && list.Velocity().y != 0; ++i) {
+            runtime.Frame();
+            EXPECT_GE((list.StartOffset() - lastOffset) * way, 0) << i;
+            lastOffset = list.StartOffset();
+            if (list.StartOffset() != 0 && list.StartOffset() != last) {
+              EXPECT_LE(probe.Blank(), 0.5f) << i;
+            }
+          }
+          if (count == 400) {
+            // At the data's end: the last (or first) page, and the glide has stopped there.
+            runtime.Frames(120);
+            EXPECT_EQ(list.StartOffset(), way > 0 ? last : 0);
+            if (elastic) EXPECT_LE(probe.Blank(), 0.5f);  // back from past the data's end
+          } else {
+            EXPECT_GT((list.StartOffset() - count / 2) * way, 500);
+          }
+          list.Owner().Parent()->Destroy();
+          runtime.Frame();
+        }
+      }
+    }
   }
 }
 
