@@ -22,19 +22,19 @@ const HyperlinkPatterns& Patterns() {
   return qm::Runtime::Current().Get<HyperlinkPatterns>();
 }
 
-// The glyphs that `markup` draws: the characters of its text as the widget reads it, with only the
-// tags that the widget takes as tags taken out (other angle brackets are drawn), less white space.
-std::int32_t DrawnCount(std::string_view markup, bool richText) {
-  std::string plain;
-  if (richText) {
-    qm::ui::TextRun run;
-    qm::ui::ParseRichText(markup, run);
-    plain = std::move(run.text);
-  } else {
-    plain = std::string(markup);
-  }
+// The text that `markup` draws: with only the tags that the widget takes as tags taken out (other
+// angle brackets are drawn).
+std::string DrawnText(std::string_view markup, bool richText) {
+  if (!richText) return std::string(markup);
+  qm::ui::TextRun run;
+  qm::ui::ParseRichText(markup, run);
+  return std::move(run.text);
+}
+
+// The glyphs that the fixed-advance shaper gives `text`: one per character, none for white space.
+std::int32_t GlyphCount(std::string_view text) {
   std::int32_t count = 0;
-  for (const char32_t c : qm::text::Utf8ToUtf32(plain)) {
+  for (const char32_t c : qm::text::Utf8ToUtf32(text)) {
     if (!qm::text::IsWhiteSpace(c)) ++count;
   }
   return count;
@@ -73,15 +73,18 @@ std::string QuillmarshHyperlinkText::GetDealedText(const std::string& originText
     const std::string_view segment(originText.data() + p, match.Position() - p);
     textRebuild.append(segment);
     textRebuild.append(colorStartStr);
-    // Counted as the mesh draws the rewritten text so far: white space and the widget's own tags
-    // get no vertices, inside links too, and every other character one glyph.
-    const std::int32_t s = DrawnCount(textRebuild, SupportRichText());
+    // Where the link's characters lie in the drawn text (the rewrite so far, read as the widget
+    // reads it: its own tags taken out), and a first count of their vertices, which the mesh
+    // build replaces with the glyphs that really draw them.
+    const std::string before = DrawnText(textRebuild, SupportRichText());
     const std::string_view linkText = match.Group(2);
     textRebuild.append(linkText);
-    const std::int32_t end = DrawnCount(textRebuild, SupportRichText());
+    const std::string through = DrawnText(textRebuild, SupportRichText());
     HyperlinkInfo info;
-    info.startIndex = perCharVerCount * s;
-    info.endIndex = perCharVerCount * end;
+    info.textBegin = before.size();
+    info.textEnd = through.size();
+    info.startIndex = perCharVerCount * GlyphCount(before);
+    info.endIndex = perCharVerCount * GlyphCount(through);
     info.linkUrl = std::string(match.Group(1));
     info.linkText = std::string(linkText);
     hrefInfos.push_back(std::move(info));
@@ -103,19 +106,41 @@ void QuillmarshHyperlinkText::OnPopulateMesh(qm::ui::VertexHelper& helper) {
   std::swap(text_, colorAddedStr);
 
   const int count = helper.CurrentVertCount();
+  const auto& glyphs = DrawnLayout().glyphs;
+  const auto addArea = [&helper](HyperlinkInfo& info, int vertex) {
+    qm::ui::UiVertex topLeft;
+    qm::ui::UiVertex bottomRight;
+    helper.PopulateUIVertex(topLeft, vertex);
+    helper.PopulateUIVertex(bottomRight, vertex + 2);
+    info.clickAreas.push_back(
+        {topLeft.position.x, bottomRight.position.x, bottomRight.position.y, topLeft.position.y});
+  };
   for (auto& info : hrefInfos) {
     info.clickAreas.clear();
     info.linefeedIndexList.clear();
+    if (info.textEnd > info.textBegin) {
+      // The glyphs that draw the link's characters, four vertices each in the order of the
+      // layout's glyphs.
+      int firstGlyph = -1;
+      int endGlyph = -1;
+      for (int g = 0; g < static_cast<int>(glyphs.size()) && (g + 1) * perCharVerCount <= count;
+           ++g) {
+        const auto offset = glyphs[static_cast<std::size_t>(g)].byteOffset;
+        if (offset < info.textBegin || offset >= info.textEnd) continue;
+        if (firstGlyph < 0) firstGlyph = g;
+        endGlyph = g + 1;
+        addArea(info, g * perCharVerCount);
+      }
+      if (firstGlyph >= 0) {
+        info.startIndex = firstGlyph * perCharVerCount;
+        info.endIndex = endGlyph * perCharVerCount;
+      }
+      continue;
+    }
     if (info.startIndex >= count) continue;
     const int end = std::min(info.endIndex, count);
-    for (int i = info.startIndex; i + perCharVerCount <= end; i += perCharVerCount) {
-      qm::ui::UiVertex topLeft;
-      qm::ui::UiVertex bottomRight;
-      helper.PopulateUIVertex(topLeft, i);
-      helper.PopulateUIVertex(bottomRight, i + 2);
-      info.clickAreas.push_back(
-          {topLeft.position.x, bottomRight.position.x, bottomRight.position.y, topLeft.position.y});
-    }
+    for (int i = info.startIndex; i + perCharVerCount <= end; i += perCharVerCount)
+      addArea(info, i);
   }
 }
 

@@ -2,10 +2,12 @@
 
 // A text widget whose <a href=address>text</a> spans are drawn as coloured links and can be
 // clicked. Each time the geometry is marked for rebuild the text is rewritten (the link tags
-// become colour tags) and each link's range of mesh vertices is noted; each mesh build turns that
-// range into one click area per drawn character. A click inside an area raises `onHrefClick` with
-// its link. Main thread only.
+// become colour tags) and each link's characters in the drawn text are noted; each mesh build
+// gives the link one click area per glyph that draws them, however the shaper groups characters
+// or which of them it leaves blank. A click inside an area raises `onHrefClick` with its link.
+// Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,9 +25,13 @@ struct ClickAreas {
 };
 
 struct HyperlinkInfo {
-  // The link's first vertex in the drawn mesh, and the one after its last.
+  // The link's first vertex in the drawn mesh, and the one after its last: counted at the rewrite,
+  // and taken from the glyphs that draw the link at each mesh build.
   std::int32_t startIndex = 0;
   std::int32_t endIndex = 0;
+  // The link's characters in the drawn text, as bytes; none when equal.
+  std::size_t textBegin = 0;
+  std::size_t textEnd = 0;
   std::string linkText;
   // As written after "href=", quotes included.
   std::string linkUrl;

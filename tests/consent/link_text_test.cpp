@@ -133,6 +133,22 @@ TEST_F(LinkTextTest, AClickInsideAGlyphOfALinkReportsThatLink) {
     ClickAt(widget, centre);
     EXPECT_TRUE(clicked.empty());
   }
+  // Characters before a link that are white space to Unicode but that the shaper draws (a
+  // carriage return, an em space, a line separator, a vertical tab), and tags nested or left
+  // unbalanced before it: the link's areas are its glyphs all the same.
+  for (const std::string text :
+       {"a\rb <a href=u4>Terms</a>", "a\u2003b <a href=u4>Terms</a>",
+        "a\u2028b\vc <a href=u4>Terms</a>", "<b><b>x</b> </b></b>y <a href=u4>Terms</a>"}) {
+    widget.SetText(text);
+    widget.Mesh();
+    for (const auto& centre : GlyphCentres(widget, "Terms")) {
+      clicked.clear();
+      ClickAt(widget, centre);
+      EXPECT_EQ(clicked, std::vector<std::string>{"u4"}) << text;
+    }
+    ASSERT_EQ(widget.HrefInfos().size(), 1u);
+    EXPECT_EQ(widget.HrefInfos()[0].clickAreas.size(), 5u) << text;
+  }
   widget.SetText(
       "请阅读<a href=\"https://t.test/\">《用户协议》</a>和<a href=u2>Privacy Policy</a>。");
   widget.Mesh();

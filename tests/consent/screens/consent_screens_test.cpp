@@ -11,10 +11,13 @@
 #include "consent/consent_fixture.h"
 #include "consent/privacy_pop_window.h"
 #include "consent/privacy_sum_window.h"
+#include "consent/quillmarsh_hyperlink_text.h"
 #include "host/cairo_painter.h"
 #include "host/pango_text_shaper.h"
+#include "platform/engine/templates.h"
 #include "platform/ui/draw_list.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/template_loader.h"
 #include "platform/ui/text_shaper.h"
 
 namespace Quillmarsh::Privacy::testing {
@@ -138,6 +141,46 @@ TEST_P(ConsentScreens, ConsentWindowWithoutItsTexts) {
     EXPECT_TRUE(Inside(ScreenRectOf(root, path), ScreenRectOf(root, "Panel"))) << path;
   EXPECT_FALSE(window->CancelButton()->Owner().ActiveSelf());
   EXPECT_FALSE(window->ResetButton()->Owner().ActiveSelf());
+}
+
+// With the host's shaper, which draws a character and its combining marks, or an emoji sequence,
+// as one glyph: a link after such text is clicked where its own glyphs are.
+TEST_P(ConsentScreens, LinkAreasAreTheLinksGlyphsWhereCharactersJoin) {
+  auto& stored = qm::ui::TemplateLoader::Current().LoadText(
+      R"(<template><node name="Root"><RectTransform/><Canvas/>
+           <node name="Body"><RectTransform sizeDelta="600,200"/>
+             <QuillmarshHyperlinkText fontSize="20"/></node></node></template>)",
+      "joined_links.xml");
+  auto& root = qm::engine::Instantiate(stored);
+  auto& widget = *root.Find("Body")->GetComponent<QuillmarshHyperlinkText>();
+  std::vector<std::string> clicked;
+  auto token = widget.onHrefClick().AddListener(
+      [&](const HyperlinkInfo& info) { clicked.push_back(info.linkUrl); });
+  // "Điều khoản" with its marks apart, a heart with its emoji selector, a family of four.
+  for (const std::string before : {"Đie\u0302\u0300u khoa\u0309n",
+                                   "\u2764\ufe0f \U0001F468\u200D\U0001F469\u200D\U0001F467"}) {
+    widget.SetText(before + " <a href=u>Terms</a> end");
+    runtime_.Frame();
+    widget.Mesh();
+    const auto centres = GlyphCentres(widget, "Terms");
+    ASSERT_EQ(centres.size(), 5u) << before;
+    for (const auto& centre : centres) {
+      clicked.clear();
+      qm::ui::PointerEventData data;
+      data.position = centre;
+      data.pressPosition = centre;
+      widget.OnPointerClick(data);
+      EXPECT_EQ(clicked, std::vector<std::string>{"u"}) << before;
+    }
+    for (const auto& centre : GlyphCentres(widget, "end")) {
+      clicked.clear();
+      qm::ui::PointerEventData data;
+      data.position = centre;
+      widget.OnPointerClick(data);
+      EXPECT_TRUE(clicked.empty()) << before;
+    }
+  }
+  root.Destroy();
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, ConsentScreens,
