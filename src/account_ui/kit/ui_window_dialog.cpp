@@ -68,6 +68,12 @@ std::string KeepPhoneNumbersTogether(std::string text) {
 }
 
 void UIWindowDialog::OnCreated() {
+  EnsureParts();
+}
+
+void UIWindowDialog::EnsureParts() {
+  if (partsLookedUp_) return;
+  partsLookedUp_ = true;
   // Kept for `Make`, which fails the caller's show with it: a dialog without its parts could
   // neither answer nor close.
   try {
@@ -101,6 +107,12 @@ UIWindowDialog& UIWindowDialog::Make(qm::engine::Transform* parent, const std::s
   auto& object =
       ResourcesHelper::Instance().Instantiate(kTemplate, parent ? &parent->Owner() : nullptr);
   auto* dialog = object.GetComponent<UIWindowDialog>();
+  if (dialog) {
+    // A dialog shows, also from a template saved hidden; one made under a hidden parent is not
+    // created yet, and finds its parts now so that its texts are set and its buttons answer.
+    object.SetActive(true);
+    dialog->EnsureParts();
+  }
   if (!dialog || !dialog->missing_.empty()) {
     const auto what = dialog ? dialog->missing_ : std::string(kTemplate) + " has no UIWindowDialog";
     object.Destroy();

@@ -3,7 +3,7 @@
 // The modal dialog of the account UI, from the "AccountSdkPrefabs/window_dialog" template: a title,
 // a message and an agree and a disagree button. A click runs that button's action, then closes the
 // dialog. A template that lacks a part fails the show with `MissingObjectError` naming it, and
-// leaves nothing on screen. Main thread only.
+// leaves nothing on screen; one saved hidden shows all the same. Main thread only.
 
 #include <functional>
 #include <string>
@@ -64,6 +64,8 @@ class UIWindowDialog : public qm::engine::Component {
  private:
   static UIWindowDialog& Make(qm::engine::Transform* parent, const std::string& title,
                               const std::string& content);
+  // Looks the parts up once: at creation, or at `Make` when that has not come yet.
+  void EnsureParts();
   void FindParts();
   void Close();
 
@@ -77,6 +79,7 @@ class UIWindowDialog : public qm::engine::Component {
   std::function<void()> onCancel;
   qm::Subscription agreeToken_;
   qm::Subscription disagreeToken_;
+  bool partsLookedUp_ = false;
   std::string missing_;  // what the template lacks
 };
 

@@ -10,6 +10,7 @@
 #include "account_ui/kit/ui_util.h"
 #include "accounts/resources_helper.h"
 #include "platform/engine/handle.h"
+#include "platform/files/resources.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/input_field.h"
 
@@ -121,33 +122,98 @@ TEST_F(PopupsTest, ATapRunsItsActionOnceAndClosesTheDialog) {
   EXPECT_FALSE(top);
 }
 
+// A host's dialog template, built from its parts: `lacking` names a part that is left out or, with
+// `bare`, kept as a node without its component; `hidden` saves the root inactive.
+std::string DialogTemplate(const std::string& lacking, bool bare, bool hidden) {
+  const auto part = [&](const std::string& name, const std::string& component,
+                        const std::string& inside) -> std::string {
+    if (name != lacking) return "<node name=\"" + name + "\">" + component + inside + "</node>";
+    return bare ? "<node name=\"" + name + "\"><RectTransform/>" + inside + "</node>" : "";
+  };
+  const auto button = [&](const std::string& name) -> std::string {
+    if (name != lacking)
+      return "<include src=\"ui/fragments/primary_button\" name=\"" + name + "\"/>";
+    return bare ? "<node name=\"" + name + "\"><Text text=\"x\"/></node>" : "";
+  };
+  return std::string("<template><node name=\"window_dialog\"") +
+         (hidden ? " active=\"false\"" : "") + "><RectTransform/><UIWindowDialog/>" +
+         part("DialogContent", "<RectTransform/><Image/>",
+              part("Title", "<Text text=\"\"/>", part("Image", "<Image/>", "")) +
+                  part("Content", "<Text text=\"\"/>", "") + "<node name=\"Btns\">" +
+                  button("AgreeBtn") + button("DisAgreeBtn") + "</node>") +
+         "</node></template>";
+}
+
+// Every part that the dialog names, missing or without its component, in a template saved shown
+// or hidden: both shows fail with an error that names the part, and leave nothing on screen. A
+// whole template saved hidden shows and answers, and a dialog made under a hidden parent shows its
+// texts when the parent does.
 TEST_F(PopupsTest, ADialogTemplateWithoutAPartFailsTheShowAndLeavesNothingOnScreen) {
-  // A host's template that lacks the disagree button.
-  struct Broken : IResources {
+  struct Host : IResources {
     qm::engine::GameObject* root = nullptr;
     qm::engine::GameObject* LoadObject(std::string_view path) override {
       return path == UIWindowDialog::kTemplate ? root : ConcreteResources().LoadObject(path);
     }
   };
-  const auto loader = std::make_shared<Broken>();
-  loader->root = &qm::ui::TemplateLoader::Current().LoadText(
-      R"(<template><node name="window_dialog"><RectTransform/><UIWindowDialog/>
-           <node name="DialogContent"><RectTransform/><Image/>
-             <node name="Title"><Text text=""/><node name="Image"><Image/></node></node>
-             <node name="Content"><Text text=""/></node>
-             <node name="Btns"><include src="ui/fragments/primary_button" name="AgreeBtn"/></node>
-           </node></node></template>)",
-      "broken_dialog");
+  const auto loader = std::make_shared<Host>();
   ResourcesHelper::Instance().Inject(loader);
-  const auto before = canvas_->Children().size();
-  try {
-    UiUtil::ShowDialogWindow(&Canvas(), "t", "c", {}, {}, Option::Both);
-    ADD_FAILURE() << "the show did not fail";
-  } catch (const qm::MissingObjectError& error) {
-    EXPECT_NE(std::string(error.what()).find("DisAgreeBtn"), std::string::npos) << error.what();
+  int made = 0;
+  for (const std::string lacking :
+       {"DialogContent", "Title", "Image", "Content", "AgreeBtn", "DisAgreeBtn"}) {
+    for (const bool bare : {false, true}) {
+      for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(lacking + (bare ? " without its component" : " missing") +
+                     (hidden ? ", saved hidden" : ""));
+        loader->root = &qm::ui::TemplateLoader::Current().LoadText(
+            DialogTemplate(lacking, bare, hidden), "host_dialog_" + std::to_string(made++));
+        const auto before = canvas_->Children().size();
+        for (const bool labelled : {false, true}) {
+          try {
+            if (labelled) {
+              UiUtil::ShowDialogWindow(&Canvas(), "t", "c", {"yes", {}}, {"no", {}});
+            } else {
+              UiUtil::ShowDialogWindow(&Canvas(), "t", "c", {}, {}, Option::Both);
+            }
+            ADD_FAILURE() << "the show did not fail";
+          } catch (const qm::MissingObjectError& error) {
+            EXPECT_NE(std::string(error.what()).find(lacking), std::string::npos) << error.what();
+          }
+        }
+        runtime_.Frame();
+        EXPECT_EQ(canvas_->Children().size(), before);
+      }
+    }
   }
+
+  // The shipped template, saved hidden.
+  auto text = qm::files::Resources::Current().ReadText(UIWindowDialog::kTemplate).value();
+  const std::string root = "<node name=\"window_dialog\">";
+  ASSERT_NE(text.find(root), std::string::npos);
+  text.replace(text.find(root), root.size(), "<node name=\"window_dialog\" active=\"false\">");
+  loader->root = &qm::ui::TemplateLoader::Current().LoadText(text, "host_dialog_hidden");
+  int agreed = 0;
+  auto& shown = UiUtil::ShowDialogWindow(&Canvas(), "t", "c", [&] { ++agreed; }, {}, Option::Both);
+  const Handle<GameObject> object(shown.Owner());
+  EXPECT_TRUE(shown.Owner().ActiveInHierarchy());
   runtime_.Frame();
-  EXPECT_EQ(canvas_->Children().size(), before);
+  Tap(shown.Agree()->Owner());
+  runtime_.Frame();
+  EXPECT_EQ(agreed, 1);
+  EXPECT_FALSE(object);
+
+  ResourcesHelper::Instance().Inject(std::make_shared<ConcreteResources>());
+  auto& parent = qm::engine::GameObject::Create("hidden", canvas_);
+  parent.AddComponent<qm::ui::RectTransform>();
+  parent.SetActive(false);
+  auto& later = UiUtil::ShowDialogWindow(
+      &parent.GetTransform(), "A title", "c", [&] { ++agreed; }, {}, Option::Both);
+  parent.SetActive(true);
+  runtime_.Frame();
+  EXPECT_EQ(later.Owner().Find("DialogContent/Title")->GetComponent<qm::ui::Text>()->GetText(),
+            "A title");
+  Tap(later.Agree()->Owner());
+  runtime_.Frame();
+  EXPECT_EQ(agreed, 2);
 }
 
 TEST_F(PopupsTest, AToastTemplateWithoutItsComponentFailsTheShowAndLeavesNothingOnScreen) {
