@@ -106,6 +106,19 @@ TEST_F(PhoneRegisteViewTest, AShakeCutShortByAHideLeavesTheFormInPlaceAndTheFram
   ASSERT_TRUE(SettleUntil([&] { return !view.Shaking(); }, 120));
   EXPECT_EQ(panel.AnchoredPosition().x, home.x);
   EXPECT_EQ(panel.AnchoredPosition().y, home.y);
+  // Shown again while it shakes, without a hide, and shaken again at once, so that two shakes
+  // overlap: each shakes about the form's place, which is where it ends.
+  for (int round = 0; round < 3; ++round) {
+    Tap(Node(view, "TwoStepRegiste/Step1/SendSmsBtn"));
+    runtime.Frames(2);
+    view.ShowView({});
+    Tap(Node(view, "TwoStepRegiste/Step1/SendSmsBtn"));
+    runtime.Frames(3);
+  }
+  ASSERT_TRUE(SettleUntil([&] { return !view.Shaking(); }, 240));
+  runtime.Frames(60);
+  EXPECT_EQ(panel.AnchoredPosition().x, home.x);
+  EXPECT_EQ(panel.AnchoredPosition().y, home.y);
 }
 
 TEST_F(PhoneRegisteViewTest, RegistrationSwitchedOffGivesItsWarningOnly) {
