@@ -241,7 +241,7 @@ void LogCollector::Start(std::string serverPostURL, std::string sessionID) {
       readerHook_.Reset();
       readerHook_ =
           listener_->logMessageReceivedThreaded().Subscribe([weak](const std::string& line) {
-            if (auto core = weak.lock()) Core::Add(core, line);
+            if (auto core = weak.lock()) Core::Add(core, qm::OneLogLine(line));
           });
       listener_->Start(std::nullopt);
     }

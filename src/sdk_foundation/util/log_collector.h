@@ -5,7 +5,9 @@
 // text/plain (gzip from 500 bytes on) with the headers "LOG-ID" and "SESSION-ID". A line that
 // arrives while more than 500 wait, or more than 60 s after the last flush, starts a flush. An
 // upload tries three times, pausing 339, 452 and 565 ms on the runtime's clock after connection
-// failures; lines it cannot deliver are dropped with a console line.
+// failures; lines it cannot deliver are dropped with a console line. Every line stays one line,
+// whichever way it came: line breaks and control characters in it are escaped as the console
+// escapes them (platform/base/log_line.h).
 //
 // The game module makes one collector and drives it from one thread. Lines may be added from any
 // thread; flushes run one at a time, uploads on the pool, and nothing answers on the caller's

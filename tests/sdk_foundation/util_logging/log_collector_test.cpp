@@ -111,11 +111,15 @@ TEST_F(LogCollectorTest, TextFromOutsideCannotStartALineOfItsOwn) {
   collector.ReceivedNuvraLog("t\r\nW forged", "at A()\nat B()\x1b[2K", qm::LogKind::Error);
   collector.Label("mark\u2028er");
   collector.Start(server_.Url() + "/log", "s1");
+  ASSERT_EQ(reader_.Get().starts, 1);
+  // The Java reader's lines come from the whole device's log.
+  EXPECT_TRUE(reader_.Emit("java\rI forged\n\x1b[1A\u0085\xff"));
   collector.Flush();
   ASSERT_TRUE(server_.WaitForRequests(1));
   EXPECT_EQ(server_.Requests()[0].body, "logcat\\n[9] 2024-01-31T10:00:00 E forged\n" + prefix +
                                             "E t\\r\\nW forged\n" + "at A()\\nat B()\\x1b[2K\n" +
-                                            prefix + "L mark\\u2028er");
+                                            prefix + "L mark\\u2028er\n" +
+                                            "java\\rI forged\\n\\x1b[1A\\u0085\\xff");
 }
 
 TEST_F(LogCollectorTest, TheJavaReaderFeedsBatchesThatFlushPastFiveHundredLines) {
