@@ -2,9 +2,11 @@
 
 // When two run-time types are the same type: what the runtime's slots, the singleton registry and
 // the event bus agree on. A type is found by its name, so that the game module, loaded on its
-// own, shares the library's types; a type in an unnamed namespace (or one local to a function of
-// such a namespace) has the same name in every file that declares one, and is told apart by its
-// type information, which is its file's own. Any thread.
+// own, shares the library's types. A type of no external linkage has the same name in every file
+// that declares one (in an unnamed namespace, local to a function of such a namespace or to a
+// `static` function, or without a name) and is told apart by its type information, which is its
+// file's own: two type informations of one name are one type only when they lie in two loaded
+// objects and neither names an unnamed namespace. Any thread.
 
 #include <cstddef>
 #include <typeinfo>

@@ -76,6 +76,20 @@ struct LocalCounter {
 }  // namespace
 
 int& OtherFilesLocalCounter(Runtime& runtime);
+std::string& OtherFilesStaticFunctionCounter(Runtime& runtime);
+std::string& OtherFilesUnnamedCounter(Runtime& runtime);
+
+// As in local_slot_other_file.cpp: the same names, this file's own types.
+static std::string& CounterOfAStaticFunction(Runtime& runtime) {
+  struct Counter {
+    std::string value = "this file's";
+  };
+  return runtime.Get<Counter>().value;
+}
+
+static struct {
+  std::string value = "this file's";
+} gUnnamedCounter;
 
 namespace {
 
@@ -88,6 +102,19 @@ TEST(Runtime, SameNamedTypesOfTwoFilesUnnamedNamespacesHaveSlotsOfTheirOwn) {
   EXPECT_EQ(runtime.Get<LocalCounter>().value, 1);
   EXPECT_EQ(runtime.TryGet<LocalCounter>(), &runtime.Get<LocalCounter>());
   EXPECT_EQ(OtherFilesLocalCounter(runtime), 101);
+}
+
+// Types of no linkage outside an unnamed namespace have one name in every file too: a type local
+// to a function that is `static` in each file, and a type without a name.
+TEST(Runtime, SameNamedTypesLocalToTwoFilesHaveSlotsOfTheirOwn) {
+  testing::TestRuntime test;
+  auto& runtime = test.Get();
+  EXPECT_EQ(CounterOfAStaticFunction(runtime), "this file's");
+  EXPECT_EQ(OtherFilesStaticFunctionCounter(runtime), "other file's");
+  EXPECT_EQ(CounterOfAStaticFunction(runtime), "this file's");
+  EXPECT_EQ(runtime.Get<decltype(gUnnamedCounter)>().value, "this file's");
+  EXPECT_EQ(OtherFilesUnnamedCounter(runtime), "other file's");
+  EXPECT_EQ(runtime.Get<decltype(gUnnamedCounter)>().value, "this file's");
 }
 
 TEST(Event, RaisesOverASnapshotAndTokensUnsubscribe) {
