@@ -5,6 +5,7 @@
 
 #include "consent/quillmarsh_rich_text_preprocessor.h"
 #include "platform/base/console.h"
+#include "platform/base/type_identity.h"
 
 HyperLinkRich::HyperLinkRich() {
   SetPreprocessor(std::make_shared<QuillmarshRichTextPreprocessor>());
@@ -12,7 +13,7 @@ HyperLinkRich::HyperLinkRich() {
 
 std::uint64_t HyperLinkRich::AddListener(ListenerKey key, Listener call, qm::ui::Camera* camera) {
   const auto same = [&](const Entry& entry) {
-    if (entry.key.type != key.type) return false;
+    if (!qm::SameType(*entry.key.type, *key.type)) return false;
     if (key.same) return key.same(entry.key);
     return !key.bytes.empty() && entry.key.bytes == key.bytes;
   };

@@ -11,7 +11,6 @@
 #include <functional>
 #include <string>
 #include <type_traits>
-#include <typeindex>
 #include <typeinfo>
 #include <vector>
 
@@ -37,7 +36,7 @@ class HyperLinkRich : public qm::ui::Text, public qm::ui::PointerClickHandler {
   // function, a lambda that captures only pointers or references). The token removes it.
   template <class F>
   std::uint64_t AddHyperLinkClickListener(F action, qm::ui::Camera* camera) {
-    ListenerKey key{std::type_index(typeid(F)), {}, {}, {}};
+    ListenerKey key{&typeid(F), {}, {}, {}};
     if constexpr (std::equality_comparable<F> && std::is_copy_constructible_v<F>) {
       key.same = [action](const ListenerKey& other) {
         const auto* mine = std::any_cast<F>(&other.value);
@@ -56,9 +55,10 @@ class HyperLinkRich : public qm::ui::Text, public qm::ui::PointerClickHandler {
   void CopyFrom(const qm::engine::Component& source, const qm::engine::CloneMap& map) override;
 
  private:
-  // What tells two listeners apart: their type, and their value or bytes where those compare.
+  // What tells two listeners apart: their type, by identity (platform/base/type_identity.h), and
+  // their value or bytes where those compare.
   struct ListenerKey {
-    std::type_index type;
+    const std::type_info* type;
     std::string bytes;
     std::function<bool(const ListenerKey&)> same;
     std::any value;

@@ -11,6 +11,7 @@
 #include "platform/engine/templates.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/template_loader.h"
+#include "twin_listeners.h"
 
 namespace Quillmarsh::Privacy::testing {
 namespace {
@@ -239,6 +240,19 @@ TEST_F(LinkTextTest, ARichLinkClickReportsItsTextAndAddress) {
   EXPECT_EQ(other.size(), 1u);
   EXPECT_EQ(clicked.size(), 1u);
   EXPECT_FALSE(widget.HasListener());
+}
+
+// Listeners of two types that share a name (lambdas of same-named functions in two files'
+// unnamed namespaces) and hold the same bytes are two listeners.
+TEST_F(LinkTextTest, SameNamedListenersOfTwoFilesAreTwoListeners) {
+  auto& widget = Make<HyperLinkRich>("HyperLinkRich", "See <a href='u1'>Terms</a>");
+  std::vector<std::string> clicks;
+  AddFirstFilesListener(widget, &clicks);
+  const auto second = AddSecondFilesListener(widget, &clicks);
+  ClickAt(widget, GlyphCentres(widget, "Terms").at(0));
+  EXPECT_EQ(clicks, (std::vector<std::string>{"first", "second"}));
+  widget.RemoveHyperLinkClickListener(second);
+  EXPECT_TRUE(widget.HasListener());
 }
 
 }  // namespace
