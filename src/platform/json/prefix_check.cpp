@@ -19,6 +19,7 @@ bool IsHex(char c) {
 }
 
 constexpr std::string_view kMark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf32BeMark{"\0\0\xFE\xFF", 4};
 
 }  // namespace
 
@@ -53,9 +54,15 @@ bool PrefixCheck::Step(char c) {
   switch (state_) {
     case State::Mark:
       if (fed_ == 0 && (c == '\xFF' || c == '\xFE')) {
-        state_ = State::Unchecked;  // UTF-16: another reader's work
+        state_ = State::Unchecked;  // UTF-16, or UTF-32 LE: another reader's work
         return true;
       }
+      if (wideAt_ < 4 && c == kUtf32BeMark[wideAt_] && static_cast<int>(fed_) == wideAt_) {
+        ++wideAt_;
+        if (wideAt_ == 4) state_ = State::Unchecked;  // UTF-32 BE
+        return true;
+      }
+      if (wideAt_ > 0) Refuse("a byte-order mark cut short");
       if (markAt_ < 3 && c == kMark[markAt_] && static_cast<int>(fed_) == markAt_) {
         ++markAt_;
         if (markAt_ == 3) state_ = State::Value;

@@ -5,7 +5,7 @@
 // of holding it to its end. It checks the grammar only (structure, literals, numbers, escapes),
 // never what a string holds, and counts nothing it does not need: a text it passes may still
 // fail the parser, at its end. A UTF-8 byte-order mark is skipped as the parser skips it; a text
-// that starts with a UTF-16 one is not looked at. One owner at a time.
+// that starts with a UTF-16 or UTF-32 one is not looked at. One owner at a time.
 
 #include <cstdint>
 #include <string>
@@ -43,7 +43,7 @@ class PrefixCheck {
     Exponent,      // after 'e'
     ExponentSign,  // after the exponent's sign
     ExponentDigits,
-    Unchecked,  // a UTF-16 text: nothing is looked at
+    Unchecked,  // a UTF-16 or UTF-32 text: nothing is looked at
   };
 
   // One byte; false when the byte ended a number or a literal and must be looked at again.
@@ -59,6 +59,7 @@ class PrefixCheck {
   std::size_t literalAt_ = 0;
   int hexLeft_ = 0;
   int markAt_ = 0;  // bytes of a UTF-8 byte-order mark seen
+  int wideAt_ = 0;  // bytes of a UTF-32 BE byte-order mark seen
   std::uint64_t fed_ = 0;
   std::uint64_t line_ = 1;
   std::uint64_t lineStart_ = 0;  // offset of the line's first byte

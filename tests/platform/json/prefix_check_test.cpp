@@ -52,8 +52,8 @@ TEST(PrefixCheckTest, RefusesAtTheFirstByteAfterWhichNoJsonCanFollow) {
   };
   const Case cases[] = {
       {"<html><body>", 0},
-      {"\x1f\x8b\x08\x00", 0},  // gzip bytes
-      {std::string("\0\0\0", 3), 0},
+      {"\x1f\x8b\x08\x00", 0},        // gzip bytes
+      {std::string("\0\0\0", 3), 2},  // not the UTF-32 mark "\0\0\xFE\xFF"
       {"Internal Server Error", 0},
       {"{\"a\" 1}", 5},
       {"{\"a\":1,}", 7},
@@ -79,13 +79,20 @@ TEST(PrefixCheckTest, RefusesAtTheFirstByteAfterWhichNoJsonCanFollow) {
   }
 }
 
-TEST(PrefixCheckTest, LooksAtNothingAfterAUtf16ByteOrderMark) {
+// A UTF-16 or UTF-32 text is the parser's to read, as a file of it would be.
+TEST(PrefixCheckTest, LooksAtNothingAfterAUtf16OrUtf32ByteOrderMark) {
   for (const std::string& text :
-       {std::string("\xFF\xFE{\0}\0", 6), std::string("\xFE\xFF\0{\0}", 6)}) {
-    PrefixCheck check;
-    EXPECT_NO_THROW(check.Feed(text));
-    EXPECT_EQ(check.Fed(), 6u);
+       {std::string("\xFF\xFE{\0}\0", 6), std::string("\xFE\xFF\0{\0}", 6),
+        std::string("\xFF\xFE\0\0{\0\0\0}\0\0\0", 12),
+        std::string("\0\0\xFE\xFF\0\0\0{\0\0\0}", 12)}) {
+    for (const std::size_t piece : {1u, 3u, 4096u}) {
+      EXPECT_EQ(RefusedAt(text, piece), -1) << "in pieces of " << piece;
+    }
+    EXPECT_TRUE(Parse(text).IsObject());
   }
+  // A mark cut short is no mark.
+  EXPECT_EQ(RefusedAt(std::string("\0\0\xFE{", 4)), 3);
+  EXPECT_EQ(RefusedAt(std::string("\0{", 2)), 1);
 }
 
 // What the check refuses, the parser refuses too: mutated documents, byte by byte.

@@ -217,6 +217,15 @@ std::string Utf16Bytes(std::string_view text, bool little) {
   return bytes;
 }
 
+std::string Utf32BigEndianBytes(std::string_view text) {
+  std::string bytes("\0\0\xFE\xFF", 4);
+  for (const char32_t c : qm::text::Utf8ToUtf32(text)) {
+    for (const int shift : {24, 16, 8, 0})
+      bytes += static_cast<char>((c >> shift) & 0xFF);
+  }
+  return bytes;
+}
+
 // A reply is read as text is: a byte-order mark chooses the encoding, bad bytes and lone
 // surrogate escapes read as U+FFFD; small replies, large ones and gzip ones alike.
 TEST_F(PipelineOptionsTest, AReplyReadsAsTextWhateverItsByteOrderMarkOrBadBytes) {
@@ -229,6 +238,7 @@ TEST_F(PipelineOptionsTest, AReplyReadsAsTextWhateverItsByteOrderMarkOrBadBytes)
       {Utf16Bytes(R"({"text":"中😀","id":3})", true), "\u4E2D\U0001F600"},
       {Utf16Bytes(R"({"text":"中","id":3})", false), "\u4E2D"},
       {Utf16Bytes(R"({"text":")" + large + R"(","id":3})", true), large},
+      {Utf32BigEndianBytes(R"({"text":"中😀","id":3})"), "\u4E2D\U0001F600"},
       {"\xEF\xBB\xBF{\"text\":\"b\",\"id\":3}", "b"},
       {"{\"text\":\"role \xE4\xB8\",\"id\":3}", "role \uFFFD"},
       {R"({"text":"\ud83d","id":3})", "\uFFFD"},
