@@ -17,6 +17,7 @@
 #include "host/stop_signals.h"
 #include "host/tour.h"
 #include "platform/base/console.h"
+#include "platform/base/log_line.h"
 #include "platform/base/runtime.h"
 #include "platform/engine/device_port.h"
 #include "platform/engine/engine.h"
@@ -126,7 +127,7 @@ int RunHost(const HostOptions& options) {
     phoneOwner = std::make_unique<SandboxPhone>(options, device);
   } catch (const std::exception& error) {
     // A settings file that the settings refuse is a bad option; the message names the file.
-    std::fprintf(stderr, "quillmarsh-host: %s\n", error.what());
+    std::fprintf(stderr, "quillmarsh-host: %s\n", qm::OneLogLine(error.what()).c_str());
     return 2;
   }
   SandboxPhone& phone = *phoneOwner;
@@ -160,7 +161,7 @@ int RunHost(const HostOptions& options) {
     engine.Quit();
     engine.Stop();
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "quillmarsh-host: %s\n", error.what());
+    std::fprintf(stderr, "quillmarsh-host: %s\n", qm::OneLogLine(error.what()).c_str());
     return 1;
   }
   return status;

@@ -11,6 +11,7 @@
 #include "ad_agents/ad_sdk_port.h"
 #include "ad_agents/consent_sdk_port.h"
 #include "platform/base/console.h"
+#include "platform/base/log_line.h"
 #include "platform/base/runtime.h"
 #include "platform/engine/device_port.h"
 #include "platform/files/device_files.h"
@@ -118,7 +119,7 @@ SandboxPhone::SandboxPhone(const HostOptions& options, const fs::path& device) :
     // What a service sends to a phone or mailbox (codes, links) is shown where the developer
     // reads the log.
     gateway.showMessage = [inbox = inbox_](const std::string& line) {
-      std::fprintf(stderr, "[sandbox message] %s\n", line.c_str());
+      std::fprintf(stderr, "[sandbox message] %s\n", qm::OneLogLine(line).c_str());
       const std::lock_guard lock(inbox->mutex);
       inbox->lines.push_back(line);
     };
@@ -136,7 +137,8 @@ SandboxPhone::SandboxPhone(const HostOptions& options, const fs::path& device) :
       settings_.releaseMsgUrl = broker_->Host();
       settings_.consoleMsgUrl = broker_->Host();
     } else {
-      std::fprintf(stderr, "[sandbox] no message broker: %s\n", brokerMissing_.c_str());
+      std::fprintf(stderr, "[sandbox] no message broker: %s\n",
+                   qm::OneLogLine(brokerMissing_).c_str());
     }
   } else {
     brokerMissing_ = "the settings name another broker";

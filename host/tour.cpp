@@ -9,6 +9,7 @@
 #include "host/tour_driver.h"
 #include "host/tour_steps.h"
 #include "launcher/loading/progress_listener.h"
+#include "platform/base/log_line.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/handle.h"
 #include "platform/ui/slider.h"
@@ -54,7 +55,7 @@ bool StartUpTour(TourDriver& tour, SandboxPhone& phone) {
         tour.RunUntil(std::chrono::seconds(60), [&] { return engine.Find(kMenu) != nullptr; });
     Expect(shown, "no menu after a minute");
     tour.Frames(2);
-    std::printf("  running: %s\n", tour.TextAt(kMenu + "/Card/Build").c_str());
+    std::printf("  running: %s\n", qm::OneLogLine(tour.TextAt(kMenu + "/Card/Build")).c_str());
     tour.Screenshot("02-menu");
   });
   if (const auto downloads = phone.PackageDownloads()) {

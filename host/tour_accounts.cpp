@@ -13,6 +13,7 @@
 #include "host/sandbox_phone.h"
 #include "host/tour_driver.h"
 #include "host/tour_steps.h"
+#include "platform/base/log_line.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/text/enum_names.h"
@@ -72,7 +73,7 @@ void ExpectSignedInWith(TourDriver& tour, ZaraDuz::Config::UniversalSdkType kind
   const auto by = manager->State->Session.LoginBy;
   Expect(by == kind, "signed in with " + qm::EnumName(by));
   const auto status = tour.TextAt(kMenuStatus);
-  std::printf("  status: %s\n", status.c_str());
+  std::printf("  status: %s\n", qm::OneLogLine(status).c_str());
   Expect(status != "Not signed in", "the status reads \"" + status + "\"");
 }
 
@@ -181,7 +182,7 @@ bool RenewTour(TourDriver& tour, SandboxPhone& phone) {
     const auto manager = AccountStateManager::Instance();
     Expect(manager->State->Session.LoginBy == manager->State->CurrentLoginType,
            "renewed as another kind");
-    std::printf("  renewed: %s\n", tour.TextAt(kMenuStatus).c_str());
+    std::printf("  renewed: %s\n", qm::OneLogLine(tour.TextAt(kMenuStatus)).c_str());
     Expect(tour.TextAt(kMenuStatus) != "Not signed in", "the status says nobody is signed in");
     tour.Screenshot("02-accounts-renewed");
   });

@@ -8,6 +8,7 @@
 #include "host/stop_signals.h"
 #include "platform/base/console.h"
 #include "platform/base/errors.h"
+#include "platform/base/log_line.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
@@ -118,7 +119,8 @@ bool TourDriver::Step(const std::string& title, const std::function<void()>& ste
     std::fflush(stdout);
     return true;
   } catch (const std::exception& error) {
-    std::printf("step %d: %s: FAILED: %s\n", number_, title.c_str(), error.what());
+    std::printf("step %d: %s: FAILED: %s\n", number_, title.c_str(),
+                qm::OneLogLine(error.what()).c_str());
     std::fflush(stdout);
     return false;
   }

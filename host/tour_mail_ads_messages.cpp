@@ -10,6 +10,7 @@
 #include "host/sandbox_phone.h"
 #include "host/tour_driver.h"
 #include "host/tour_steps.h"
+#include "platform/base/log_line.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "sandbox/ads/ad_sdk_stand_in.h"
@@ -74,7 +75,7 @@ bool MailTour(TourDriver& tour, SandboxPhone&) {
         return StatusStartsWith(tour, kMailCard + "Status", "Claimed ");
       });
       Expect(claimed, "the mailbox says \"" + tour.TextAt(kMailCard + "Status") + "\"");
-      std::printf("  %s\n", tour.TextAt(kMailCard + "Status").c_str());
+      std::printf("  %s\n", qm::OneLogLine(tour.TextAt(kMailCard + "Status")).c_str());
       Expect(RowWithGift(tour) != row, "the claimed mail still offers its gift");
       tour.Frames(2);
       tour.Screenshot("mail-03-claimed");
@@ -95,7 +96,7 @@ bool RewardTour(TourDriver& tour, SandboxPhone& phone) {
       return StatusStartsWith(tour, kMenuStatus, outcome);
     });
     Expect(done, "the status reads \"" + tour.TextAt(kMenuStatus) + "\"");
-    std::printf("  status: %s\n", tour.TextAt(kMenuStatus).c_str());
+    std::printf("  status: %s\n", qm::OneLogLine(tour.TextAt(kMenuStatus)).c_str());
   };
   bool ok = tour.Step("a reward video watched to the end grants its reward", [&] {
     watch("Reward: +10 gems");
@@ -120,7 +121,7 @@ bool MessageTour(TourDriver& tour, SandboxPhone& phone) {
     tour.Screenshot("message-01-connected");
     tour.Click(kMenuItems + "Messages");
     WaitStatus(tour, "Came back: Hello #1", std::chrono::seconds(20));
-    std::printf("  status: %s\n", tour.TextAt(kMenuStatus).c_str());
+    std::printf("  status: %s\n", qm::OneLogLine(tour.TextAt(kMenuStatus)).c_str());
     tour.Screenshot("message-02-came-back");
   });
 }

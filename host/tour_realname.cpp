@@ -18,6 +18,7 @@
 #include "host/tour_driver.h"
 #include "host/tour_steps.h"
 #include "platform/base/console.h"
+#include "platform/base/log_line.h"
 #include "platform/base/runtime.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
@@ -222,7 +223,7 @@ void ExpectChecksEndedWith(TourDriver& tour, bool passed) {
   const auto status = tour.TextAt(kMenuStatus);
   Expect(ended, "the checks did not end; the status reads \"" + status + "\"");
   Expect(status.ends_with("identity checked") == passed, "the status reads \"" + status + "\"");
-  std::printf("  status: %s\n", status.c_str());
+  std::printf("  status: %s\n", qm::OneLogLine(status).c_str());
 }
 
 bool SignedIn() {
@@ -312,7 +313,8 @@ void ExpectRefusedAndChangeAccount(TourDriver& tour, const std::string& shot) {
   Expect(Active(tour, buttons + "quitButton"), "no quit button");
   Expect(Active(tour, buttons + "changeAccountButton"), "no change-account button");
   Expect(!Active(tour, buttons + "confirmButton"), "the dialog can be dismissed");
-  std::printf("  refused: %s\n", tour.TextAt(dialog + "/content/description/Text (TMP)").c_str());
+  std::printf("  refused: %s\n",
+              qm::OneLogLine(tour.TextAt(dialog + "/content/description/Text (TMP)")).c_str());
   ShotInLanguages(tour, shot, {"Chinese", "English", "Vietnamese"});
   const auto status = tour.TextAt(kMenuStatus);
   Expect(status.starts_with("Play is limited"), "the status reads \"" + status + "\"");
@@ -336,7 +338,7 @@ bool SettleRealName(TourDriver& tour, SandboxPhone& phone) {
     if (AwaitChecks(tour, std::chrono::seconds(20))) {
       const auto status = tour.TextAt(kMenuStatus);
       Expect(ChecksEnded(status), "no identity check; the status reads \"" + status + "\"");
-      std::printf("  known identity: %s\n", status.c_str());
+      std::printf("  known identity: %s\n", qm::OneLogLine(status).c_str());
       return;
     }
     // The Vietnam form is a kind of China form, so it is asked for first.
