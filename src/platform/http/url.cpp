@@ -1,5 +1,7 @@
 #include "platform/http/url.h"
 
+#include <arpa/inet.h>
+
 #include <cctype>
 #include <charconv>
 #include <vector>
@@ -56,6 +58,16 @@ std::string RemoveDotSegments(std::string_view path) {
   return result;
 }
 
+// An IPv6 address as a bracketed host writes it, with an optional zone ("%25" and a name) after
+// it: "[accounts.example.test]" or "[:]" is no address, and a reader that takes the brackets off
+// would go to a host that no other reader sees there.
+bool IsIpv6Literal(std::string_view text) {
+  const auto address = text.substr(0, text.find('%'));
+  if (address.find(':') == std::string_view::npos) return false;
+  in6_addr parsed{};
+  return inet_pton(AF_INET6, std::string(address).c_str(), &parsed) == 1;
+}
+
 std::optional<Url> Fail(std::string* why, std::string message) {
   if (why) *why = std::move(message);
   return std::nullopt;
@@ -92,6 +104,7 @@ class UrlBuilder {
     if (authority.starts_with("[")) {
       const auto close = authority.find(']');
       if (close == std::string_view::npos) return Fail(why, "IPv6 host");
+      if (!IsIpv6Literal(authority.substr(1, close - 1))) return Fail(why, "IPv6 host");
       url.host_ = ToLowerAscii(authority.substr(1, close - 1));
       auto after = authority.substr(close + 1);
       if (!after.empty()) {

@@ -41,9 +41,11 @@ TEST(UrlTest, ParsesAndLowerCasesSchemeAndHost) {
 }
 
 TEST(UrlTest, RefusesWhatIsNotAnHttpAddress) {
-  for (const char* text : {"ftp://host/x", "host/x", "https://", "https://host:0/",
-                           "https://host:99999/", "https://ho st/", "https://host:12ab/",
-                           "/relative", "https://::1/", "https://::1:8443/", "https://[::1/"}) {
+  for (const char* text :
+       {"ftp://host/x", "host/x", "https://", "https://host:0/", "https://host:99999/",
+        "https://ho st/", "https://host:12ab/", "/relative", "https://::1/", "https://::1:8443/",
+        "https://[::1/", "https://[accounts.corp.test]/", "https://[:]/", "https://[1.2.3.4]/",
+        "https://[gg::1]/"}) {
     SCOPED_TRACE(text);
     EXPECT_FALSE(Url::TryParse(text));
     EXPECT_THROW(Url::Parse(text), ArgumentError);
@@ -82,6 +84,8 @@ TEST(UrlTest, AnOriginIsGivenOnlyWhereEveryReaderSeesTheSameHost) {
       {"https://accounts%2ecorp.test/", none},
       {"https://accounts.corp.test%2f.evil.test/", none},
       {"https://[fe80::1%25en0]/", none},
+      // Brackets hold an IPv6 address only: a browser refuses this one, which names no address.
+      {"https://[accounts.corp.test]/", none},
       {"https://accounts\xe3\x80\x82"
        "corp.test/",
        none},
