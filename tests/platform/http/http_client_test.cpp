@@ -517,7 +517,10 @@ TEST(HttpResendTest, ARequestWithABodyIsSentOnceWhenAKeptConnectionDropsIt) {
       {"POST", R"({"code":"GIFT-1"})", false},
       {"POST", "", false},
       {"PUT", "x", false},
+      {"PATCH", "x", false},
+      {"DELETE", "x", false},
       {"GET", std::nullopt, true},
+      {"DELETE", std::nullopt, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.method + " " + c.body.value_or("(no body)"));
