@@ -26,6 +26,10 @@ enum class Completion {
   Headers,    // at the final reply's headers, with `HttpResponse::stream` to read the body
 };
 
+// What a reader that parses a whole reply as JSON holds of it (decoded): well above any real reply,
+// while the parsed tree, which takes some 25 times the text's size, still fits a phone.
+inline constexpr std::uint64_t kJsonReplyLimit = std::uint64_t{4} << 20;
+
 // Bytes of the body received so far (decoded), and the full size when the server said it.
 using ProgressCallback =
     std::function<void(std::uint64_t received, std::optional<std::uint64_t> total)>;

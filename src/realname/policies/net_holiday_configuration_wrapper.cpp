@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <unordered_set>
 
 #include "platform/archive/gzip.h"
 #include "platform/base/console.h"
 #include "platform/crypto/bytes.h"
+#include "platform/http/http_errors.h"
 #include "platform/json/binder.h"
 #include "platform/settings/settings.h"
 #include "platform/text/strings.h"
@@ -30,6 +33,9 @@ using Outcome = Model::GetNetHolidayConfig::Base;
 using DayList = std::vector<qm::DateTimeOffset>;
 
 const char* const kTag = "[AntiAddictionPolicy_ChinaMainLand] ";
+const char* const kUnreadable =
+    "Could not deserialize the response body stream as "
+    "Quillmarsh.RealName.Wrapper.VacationAndWorkdayConfig.";
 
 qm::DateTimeOffset ChinaDay(std::int64_t unixSeconds) {
   return qm::DateTimeOffset::FromUnixSeconds(unixSeconds)
@@ -143,10 +149,27 @@ qm::Task<VacationAndWorkdayConfig> IdcheckClientExtension::GetVacationAndWorkday
   request.headers.Add("Accept-Encoding", "gzip");
   if (!md5.empty()) request.headers.Set("If-None-Match", md5);
   request.completion = qm::http::Completion::WholeBody;
-  const auto response =
-      co_await Services::Clients::SendStageAsync(std::move(httpClient), std::move(request),
-                                                 Services::Clients::Offline::Try, cancel)
-          .ResumeAnywhere();
+  // Parsed whole, so held, once inflated, to what a service reply may hold: a larger one is
+  // unreadable.
+  request.bodyLimit = Services::Clients::kReplyLimit;
+  std::optional<qm::http::HttpResponse> sent;
+  std::exception_ptr sendFailure;
+  try {
+    sent = co_await Services::Clients::SendStageAsync(std::move(httpClient), std::move(request),
+                                                      Services::Clients::Offline::Try, cancel)
+               .ResumeAnywhere();
+  } catch (...) {
+    sendFailure = std::current_exception();
+  }
+  if (sendFailure) {
+    try {
+      std::rethrow_exception(sendFailure);
+    } catch (const ApiException<ErrorResponse>& e) {
+      if (qm::http::KindOf(e.Inner()) != qm::http::FailureKind::TooLarge) throw;
+      throw ApiException<ErrorResponse>(kUnreadable, 35, std::string(), std::nullopt, e.Inner());
+    }
+  }
+  const auto& response = *sent;
   const auto headers = Services::Clients::CollectHeaders(response);
   if (response.statusCode != 200) {
     throw ApiException<ErrorResponse>("Response Status Code was not expected.", response.statusCode,
@@ -160,7 +183,8 @@ qm::Task<VacationAndWorkdayConfig> IdcheckClientExtension::GetVacationAndWorkday
   bool nothing = false;
   try {
     if (ContentIsGzipEncoded(headers)) {
-      const auto plain = qm::archive::GzipDecompress(qm::crypto::AsBytes(text));
+      const auto plain =
+          qm::archive::GzipDecompress(qm::crypto::AsBytes(text), Services::Clients::kReplyLimit);
       text.assign(plain.begin(), plain.end());
     }
     if (qm::text::IsBlank(text)) {
@@ -178,10 +202,7 @@ qm::Task<VacationAndWorkdayConfig> IdcheckClientExtension::GetVacationAndWorkday
   }
   // An empty body or JSON null holds no calendar: nothing to merge, an unknown failure.
   if (nothing) throw std::runtime_error("The calendar reply holds no calendar");
-  throw ApiException<ErrorResponse>(
-      "Could not deserialize the response body stream as "
-      "Quillmarsh.RealName.Wrapper.VacationAndWorkdayConfig.",
-      35, std::string(), headers, failure);
+  throw ApiException<ErrorResponse>(kUnreadable, 35, std::string(), headers, failure);
 }
 
 std::optional<std::vector<qm::DateTimeOffset>> NetHolidayConfigurationWrapper::ConvertToTiaoXiuDays(

@@ -189,6 +189,7 @@ struct LogCollector::Core {
         request.headers.Add("SESSION-ID", target.session);
         if (compressed) request.headers.Add("Content-Encoding", "gzip");
         request.body = body;
+        request.bodyLimit = qm::http::kJsonReplyLimit;  // the reply is parsed whole
         const auto response = co_await client->SendAsync(std::move(request));
         // An error status drops the lines, as any failure that is not the connection's.
         if (!response.IsSuccessStatus()) co_return;
@@ -203,8 +204,10 @@ struct LogCollector::Core {
       } catch (...) {
         failure = std::current_exception();
       }
-      if (IsTransportFailure(failure)) {
-        if (!IsRetryableTransport(qm::http::KindOf(failure))) co_return;
+      // An answer too large to hold does not read, as one that is not JSON.
+      const auto kind = qm::http::KindOf(failure);
+      if (IsTransportFailure(failure) && kind != qm::http::FailureKind::TooLarge) {
+        if (!IsRetryableTransport(kind)) co_return;
       } else {
         qm::Log::Exception(failure, "log upload");
       }

@@ -85,7 +85,7 @@ struct ErrorBodyStatus {
 
 // The most bytes of a reply (after inflation) that a call holds: well above any real reply. A
 // larger one is refused as unreadable as soon as it passes it.
-inline constexpr std::size_t kReplyLimit = std::size_t{4} << 20;
+inline constexpr std::size_t kReplyLimit = qm::http::kJsonReplyLimit;
 
 // What is the same for every operation of one client.
 struct ClientOptions {

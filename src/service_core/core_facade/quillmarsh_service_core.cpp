@@ -104,9 +104,13 @@ qm::Task<std::optional<DistroSetting>> QuillmarshServiceCore::SyncDistroSetting(
   try {
     // Inside the try: a core without a shared client gives the defaults too, never a failure.
     auto http = SharedHttpClient();
-    const auto response =
-        co_await http->PostAsync("Distro/Setting", std::string(), "text/plain; charset=utf-8")
-            .ResumeAnywhere();
+    qm::http::HttpRequest request;
+    request.method = "POST";
+    request.url = "Distro/Setting";
+    request.body = std::string();
+    request.headers.Add("Content-Type", "text/plain; charset=utf-8");
+    request.bodyLimit = qm::http::kJsonReplyLimit;
+    const auto response = co_await http->SendAsync(std::move(request)).ResumeAnywhere();
     // The answer arrives on the HTTP I/O thread: the parse and the caller's continuation belong
     // on the pool.
     co_await qm::StayOnPool();

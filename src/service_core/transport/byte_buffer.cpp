@@ -9,6 +9,7 @@
 #include "platform/archive/gzip.h"
 #include "platform/base/errors.h"
 #include "platform/crypto/encoding.h"
+#include "platform/http/body_stream.h"
 #include "platform/text/utf.h"
 
 namespace Quillmarsh::RPC {
@@ -268,7 +269,8 @@ std::string ByteBuffer::ReadStringZipped() {
   CheckCountLeft(count, "ByteBuffer::ReadStringZipped");
   Bytes packed(count);
   Read_(packed);
-  const auto text = qm::archive::GzipDecompress(packed);
+  // No more than a whole answer may hold.
+  const auto text = qm::archive::GzipDecompress(packed, qm::http::BodyStream::kWholeLimit);
   return qm::text::DecodeUtf8Lossy(qm::crypto::AsText(text));
 }
 

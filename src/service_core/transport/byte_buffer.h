@@ -115,7 +115,8 @@ class ByteBuffer {
   // Invalid UTF-8 is replaced by U+FFFD.
   std::string ReadString();
   // A uint32 count, then that many bytes of gzip. A count beyond the bytes left throws
-  // `qm::InvalidOperationError` before anything is allocated; bad gzip throws
+  // `qm::InvalidOperationError` before anything is allocated; bad gzip, or a text that inflates
+  // beyond what an answer holds (`qm::http::BodyStream::kWholeLimit`), throws
   // `qm::archive::ArchiveError`.
   std::string ReadStringZipped();
   // `qm::InvalidOperationError` for `T_UUID` and tags above 12.

@@ -76,18 +76,22 @@ std::string HttpRPCTransport::GetServerAddress() const {
   return address;
 }
 
+// A JSON answer is parsed whole: it is held to what such a reader holds.
 qm::Task<RPCTransport::Bytes> HttpRPCTransport::Call(std::string path, std::string payload,
                                                      int timeoutMS) {
-  return Send(std::move(path), "application/json", std::move(payload), timeoutMS);
+  return Send(std::move(path), "application/json", std::move(payload), timeoutMS,
+              qm::http::kJsonReplyLimit);
 }
 
 qm::Task<RPCTransport::Bytes> HttpRPCTransport::Call(std::string path, Bytes payload,
                                                      int timeoutMS) {
-  return Send(std::move(path), "application/octet-stream", qm::crypto::AsText(payload), timeoutMS);
+  return Send(std::move(path), "application/octet-stream", qm::crypto::AsText(payload), timeoutMS,
+              std::nullopt);
 }
 
 qm::Task<RPCTransport::Bytes> HttpRPCTransport::Send(std::string path, std::string contentType,
-                                                     std::string payload, int timeout) {
+                                                     std::string payload, int timeout,
+                                                     std::optional<std::uint64_t> replyLimit) {
   auto self = std::static_pointer_cast<HttpRPCTransport>(shared_from_this());
   std::optional<qm::CancellationSource> deadline;
   qm::CancellationToken token;
@@ -101,6 +105,7 @@ qm::Task<RPCTransport::Bytes> HttpRPCTransport::Send(std::string path, std::stri
   request.url = std::move(path);
   request.body = std::move(payload);
   request.headers.Add("Content-Type", contentType);
+  request.bodyLimit = replyLimit;
   if (self->OverrideHost && !qm::text::IsBlank(*self->OverrideHost)) {
     request.headers.Set("Host", *self->OverrideHost);
   }

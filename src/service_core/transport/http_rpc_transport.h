@@ -9,6 +9,7 @@
 //
 // Made once; any thread may call it. Answers complete on the HTTP I/O thread.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -50,7 +51,9 @@ class HttpRPCTransport : public RPCTransport {
   static std::shared_ptr<qm::http::HttpClient> MakeClient(const std::string& url, std::string proxy,
                                                           bool useCustomDNS,
                                                           CertificateValidationPolicy certPolicy);
-  qm::Task<Bytes> Send(std::string path, std::string contentType, std::string payload, int timeout);
+  // `replyLimit` replaces the client's limit of the answer it holds.
+  qm::Task<Bytes> Send(std::string path, std::string contentType, std::string payload, int timeout,
+                       std::optional<std::uint64_t> replyLimit);
 };
 
 }  // namespace Quillmarsh::RPC

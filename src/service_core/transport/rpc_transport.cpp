@@ -4,6 +4,7 @@
 
 #include "platform/archive/gzip.h"
 #include "platform/base/console.h"
+#include "platform/http/body_stream.h"
 #include "platform/http/http_message.h"
 #include "service_core/transport/rpc_errors.h"
 
@@ -32,7 +33,10 @@ std::shared_ptr<NetPack> RPCTransport::Decompress_(Bytes bytes) {
   if (bytes.size() >= 4) {
     const auto flag = static_cast<std::uint32_t>(ByteBuffer::Utility::GetIntFromBuffer(bytes, 0));
     if (flag == Compress_Flag) {
-      return std::make_shared<NetPack>(qm::archive::GzipDecompress(std::span(bytes).subspan(4)));
+      // Held whole like the answer itself, and to the same bound: a few kilobytes of gzip would
+      // otherwise make hundreds of megabytes.
+      return std::make_shared<NetPack>(qm::archive::GzipDecompress(
+          std::span(bytes).subspan(4), qm::http::BodyStream::kWholeLimit));
     }
     if (flag == ReLogin_Flag) {
       qm::Log::Error("...ReLogin...");

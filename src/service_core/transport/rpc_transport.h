@@ -37,7 +37,8 @@ class RPCTransport : public std::enable_shared_from_this<RPCTransport> {
   qm::Task<std::shared_ptr<NetPack>> CallRpc(std::shared_ptr<NetPack> payload, int timeOutMs);
 
   // The frame an answer holds; null (and "...ReLogin..." logged) for the re-login flag. Bad gzip
-  // after the compression flag throws `qm::archive::ArchiveError`.
+  // after the compression flag, or gzip that inflates beyond what an answer holds
+  // (`qm::http::BodyStream::kWholeLimit`), throws `qm::archive::ArchiveError`.
   static std::shared_ptr<NetPack> Decompress_(Bytes bytes);
 };
 

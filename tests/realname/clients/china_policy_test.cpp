@@ -4,6 +4,7 @@
 
 #include "accounts/sdk_events.h"
 #include "platform/files/file_reader.h"
+#include "platform/http/http_message.h"
 #include "realname/clients/anti_addiction_client.h"
 #include "realname/clients/anti_addiction_poller.h"
 #include "realname/clients/real_name_client.h"
@@ -338,17 +339,23 @@ namespace {
 TEST_F(ChinaPolicyTest, ACalendarReplyThatHoldsNoCalendarMergesNothing) {
   using Quillmarsh::RealName::Wrapper::NetHolidayConfigurationWrapper;
   const struct {
-    const char* body;
+    std::string body;
     int status;
   } cases[] = {
-      {"", 502}, {"null", 502}, {"{\"VacationDays\":[{\"Item2\":70000}]}", 35}, {"{not json", 35}};
+      {"", 502},
+      {"null", 502},
+      {"{\"VacationDays\":[{\"Item2\":70000}]}", 35},
+      {"{not json", 35},
+      // Parsed whole, so a calendar longer than a service reply may be is not read.
+      {"{\"WorkingDays\":[" + std::string(qm::http::kJsonReplyLimit, ' ') + "]}", 35},
+  };
   for (const auto& c : cases) {
     gateway->Override("GET", "/game/RealNameVacation/VacationAndWorkdayConfig.data",
                       [&c](const GatewayRequest&) { return GatewayReply::Json(c.body); });
     const auto got =
         Await(NetHolidayConfigurationWrapper::GetVacationAndWorkdayConfigAsync(*realName));
-    ASSERT_TRUE(got && !got->IsOk()) << c.body;
-    EXPECT_EQ(got->Error().StatusCode, c.status) << c.body;
+    ASSERT_TRUE(got && !got->IsOk()) << c.body.substr(0, 40);
+    EXPECT_EQ(got->Error().StatusCode, c.status) << c.body.substr(0, 40);
   }
   EXPECT_TRUE(RealNameConfigManager::Instance().WorkDays.empty());
   EXPECT_FALSE(std::filesystem::exists(ZaraDuz::Util::FileUtil::HostPath(

@@ -15,6 +15,7 @@
 
 #include "platform/async/timer_service.h"
 #include "platform/base/console.h"
+#include "platform/http/http_message.h"
 #include "platform/java/java_bridge.h"
 #include "platform/text/strings.h"
 #include "sandbox/android/log_reader_stand_in.h"
@@ -241,21 +242,32 @@ TEST_F(LogCollectorTest, NullAnswersAreTriedAgainAtOnceAndAnErrorStatusDropsTheL
   EXPECT_EQ(server_.Requests().back().body, "next");
 }
 
-// An answer that does not read is logged, and the next attempt follows after the pause.
+// An answer that does not read is logged, and the next attempt follows after the pause. One
+// larger than a JSON reply may be does not read either: it is not held to be parsed.
 TEST_F(LogCollectorTest, AnAnswerThatDoesNotReadIsLoggedAndTriedAgainAfterThePause) {
   server_.Reply("POST", "/html", 200, "<html>busy</html>", "text/html");
-  LogCollector collector;
-  collector.Start(server_.Url() + "/html", "s");
-  collector.ReceivedLog("unread");
-  collector.Flush();
-  // Logged just before the pause begins.
-  StepThroughThePauses([&] { return server_.RequestCount(); },
-                       [&](std::size_t attempt) {
-                         return runtime_.CountLogged("log upload: ") == static_cast<int>(attempt);
-                       });
-  ASSERT_TRUE(PumpUntil(
-      [&] { return runtime_.Logged("Failed to upload log 1 to " + server_.Url() + "/html/s"); }));
-  EXPECT_EQ(server_.RequestCount(), 3u);
+  server_.Reply("POST", "/large", 200,
+                R"({"err":7,"msg":")" + std::string(qm::http::kJsonReplyLimit, 'm') + "\"}",
+                "application/json");
+  for (const std::string path : {"/html", "/large"}) {
+    SCOPED_TRACE(path);
+    runtime_.ClearLines();
+    const auto before = server_.RequestCount();
+    LogCollector collector;
+    collector.Start(server_.Url() + path, "s");
+    collector.ReceivedLog("unread");
+    collector.Flush();
+    // Logged just before the pause begins.
+    StepThroughThePauses([&] { return server_.RequestCount() - before; },
+                         [&](std::size_t attempt) {
+                           return runtime_.CountLogged("log upload: ") == static_cast<int>(attempt);
+                         });
+    ASSERT_TRUE(PumpUntil([&] {
+      return runtime_.Logged("Failed to upload log 1 to " + server_.Url() + path + "/s");
+    }));
+    EXPECT_EQ(server_.RequestCount() - before, 3u);
+    EXPECT_FALSE(runtime_.Logged("failed post to log server"));
+  }
 }
 
 // Holds the answers to POSTs of one path and frees them in turn: the n-th answer goes out once

@@ -179,6 +179,11 @@ TEST_F(CoreTest, SyncDistroSettingAllowsLoginOnEveryFailure) {
       {200, R"({"allowLogin": null})", true, true},
       {200, "{", true, true},
       {200, "null", false, false},
+      // Parsed whole, so held to the bound of a JSON reply: a larger one is not read.
+      {200,
+       R"({"allowLogin": false, "loginDenyMessage": ")" +
+           std::string(qm::http::kJsonReplyLimit, 'x') + "\"}",
+       true, true},
   };
   for (const auto& c : cases) {
     Reply("/Distro/Setting", c.status, c.body);
@@ -192,6 +197,7 @@ TEST_F(CoreTest, SyncDistroSettingAllowsLoginOnEveryFailure) {
   }
   EXPECT_TRUE(runtime.Logged("SyncDistroSetting failed: NotFound"));
   EXPECT_TRUE(runtime.Logged("SyncDistroSetting completed: OK"));
+  EXPECT_TRUE(runtime.Logged("larger than 4194304 bytes"));
   const auto posts = gateway->RequestsTo("/Distro/Setting");
   ASSERT_FALSE(posts.empty());
   EXPECT_EQ(posts[0].method, "POST");

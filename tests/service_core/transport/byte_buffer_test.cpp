@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 #include "platform/archive/archive_error.h"
 #include "platform/archive/gzip.h"
 #include "platform/base/errors.h"
+#include "platform/http/body_stream.h"
 #include "service_core/transport/net_pack.h"
 #include "service_core/transport/rpc_transport.h"
 #include "support/test_runtime.h"
@@ -210,6 +212,25 @@ TEST(RpcAnswerTest, FlagsSelectGzipOrANewLoginElseTheBytesAreTheFrame) {
   const auto shortAnswer = RPCTransport::Decompress_(Bytes{1, 2, 3});
   EXPECT_EQ(shortAnswer->Size(), 3u);
   EXPECT_THROW(RPCTransport::Decompress_(Bytes{0, 0, 0, 0x80, 1, 2}), qm::archive::ArchiveError);
+
+  // An answer is held whole, so its gzip, and a zipped text in it, inflate only as far as an
+  // answer may hold: some 33 KiB of gzip would make 33 MiB.
+  const auto zeros = qm::archive::GzipCompress(Bytes(qm::http::BodyStream::kWholeLimit + 1, 0));
+  Bytes bomb{0, 0, 0, 0x80};
+  bomb.insert(bomb.end(), zeros.begin(), zeros.end());
+  ByteBuffer text(0);
+  text.WriteUInt32(static_cast<std::uint32_t>(zeros.size()));
+  text.WriteBuf(zeros);
+  const std::function<void()> reads[] = {[&] { RPCTransport::Decompress_(bomb); },
+                                         [&] { text.ReadStringZipped(); }};
+  for (const auto& read : reads) {
+    try {
+      read();
+      ADD_FAILURE() << "inflated";
+    } catch (const qm::archive::ArchiveError& e) {
+      EXPECT_EQ(e.Kind(), qm::archive::ArchiveErrorKind::TooLarge);
+    }
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/archive/gzip.h"
 #include "platform/async/thread_pool.h"
 #include "platform/http/http_environment.h"
+#include "platform/http/http_errors.h"
 #include "service_core/transport/http_rpc_transport.h"
 #include "service_core/transport/rpc_errors.h"
 #include "support/async_pump.h"
@@ -174,6 +175,12 @@ TEST_F(RpcClientTest, JsonCallsPostTheRecordAndReadTheReply) {
   server.Reply("POST", "/functions/bad", 200, "[", "application/json");
   EXPECT_TRUE(Is<qm::json::SyntaxError>(
       FailureOf(client->CallRpc<EchoRequest, EchoReply>("functions/bad", {"n"}))));
+  // The reply is parsed whole, so it is held to the bound of a JSON reply, after inflation.
+  server.ReplyGzip("/functions/large",
+                   R"({"value":5,"pad":")" + std::string(qm::http::kJsonReplyLimit, ' ') + "\"}");
+  const auto large = FailureOf(client->CallRpc<EchoRequest, EchoReply>("functions/large", {"n"}));
+  EXPECT_EQ(qm::http::KindOf(large), qm::http::FailureKind::TooLarge)
+      << qm::DescribeException(large);
 
   const std::pair<qm::TimeSpan, int> spans[] = {{qm::TimeSpan::Zero(), -1},
                                                 {qm::TimeSpan::FromMilliseconds(1), 0},
