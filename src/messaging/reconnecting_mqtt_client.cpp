@@ -523,13 +523,20 @@ struct ManagedCore : std::enable_shared_from_this<ManagedCore> {
     try {
       if (!removed.empty()) {
         try {
-          AwaitBlocking(client->UnsubscribeAsync(std::move(removed)), token);
+          AwaitBlocking(client->UnsubscribeAsync(removed), token);
         } catch (const qm::OperationCanceledError&) {
           throw;
         } catch (const CommunicationError&) {
           throw;
         } catch (...) {
-          HandleSubscriptionException(std::current_exception());
+          // Refused as a whole (a packet too large for the broker): each topic goes alone, so
+          // that only the one at fault stays subscribed.
+          if (removed.size() == 1) {
+            HandleSubscriptionException(std::current_exception());
+          } else {
+            for (auto& topic : removed)
+              SendSubscribeUnsubscribe({}, {std::move(topic)}, token);
+          }
         }
       }
       // One SUBSCRIBE each: an identifier belongs to a packet. Reason codes are not examined.

@@ -68,7 +68,8 @@ class ReconnectingMqttClient final : public Disposable, public IReconnectingMqtt
   int PendingApplicationMessagesCount() const override;
 
   // Fails (through the task) before the first start and for a bad topic. A message that can
-  // never be sent (its QoS, or too large for any packet) is refused alone when its turn comes:
+  // never be sent (its QoS, or too large for any packet or for the broker's Maximum Packet
+  // Size) is refused alone when its turn comes, without costing the connection:
   // reported through `ApplicationMessageProcessedAsync` with its error and dropped, and the
   // messages after it go out in order.
   qm::Task<void> EnqueueAsync(qm::mqtt::ApplicationMessage applicationMessage) override;
@@ -82,7 +83,8 @@ class ReconnectingMqttClient final : public Disposable, public IReconnectingMqtt
   // is refused as above.
   qm::Task<void> SubscribeAsync(std::vector<qm::mqtt::TopicFilter> topicFilters) override;
   // Fails at once (throws) when disposed and, recording none of them, when one topic breaks
-  // MQTT's rules for a filter.
+  // MQTT's rules for a filter. Removals that the broker's Maximum Packet Size refuses together
+  // go out one topic at a time, and only a topic refused alone is reported.
   qm::Task<void> UnsubscribeAsync(std::vector<std::string> topics) override;
 
  protected:

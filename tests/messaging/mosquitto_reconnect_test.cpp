@@ -1,4 +1,5 @@
-// The managed client against a real broker that is killed and started again while it publishes.
+// The managed client against a real broker: killed and started again while it publishes, and
+// with a packet limit of its own.
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,97 @@ TEST(MosquittoReconnectTest, ThousandQos1MessagesGoOutInOrderAcrossBrokerRestart
   for (std::size_t i = 1; i < received.size(); ++i)
     ASSERT_LE(received[i - 1], received[i]) << i;
   EXPECT_EQ(received.back(), 999);
+  bag.Clear();
+}
+
+// A broker may allow smaller packets than MQTT does, and closes the connection on a larger one:
+// such a request is refused alone when its turn comes, without costing the connection, and the
+// requests after it go out in their order.
+TEST(MosquittoReconnectTest, ARequestTooLargeForTheBrokerIsRefusedAloneAndTheOthersGoOn) {
+  if (!qm::testing::MosquittoBroker::Available()) GTEST_SKIP() << "mosquitto is not installed";
+  qm::testing::TestRuntime runtime;
+  qm::testing::MosquittoBroker broker("max_packet_size 2000\n");
+  ReconnectingMqttClient client(std::make_unique<qm::mqtt::MqttClient>(),
+                                std::make_shared<MqttNetNullLogger>());
+  testing::Lines lines;
+  qm::SubscriptionBag bag;
+  bag += client.ApplicationMessageProcessedAsync().Subscribe(
+      [&](ApplicationMessageProcessedEventArgs args) {
+        const auto& message = args.ApplicationMessage.ApplicationMessage;
+        lines.Add("processed " + message.payload.substr(0, 5) +
+                  (args.Exception ? " failed" : " ok"));
+        return qm::CompletedTask();
+      });
+  bag += client.ApplicationMessageReceivedAsync().Subscribe([&](qm::mqtt::ReceivedMessage message) {
+    lines.Add("received " + message.topic + " " + message.payload.substr(0, 5));
+    return qm::CompletedTask();
+  });
+  bag += client.ConnectedAsync().Subscribe([&] {
+    lines.Add("connected");
+    return qm::CompletedTask();
+  });
+  bag +=
+      client.SynchronizingSubscriptionsFailedAsync().Subscribe([&](ManagedProcessFailedEventArgs) {
+        lines.Add("subscription refused");
+        return qm::CompletedTask();
+      });
+  const auto subscribe = [&](const std::string& topic, std::uint32_t id) {
+    MqttClientSubscribeOptions request;
+    request.TopicFilters.push_back({.topic = topic, .qos = 1});
+    request.SubscriptionIdentifier = id;
+    client.SubscribeAsync(request);
+  };
+  const std::string longFilter = "big/" + std::string(3000, 'f');
+  subscribe("n/#", 1);
+  subscribe("u/1", 2);
+  subscribe(longFilter, 3);
+  subscribe("u/2", 4);
+
+  ManagedMqttClientOptions options;
+  options.ClientOptions.emplace();
+  options.ClientOptions->host = broker.Host();
+  options.ClientOptions->port = broker.Port();
+  options.ClientOptions->clientId = "limited";
+  ASSERT_EQ(FailureText(client.StartAsync(options)), "");
+  const auto busy = [&] {
+    const auto& inner = client.InternalClient();
+    return inner.IsConnecting() || inner.PendingOperations() > 0;
+  };
+  // The subscriptions before the long one are in place once it has been refused.
+  ASSERT_TRUE(
+      StepUntil(runtime.Clock(), [&] { return lines.Count("subscription refused") == 1u; }, busy));
+  for (int qos = 0; qos <= 2; ++qos) {
+    qm::mqtt::ApplicationMessage large;
+    large.topic = "n/x";
+    large.payload = "large" + std::string(3000, 'x');
+    large.qos = qos;
+    ASSERT_EQ(FailureText(client.EnqueueAsync(large)), "");
+    qm::mqtt::ApplicationMessage small = large;
+    small.payload = "after" + std::to_string(qos);
+    ASSERT_EQ(FailureText(client.EnqueueAsync(small)), "");
+  }
+  ASSERT_TRUE(StepUntil(
+      runtime.Clock(), [&] { return client.PendingApplicationMessagesCount() == 0; }, busy));
+  EXPECT_EQ(lines.Count("processed large failed"), 3u);
+  EXPECT_EQ(lines.Count("processed after ok"), 3u);
+  ASSERT_TRUE(lines.WaitFor("received n/x after", 3));
+  EXPECT_EQ(lines.Count("subscription refused"), 1u);
+
+  // The long topic in a removal is refused alone; the others are removed.
+  client.UnsubscribeAsync({"u/1", longFilter, "u/2"});
+  ASSERT_TRUE(
+      StepUntil(runtime.Clock(), [&] { return lines.Count("subscription refused") == 2u; }, busy));
+  for (const char* topic : {"u/1", "u/2", "n/marker"}) {
+    qm::mqtt::ApplicationMessage message;
+    message.topic = topic;
+    message.payload = "late";
+    message.qos = 1;
+    ASSERT_EQ(FailureText(client.EnqueueAsync(message)), "");
+  }
+  ASSERT_TRUE(lines.WaitFor("received n/marker late"));
+  EXPECT_EQ(lines.Count("received u/1 late") + lines.Count("received u/2 late"), 0u);
+  // No request cost the connection.
+  EXPECT_EQ(lines.Count("connected"), 1u);
   bag.Clear();
 }
 

@@ -341,7 +341,27 @@ TEST_P(HeldHandlerTest, HoldsBackNoStartAfterAStop) {
   ASSERT_TRUE(BrokerSees([](const Record& r) { return r.connections == 2; }));
   ASSERT_TRUE(StepUntil(runtime.Clock(), [&] { return client->IsConnected(); }));
   ASSERT_TRUE(broker.SendDisconnect(128, "again"));
-  EXPECT_TRUE(BrokerSees([](const Record& r) { return r.connections == 3; }));
+  ASSERT_TRUE(BrokerSees([](const Record& r) { return r.connections == 3; }));
+  ASSERT_TRUE(StepUntil(runtime.Clock(), [&] { return client->IsConnected(); }));
+
+  // Later cycles are not held back either: one whose stop keeps the connection, which the next
+  // start takes over, and one more with DISCONNECT.
+  ASSERT_EQ(FailureText(client->StopAsync(false)), "");
+  Start();
+  ASSERT_EQ(FailureText(client->EnqueueAsync(Message("kept"))), "");
+  ASSERT_TRUE(StepUntil(runtime.Clock(), [&] { return processed.Count("kept ok") == 1; }));
+  ASSERT_TRUE(broker.SendDisconnect(128, "again"));
+  ASSERT_TRUE(BrokerSees([](const Record& r) { return r.connections == 4; }));
+  ASSERT_TRUE(StepUntil(runtime.Clock(), [&] { return client->IsConnected(); }));
+  ASSERT_EQ(FailureText(client->StopAsync(true)), "");
+  Start();
+  ASSERT_TRUE(BrokerSees([](const Record& r) { return r.connections == 5; }));
+  ASSERT_TRUE(StepUntil(runtime.Clock(), [&] { return client->IsConnected(); }));
+  ASSERT_TRUE(broker.SendDisconnect(128, "again"));
+  ASSERT_TRUE(BrokerSees([](const Record& r) { return r.connections == 6; }));
+  ASSERT_TRUE(StepUntil(runtime.Clock(), [&] { return client->IsConnected(); }));
+  ASSERT_EQ(FailureText(client->EnqueueAsync(Message("late"))), "");
+  EXPECT_TRUE(StepUntil(runtime.Clock(), [&] { return processed.Count("late ok") == 1; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(EachInnerEvent, HeldHandlerTest,

@@ -97,6 +97,13 @@ void PutString(std::string& out, const std::string& text) {
   out += text;
 }
 
+// The whole packet of `body`: type byte, remaining length, body.
+std::size_t WholeSize(const std::string& body) {
+  std::string length;
+  PutVarInt(length, static_cast<std::uint32_t>(body.size()));
+  return 1 + length.size() + body.size();
+}
+
 std::string Packet(int firstByte, const std::string& body) {
   std::string out(1, static_cast<char>(firstByte));
   PutVarInt(out, static_cast<std::uint32_t>(body.size()));
@@ -237,7 +244,8 @@ bool ReadProperties(Reader& reader, Properties& into, std::size_t* length = null
 
 // --- MosquittoBroker ---
 
-MosquittoBroker::MosquittoBroker() : folder_(std::make_unique<TempFolder>()) {
+MosquittoBroker::MosquittoBroker(std::string extraConfig)
+    : folder_(std::make_unique<TempFolder>()), extraConfig_(std::move(extraConfig)) {
   std::tie(host_, port_) = FreeOwnLoopbackAddress();
   Start();
 }
@@ -261,7 +269,8 @@ void MosquittoBroker::Start() {
         << "allow_anonymous true\n"
         << "persistence false\n"
         << "log_dest stderr\n"
-        << "log_type all\n";
+        << "log_type all\n"
+        << extraConfig_;
   }
   // A restart right after a kill may find the port still held by the old connections for a
   // moment; the broker then ends at once, and is started again for a bounded time.
@@ -365,6 +374,11 @@ void ScriptedBroker::SetAckCodes(int pubAckCode, int subAckCode) {
   std::lock_guard lock(mutex_);
   pubAckCode_ = pubAckCode;
   subAckCode_ = subAckCode;
+}
+
+void ScriptedBroker::SetMaximumPacketSize(std::uint32_t bytes) {
+  std::lock_guard lock(mutex_);
+  maximumPacketSize_ = bytes;
 }
 
 void ScriptedBroker::WithholdConnack(bool withhold) {
@@ -585,12 +599,14 @@ bool ScriptedBroker::Handle(int client, int type, int flags, const std::string& 
       if (!reader.Ok()) return false;
       int code = 0;
       std::string reason;
+      std::uint32_t maximumPacketSize = 0;
       bool withhold = false;
       {
         std::lock_guard lock(mutex_);
         record_.connects.push_back(connect);
         code = connackCode_;
         reason = connackReason_;
+        maximumPacketSize = maximumPacketSize_;
         withhold = withholdConnack_;
       }
       Changed();
@@ -599,6 +615,11 @@ bool ScriptedBroker::Handle(int client, int type, int flags, const std::string& 
       if (!reason.empty()) {
         properties.push_back(31);
         PutString(properties, reason);
+      }
+      if (maximumPacketSize != 0) {
+        properties.push_back(39);
+        for (int shift = 24; shift >= 0; shift -= 8)
+          properties.push_back(static_cast<char>((maximumPacketSize >> shift) & 0xff));
       }
       std::string ack(1, 0);
       ack.push_back(static_cast<char>(code));
@@ -609,6 +630,7 @@ bool ScriptedBroker::Handle(int client, int type, int flags, const std::string& 
     }
     case 3: {  // PUBLISH
       PublishPacket publish;
+      publish.size = WholeSize(body);
       publish.qos = (flags >> 1) & 3;
       publish.topic = reader.String();
       if (publish.qos > 0) publish.packetId = reader.U16();
@@ -644,6 +666,7 @@ bool ScriptedBroker::Handle(int client, int type, int flags, const std::string& 
     }
     case 8: {  // SUBSCRIBE
       SubscribePacket subscribe;
+      subscribe.size = WholeSize(body);
       subscribe.packetId = reader.U16();
       Properties properties;
       if (!ReadProperties(reader, properties)) return false;
@@ -672,6 +695,7 @@ bool ScriptedBroker::Handle(int client, int type, int flags, const std::string& 
     }
     case 10: {  // UNSUBSCRIBE
       UnsubscribePacket unsubscribe;
+      unsubscribe.size = WholeSize(body);
       unsubscribe.packetId = reader.U16();
       Properties properties;
       if (!ReadProperties(reader, properties)) return false;

@@ -8,11 +8,11 @@
 // and port; the destructor ends it.
 //
 // `ScriptedBroker` speaks just enough MQTT 5 for what a real broker cannot be made to do: it
-// answers CONNECT with a chosen CONNACK code, acknowledges SUBSCRIBE, UNSUBSCRIBE, PINGREQ and
-// PUBLISH (PUBACK may be withheld), records every packet, and on request sends a PUBLISH with
-// any subscription identifiers, or a DISCONNECT with a reason code and text. It listens on port
-// 1883 of a loopback address of its own (127.x.y.z), so clients need no port setting. One client
-// at a time; its own thread reads and answers.
+// answers CONNECT with a chosen CONNACK code (and, on request, a Maximum Packet Size), acknowledges
+// SUBSCRIBE, UNSUBSCRIBE, PINGREQ and PUBLISH (PUBACK may be withheld), records every packet, and
+// on request sends a PUBLISH with any subscription identifiers, or a DISCONNECT with a reason code
+// and text. It listens on port 1883 of a loopback address of its own (127.x.y.z), so clients need
+// no port setting. One client at a time; its own thread reads and answers.
 //
 // Waits give up after a generous real-time limit; none sleeps, but for the pause between the
 // attempts of a restart that finds its port still in use.
@@ -36,7 +36,8 @@ class TempFolder;
 
 class MosquittoBroker {
  public:
-  MosquittoBroker();
+  // `extraConfig`: lines added to the generated configuration (limits, for example).
+  explicit MosquittoBroker(std::string extraConfig = {});
   ~MosquittoBroker();
   MosquittoBroker(const MosquittoBroker&) = delete;
   MosquittoBroker& operator=(const MosquittoBroker&) = delete;
@@ -60,6 +61,7 @@ class MosquittoBroker {
   std::string host_;
   int port_ = 0;
   std::unique_ptr<TempFolder> folder_;
+  std::string extraConfig_;
   pid_t pid_ = -1;
   std::thread drain_;
 };
@@ -75,16 +77,20 @@ class ScriptedBroker {
     bool cleanStart = false;
     std::size_t propertiesLength = 0;
   };
+  // `size`: the whole packet as read, fixed header included.
   struct SubscribePacket {
+    std::size_t size = 0;
     int packetId = 0;
     std::vector<std::pair<std::string, int>> filters;  // topic, options byte
     std::optional<std::uint32_t> subscriptionIdentifier;
   };
   struct UnsubscribePacket {
+    std::size_t size = 0;
     int packetId = 0;
     std::vector<std::string> topics;
   };
   struct PublishPacket {
+    std::size_t size = 0;
     std::string topic;
     std::string payload;
     int qos = 0;
@@ -114,6 +120,8 @@ class ScriptedBroker {
 
   // The CONNACK for the next CONNECTs; a code of 128 and up closes the connection after it.
   void SetConnack(int reasonCode, std::string reasonString = {});
+  // The Maximum Packet Size that later CONNACKs name; 0 names none.
+  void SetMaximumPacketSize(std::uint32_t bytes);
   // While set, QoS 1 PUBLISH packets get no PUBACK.
   void WithholdPubAck(bool withhold);
   // The reason code of later PUBACKs and SUBACKs (0: success, the granted QoS).
@@ -160,6 +168,7 @@ class ScriptedBroker {
   int client_ = -1;
   int connackCode_ = 0;
   std::string connackReason_;
+  std::uint32_t maximumPacketSize_ = 0;
   bool withholdPubAck_ = false;
   bool withholdConnack_ = false;
   bool stopReading_ = false;

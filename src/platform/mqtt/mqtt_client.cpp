@@ -66,6 +66,8 @@ struct Session {
   MQTTAsync handle = nullptr;
   ConnectOptions options;
   Phase phase = Phase::Connecting;
+  // What the broker's CONNACK allows; 0 when it named no limit.
+  std::uint32_t maximumPacketSize = 0;
   std::unordered_map<std::uint64_t, std::unique_ptr<Ticket>> tickets;
   // The connection's socket once connected (none when it could not be told), found among
   // those that were not open before the connect.
@@ -528,6 +530,12 @@ Task<PublishResult> MqttCore::Publish(ApplicationMessage message) {
   std::unique_lock lock(mutex_);
   if (!session_ || session_->phase != Phase::Connected)
     return Result::FromException(NotConnected());
+  // The broker would close the connection on it.
+  try {
+    CheckFitsBroker(PublishPacketSize(message), session_->maximumPacketSize, "message");
+  } catch (...) {
+    return Result::FromException(std::current_exception());
+  }
   // The library allocates the properties: only while its handle exists (see PahoLibrary), so
   // they are made under the lock that keeps the session and go before it is let go.
   Properties properties;
@@ -582,6 +590,11 @@ Task<SubscribeResult> MqttCore::Subscribe(SubscribeRequest request) {
   std::unique_lock lock(mutex_);
   if (!session_ || session_->phase != Phase::Connected)
     return Result::FromException(NotConnected());
+  try {
+    CheckFitsBroker(SubscribePacketSize(request), session_->maximumPacketSize, "subscription");
+  } catch (...) {
+    return Result::FromException(std::current_exception());
+  }
   // Made and freed while the session is held, as in Publish.
   Properties properties;
   if (request.subscriptionIdentifier) {
@@ -641,6 +654,11 @@ Task<UnsubscribeResult> MqttCore::Unsubscribe(std::vector<std::string> topics) {
   std::unique_lock lock(mutex_);
   if (!session_ || session_->phase != Phase::Connected)
     return Result::FromException(NotConnected());
+  try {
+    CheckFitsBroker(UnsubscribePacketSize(topics), session_->maximumPacketSize, "unsubscription");
+  } catch (...) {
+    return Result::FromException(std::current_exception());
+  }
   Ticket* ticket = nullptr;
   const auto opId = AddOpLocked(
       *session_, OpKind::Unsubscribe,
@@ -728,6 +746,7 @@ void MqttCore::OnOutcome(std::uint64_t sessionId, std::uint64_t opId, Outcome ou
     if (op && op->kind == OpKind::Connect && !outcome.error && session_ &&
         session_->id == sessionId) {
       session_->phase = Phase::Connected;
+      session_->maximumPacketSize = outcome.maximumPacketSize;
       session_->socket = std::move(outcome.socket);
     }
   }

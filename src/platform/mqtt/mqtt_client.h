@@ -74,7 +74,9 @@ class MqttClient {
 
   // `ProtocolError` for a bad topic, `ArgumentError` for a QoS outside 0 to 2 or a message too
   // large for a packet (packet_checks.h), `CommunicationError` when not connected or when the
-  // connection breaks.
+  // connection breaks. Here and for the two below, a packet above the Maximum Packet Size of the
+  // broker's CONNACK fails with `ArgumentError` and is not sent: the broker would close the
+  // connection on it.
   Task<PublishResult> PublishAsync(ApplicationMessage message);
   // One SUBSCRIBE packet. `ProtocolError` for a bad filter, `ArgumentError` for a QoS, retain
   // handling or identifier out of range.

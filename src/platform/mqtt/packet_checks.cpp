@@ -30,7 +30,41 @@ std::size_t PublishRemainingLength(const ApplicationMessage& message) {
   return head + message.payload.size();
 }
 
+// Fixed header: the type byte and the remaining length.
+std::size_t WholePacket(std::size_t remainingLength) {
+  return 1 + VariableByteIntegerSize(remainingLength) + remainingLength;
+}
+
 }  // namespace
+
+std::size_t PublishPacketSize(const ApplicationMessage& message) {
+  return WholePacket(PublishRemainingLength(message));
+}
+
+// Packet identifier, properties (the subscription identifier), then the filter and its options.
+std::size_t SubscribePacketSize(const SubscribeRequest& request) {
+  std::size_t properties = 0;
+  if (request.subscriptionIdentifier) {
+    properties = 1 + VariableByteIntegerSize(*request.subscriptionIdentifier);
+  }
+  const std::size_t remaining =
+      2 + VariableByteIntegerSize(properties) + properties + 2 + request.filter.topic.size() + 1;
+  return WholePacket(remaining);
+}
+
+// Packet identifier, no properties, then each topic.
+std::size_t UnsubscribePacketSize(const std::vector<std::string>& topics) {
+  std::size_t remaining = 2 + 1;
+  for (const auto& topic : topics)
+    remaining += 2 + topic.size();
+  return WholePacket(remaining);
+}
+
+void CheckFitsBroker(std::size_t size, std::uint32_t limit, std::string_view what) {
+  if (limit == 0 || size <= limit) return;
+  throw ArgumentError("The MQTT " + std::string(what) + " is too large for the broker: " +
+                      std::to_string(size) + " bytes, at most " + std::to_string(limit) + ".");
+}
 
 void CheckPublishMessage(const ApplicationMessage& message) {
   CheckPublishTopic(message.topic);

@@ -8,9 +8,16 @@
 // PUBLISH: QoS 0, 1 or 2; a content type of at most 65535 bytes; the whole packet within MQTT's
 // largest remaining length, 268435455 bytes. SUBSCRIBE: QoS and retain handling 0, 1 or 2; a
 // subscription identifier, when there is one, from 1 to 268435455.
+//
+// A broker may name a smaller Maximum Packet Size in its CONNACK and closes the connection on a
+// larger packet: `CheckFitsBroker` refuses such a packet, counted whole (fixed header included)
+// as the broker counts it, before it goes out.
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/mqtt/mqtt_types.h"
 
@@ -21,5 +28,14 @@ inline constexpr std::size_t kMaxRemainingLength = 268435455;
 
 void CheckPublishMessage(const ApplicationMessage& message);
 void CheckSubscribeRequest(const SubscribeRequest& request);
+
+// The whole packet that the client sends for each, in bytes.
+std::size_t PublishPacketSize(const ApplicationMessage& message);
+std::size_t SubscribePacketSize(const SubscribeRequest& request);
+std::size_t UnsubscribePacketSize(const std::vector<std::string>& topics);
+
+// `ArgumentError` naming `what` when a packet of `size` bytes is above the broker's `limit`; a
+// limit of 0 is none.
+void CheckFitsBroker(std::size_t size, std::uint32_t limit, std::string_view what);
 
 }  // namespace qm::mqtt

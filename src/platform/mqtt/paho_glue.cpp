@@ -51,6 +51,12 @@ Outcome FromSuccess(const MQTTAsync_successData5* response, OpKind kind) {
   outcome.reasonString = ReasonStringOf(&response->properties);
   if (kind == OpKind::Connect) {
     outcome.sessionPresent = response->alt.connect.sessionPresent != 0;
+    const auto& properties = response->properties;
+    for (int i = 0; i < properties.count; ++i) {
+      if (properties.array[i].identifier == MQTTPROPERTY_CODE_MAXIMUM_PACKET_SIZE) {
+        outcome.maximumPacketSize = properties.array[i].value.integer4;
+      }
+    }
   } else if (kind == OpKind::Unsubscribe && response->alt.unsub.reasonCodes != nullptr) {
     for (int i = 0; i < response->alt.unsub.reasonCodeCount; ++i)
       outcome.reasonCodes.push_back(response->alt.unsub.reasonCodes[i]);

@@ -12,6 +12,7 @@
 #endif
 #endif
 
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <string>
@@ -30,6 +31,8 @@ struct Outcome {
   int reasonCode = 0;
   std::vector<int> reasonCodes;
   bool sessionPresent = false;
+  // A successful connect: the broker's Maximum Packet Size, 0 when it named none.
+  std::uint32_t maximumPacketSize = 0;
   std::string reasonString;
   // The broker answered (CONNACK, or an acknowledgement with a refusing reason code).
   bool brokerAnswered = false;

@@ -9,6 +9,7 @@
 
 #include "mqtt_test_support.h"
 #include "platform/mqtt/mqtt_client.h"
+#include "platform/mqtt/packet_checks.h"
 #include "support/mqtt_brokers.h"
 #include "support/test_runtime.h"
 
@@ -217,6 +218,89 @@ TEST_F(ScriptedBrokerTest, WithheldPubAckFailsByTimeOutOnTheRuntimeClock) {
   EXPECT_TRUE(client->IsConnected());
   broker.WithholdPubAck(false);
   EXPECT_TRUE(WaitDone(PublishQos1("s/next")));
+}
+
+// The smallest fill whose packet, as `size` counts it, is `bytes` long.
+template <class Size>
+std::string FillTo(std::size_t bytes, Size size) {
+  std::string fill;
+  while (size(fill) < bytes)
+    fill.push_back('f');
+  return fill;
+}
+
+// A broker's Maximum Packet Size counts the whole packet: one of exactly that size goes out, as
+// the broker measures it, and one a byte larger fails alone, unsent, and the connection stays.
+TEST_F(ScriptedBrokerTest, PacketsAboveTheBrokersMaximumPacketSizeAreRefusedUnsent) {
+  constexpr std::size_t kLimit = 300;
+  broker.SetMaximumPacketSize(kLimit);
+  Connect();
+  for (int qos = 0; qos <= 2; ++qos) {
+    for (const bool typed : {false, true}) {
+      SCOPED_TRACE(std::to_string(qos) + (typed ? " typed" : ""));
+      ApplicationMessage message;
+      message.topic = "s/limit";
+      message.qos = qos;
+      if (typed) message.contentType = "text/plain";
+      for (const std::size_t bytes : {kLimit, kLimit + 1}) {
+        message.payload = FillTo(bytes, [&](const std::string& fill) {
+          auto probe = message;
+          probe.payload = fill;
+          return PublishPacketSize(probe);
+        });
+        const auto before = broker.Snapshot().publishes.size();
+        auto published = client->PublishAsync(message);
+        if (bytes == kLimit) {
+          ASSERT_TRUE(WaitDone(published));
+          ASSERT_NO_THROW(published.Get());
+          // QoS 0 is done once sent.
+          ASSERT_TRUE(
+              broker.WaitFor([&](const auto& r) { return r.publishes.size() == before + 1; }));
+          EXPECT_EQ(broker.Snapshot().publishes.back().size, kLimit);
+        } else {
+          EXPECT_TRUE(FailsWith<ArgumentError>(published));
+        }
+      }
+    }
+  }
+  for (const std::optional<std::uint32_t> identifier :
+       {std::optional<std::uint32_t>{}, std::optional<std::uint32_t>{300}}) {
+    for (const std::size_t bytes : {kLimit, kLimit + 1}) {
+      SubscribeRequest request;
+      request.subscriptionIdentifier = identifier;
+      request.filter.topic = "c/" + FillTo(bytes, [&](const std::string& fill) {
+                               auto probe = request;
+                               probe.filter.topic = "c/" + fill;
+                               return SubscribePacketSize(probe);
+                             });
+      auto subscribed = client->SubscribeAsync(request);
+      if (bytes == kLimit) {
+        ASSERT_TRUE(WaitDone(subscribed));
+        EXPECT_EQ(broker.Snapshot().subscribes.back().size, kLimit);
+      } else {
+        EXPECT_TRUE(FailsWith<ArgumentError>(subscribed));
+      }
+    }
+  }
+  for (const std::size_t bytes : {kLimit, kLimit + 1}) {
+    const std::vector<std::string> topics = {"c/a",
+                                             "c/" + FillTo(bytes, [](const std::string& fill) {
+                                               return UnsubscribePacketSize({"c/a", "c/" + fill});
+                                             })};
+    auto unsubscribed = client->UnsubscribeAsync(topics);
+    if (bytes == kLimit) {
+      ASSERT_TRUE(WaitDone(unsubscribed));
+      EXPECT_EQ(broker.Snapshot().unsubscribes.back().size, kLimit);
+    } else {
+      EXPECT_TRUE(FailsWith<ArgumentError>(unsubscribed));
+    }
+  }
+  const auto record = broker.Snapshot();
+  EXPECT_EQ(record.publishes.size(), 6u);
+  EXPECT_EQ(record.subscribes.size(), 2u);
+  EXPECT_EQ(record.unsubscribes.size(), 1u);
+  EXPECT_EQ(record.connections, 1);
+  EXPECT_TRUE(client->IsConnected());
 }
 
 TEST_F(ScriptedBrokerTest, BadTopicsFailWithProtocolErrorAndSendNothing) {
