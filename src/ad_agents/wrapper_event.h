@@ -3,8 +3,9 @@
 // An event of the ad wrappers whose handler list can be handed on as it stands: `Snapshot`
 // gives one function that runs the handlers held at that moment, or an empty function when
 // there are none. Handlers added later are not part of a snapshot taken before. Any thread.
-// The SDK runs a snapshot on a thread of its own, also after the app has ended: it then runs
-// nothing, and a handler's failure is logged, never thrown into the SDK's thread.
+// The SDK runs a snapshot on a thread of its own, also while the app ends or after it has ended:
+// it runs inside a visit to the runtime (runtime_visit.h), and nothing when none can be made. A
+// handler's failure is logged, never thrown into the SDK's thread.
 
 #include <cstdint>
 #include <exception>
@@ -45,14 +46,13 @@ class WrapperEvent {
     }
     if (list->empty()) return {};
     return [list](const auto&... args) {
+      const qm::RuntimeVisit visit;
+      if (!visit) return;
       for (const auto& [id, handler] : *list) {
-        if (!qm::RuntimeRunning()) return;
         try {
           handler(args...);
         } catch (...) {
-          if (qm::RuntimeRunning()) {
-            qm::Log::Exception(std::current_exception(), "an ad event handler failed");
-          }
+          qm::Log::Exception(std::current_exception(), "an ad event handler failed");
         }
       }
     };

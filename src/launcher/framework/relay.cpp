@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "platform/async/foreign_report.h"
 #include "platform/async/main_thread.h"
 #include "platform/async/thread_pool.h"
 #include "platform/base/errors.h"
 #include "platform/base/runtime.h"
+#include "platform/base/runtime_visit.h"
 #include "platform/engine/engine.h"
 
 namespace Builtin::Common::Framework {
@@ -72,8 +72,10 @@ void Relay::EnsureInstance() {
 }
 
 void Relay::QueueOnMainThread(Action action, float time) {
-  // A foreign thread's report after the runtime has ended: nobody is left to act for.
-  if (!qm::RuntimeRunning()) return;
+  // A foreign thread's report while the runtime ends or after it has ended: nobody is left to
+  // act for.
+  const qm::RuntimeVisit visit;
+  if (!visit) return;
   EnsureInstance();
   auto& state = State();
   if (time != 0) {

@@ -9,8 +9,8 @@
 // jobs run. The actions run on the main thread, outside every lock. A throwing action is not
 // caught: it ends that pass (the rest of its batch is dropped, due delayed actions wait for the
 // next pass) and the engine logs it. A pass asked for by an action of the running pass does
-// nothing. A job's exception is discarded. Queued from a foreign thread after the runtime has
-// ended, an action is dropped quietly.
+// nothing. A job's exception is discarded. Queued from a foreign thread while the runtime ends
+// or after it has ended, an action is dropped quietly.
 //
 // The queues are a runtime slot of their own, so a pool thread may queue before the dispatcher
 // exists; the first queueing from a pool thread asks the main thread to make it.

@@ -2,6 +2,7 @@
 
 #include "platform/base/console.h"
 #include "platform/base/runtime.h"
+#include "platform/base/runtime_visit.h"
 
 namespace qm {
 namespace {
@@ -146,9 +147,9 @@ MainThreadQueue& MainThreadQueue::Current() {
 }
 
 bool PostToMainThread(std::function<void()> work) {
-  auto* runtime = Runtime::TryCurrent();
-  if (runtime == nullptr || runtime->Ending()) return false;
-  return runtime->Get<MainThreadQueue>().GetHandle().Post(std::move(work));
+  const RuntimeVisit visit;
+  if (!visit) return false;
+  return visit.Get().Get<MainThreadQueue>().GetHandle().Post(std::move(work));
 }
 
 MainThreadQueue::Handle MainThreadHandleIfOnMainThread() {

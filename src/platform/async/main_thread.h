@@ -63,8 +63,9 @@ class MainThreadQueue {
 };
 
 // Posts `work` to the current runtime's main thread; any thread. Without a running runtime (a
-// report that comes on a foreign thread, an SDK's or Java's, after the app has ended) `work` is
-// dropped quietly: there is nobody left to act for. False when dropped.
+// report that comes on a foreign thread, an SDK's or Java's, while the app ends or after it has
+// ended) `work` is dropped quietly: there is nobody left to act for. False when dropped. The
+// post is a visit to the runtime (runtime_visit.h), so the end never frees the queue under it.
 bool PostToMainThread(std::function<void()> work);
 
 // The current runtime's main-thread queue when called on its main thread, else an empty handle:

@@ -5,13 +5,21 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/base/runtime_visit.h"
 #include "platform/base/type_identity.h"
 
 namespace qm {
 namespace {
 
-// The pointer to the current runtime: the one mutable global of the library.
+// The pointer to the current runtime, the one mutable global of the library, with what keeps
+// visits from other threads safe against its end (runtime_visit.h). The pointer is read without
+// the lock; it changes, the end begins and visits begin under it. A visit ends without the lock.
 std::atomic<Runtime*> g_current{nullptr};
+constinit std::mutex g_registration;
+bool g_ending = false;  // guarded by g_registration
+std::atomic<int> g_visits{0};
+// The visits that the calling thread holds: an end on that thread does not wait for them.
+thread_local int t_visits = 0;
 
 std::string Demangle(const std::type_info& type) {
   int status = 0;
@@ -31,10 +39,22 @@ Runtime::Runtime(Options options)
 }
 
 Runtime::~Runtime() {
-  std::vector<std::function<void()>> stops;
+  {
+    std::lock_guard registration(g_registration);
+    g_ending = true;
+  }
   {
     std::lock_guard lock(mutex_);
     ending_ = true;
+  }
+  // Reports under way on other threads end before anything of the runtime stops or goes; no new
+  // one begins.
+  for (int visits = g_visits.load(); visits > t_visits; visits = g_visits.load())
+    g_visits.wait(visits);
+
+  std::vector<std::function<void()>> stops;
+  {
+    std::lock_guard lock(mutex_);
     stops = stops_;
   }
   for (auto it = stops.rbegin(); it != stops.rend(); ++it)
@@ -53,7 +73,25 @@ Runtime::~Runtime() {
     }
     last.reset();
   }
+  std::lock_guard registration(g_registration);
   g_current.store(nullptr);
+  g_ending = false;
+}
+
+RuntimeVisit::RuntimeVisit() noexcept {
+  std::lock_guard registration(g_registration);
+  Runtime* current = g_current.load();
+  if (current == nullptr || g_ending) return;
+  g_visits.fetch_add(1);
+  ++t_visits;
+  runtime_ = current;
+}
+
+RuntimeVisit::~RuntimeVisit() {
+  if (runtime_ == nullptr) return;
+  --t_visits;
+  // The last visit wakes an end that waits for it; the counter outlives every runtime.
+  if (g_visits.fetch_sub(1) == 1) g_visits.notify_all();
 }
 
 Runtime& Runtime::Current() {

@@ -7,9 +7,11 @@
 namespace qm::java {
 
 JavaValue ProxyLink::Invoke(std::string_view method, std::span<const JavaValue> args) {
-  // Java may call after the app's runtime has ended: nobody is left to act for, and nothing is
-  // thrown back into Java's thread.
-  if (!RuntimeRunning()) return JavaValue();
+  // Java may call while the app's runtime ends or after it has ended: nobody is left to act for,
+  // and nothing is thrown back into Java's thread. A call under way when the end begins runs
+  // whole first.
+  const RuntimeVisit visit;
+  if (!visit) return JavaValue();
   ProxyHandler handler;
   {
     std::lock_guard lock(mutex_);

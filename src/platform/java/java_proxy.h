@@ -5,7 +5,8 @@
 // method's result, or nothing for a void method. `JavaProxy` owns the link: once it is
 // disconnected or destroyed, later Java calls do nothing and answer null or zero, so the Java
 // side may keep the object for as long as it likes without reaching a dead handler. The same
-// holds for calls that come after the runtime has ended.
+// holds for calls that come while the runtime ends or after it has ended; a call under way when
+// the end begins is a visit to the runtime (runtime_visit.h) and runs whole first.
 
 #include <functional>
 #include <memory>

@@ -4,6 +4,7 @@
 
 #include "platform/base/console.h"
 #include "platform/base/runtime.h"
+#include "platform/base/runtime_visit.h"
 
 namespace ZaraDuz::Sdk::Agent {
 
@@ -12,10 +13,11 @@ QuillmarshMainThreadDispatcher::Queues& QuillmarshMainThreadDispatcher::State() 
 }
 
 void QuillmarshMainThreadDispatcher::ExecuteUpdate(Action action) {
-  // A report from a foreign thread after the runtime has ended has nobody left to act for.
-  auto* runtime = qm::Runtime::TryCurrent();
-  if (runtime == nullptr || runtime->Ending()) return;
-  auto& state = runtime->Get<Queues>();
+  // A report from a foreign thread while the runtime ends or after it has ended has nobody left
+  // to act for.
+  const qm::RuntimeVisit visit;
+  if (!visit) return;
+  auto& state = visit.Get().Get<Queues>();
   std::lock_guard lock(state.mutex);
   state.currentQueue->push_back(std::move(action));
   state.noUpdate.store(false, std::memory_order_release);

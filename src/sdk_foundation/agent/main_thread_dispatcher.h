@@ -8,7 +8,8 @@
 //
 // `ExecuteUpdate` may be called from any thread; the queues are the runtime's, not the
 // component's, so no thread needs the hub to queue. Without a running runtime (a report that
-// comes on an SDK's or Java's thread after the app has ended) the action is dropped quietly.
+// comes on an SDK's or Java's thread while the app ends or after it has ended) the action is
+// dropped quietly.
 
 #include <atomic>
 #include <functional>

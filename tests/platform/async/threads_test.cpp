@@ -198,5 +198,76 @@ TEST(ForeignReport, RunsOnlyWhileARuntimeRunsAndThrowsNothingIntoItsThread) {
   EXPECT_EQ(ran, 3);
 }
 
+struct ReportedSlot {
+  std::vector<int> values = std::vector<int>(16, 1);
+};
+
+// A report that comes while the runtime begins to end either runs whole, before anything of the
+// runtime stops or goes, or not at all; none finds a stopped thread or a freed slot.
+TEST(ForeignReport, AReportUnderWayWhenTheEndBeginsRunsWholeBeforeAnythingStops) {
+  std::atomic<bool> reporting{false};
+  std::atomic<bool> stopSawAReport{false};
+  std::promise<void> entered;
+  int sum = 0;
+  auto report = qm::ForeignReport(
+      [&] {
+        reporting = true;
+        entered.set_value();
+        while (!Runtime::Current().Ending())
+          std::this_thread::yield();
+        // Time for a stop that would not wait for this report to run.
+        const auto until = std::chrono::steady_clock::now() + 200ms;
+        while (!stopSawAReport && std::chrono::steady_clock::now() < until)
+          std::this_thread::yield();
+        for (int value : Runtime::Current().Get<ReportedSlot>().values)
+          sum += value;
+        reporting = false;
+      },
+      "a report under way");
+  std::thread sdk;
+  {
+    testing::TestRuntime runtime;
+    runtime.Get().Get<ReportedSlot>();
+    runtime.Get().OnStop([&] {
+      if (reporting) stopSawAReport = true;
+    });
+    sdk = std::thread(report);
+    entered.get_future().wait();
+  }
+  sdk.join();
+  EXPECT_FALSE(stopSawAReport);
+  EXPECT_EQ(sum, 16);
+}
+
+// Reports and posts from threads of their own while runtimes begin and end, one after another.
+TEST(ForeignReport, ReportsAcrossManyEndsTouchNothingThatHasGone) {
+  std::atomic<bool> done{false};
+  std::atomic<int> ran{0};
+  auto report = qm::ForeignReport(
+      [&] {
+        for (int value : Runtime::Current().Get<ReportedSlot>().values)
+          ran += value > 0 ? 0 : 1;
+        PostToMainThread([] {});
+      },
+      "a report");
+  std::vector<std::thread> sdks;
+  for (int i = 0; i < 3; ++i) {
+    sdks.emplace_back([&] {
+      while (!done) {
+        report();
+        PostToMainThread([] {});
+      }
+    });
+  }
+  for (int round = 0; round < 200; ++round) {
+    testing::TestRuntime runtime;
+    runtime.Get().Get<ReportedSlot>();
+  }
+  done = true;
+  for (auto& sdk : sdks)
+    sdk.join();
+  EXPECT_EQ(ran, 0);
+}
+
 }  // namespace
 }  // namespace qm

@@ -233,6 +233,26 @@ TEST(MainThreadDispatcherTest, AnActionQueuedWithoutARuntimeIsDroppedQuietly) {
   EXPECT_FALSE(ran);
 }
 
+// Queued from threads of their own while runtimes begin and end, one after another: an action
+// goes into a live runtime's queue or is dropped, never into one that is going.
+TEST(MainThreadDispatcherTest, ActionsQueuedAcrossManyEndsTouchNoQueueThatHasGone) {
+  std::atomic<bool> done{false};
+  std::vector<std::thread> sdks;
+  for (int i = 0; i < 3; ++i) {
+    sdks.emplace_back([&] {
+      while (!done)
+        QuillmarshMainThreadDispatcher::ExecuteUpdate([] {});
+    });
+  }
+  for (int round = 0; round < 200; ++round) {
+    qm::testing::TestRuntime runtime;
+    QuillmarshMainThreadDispatcher::RunPass();
+  }
+  done = true;
+  for (auto& sdk : sdks)
+    sdk.join();
+}
+
 TEST(MainThreadDispatcherTest, ActionsFromOtherThreadsRunOnTheMainThreadInEnqueueOrder) {
   qm::testing::TestRuntime runtime;
   const auto main = std::this_thread::get_id();
