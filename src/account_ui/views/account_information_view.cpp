@@ -402,18 +402,23 @@ void AccountInformationView::ClickChangePhoneBtn() {
                                           "手机号更换后，需要用新的手机号登录账号，您现在的手机号是"
                                           "：<color=#ffc952>{0}</color>"),
                                      user ? user->Phone.value_or("") : std::string()));
+  SendWhenVerified(*verify, "AccountInformationView.ChangePhone", &ChangePhone);
+  verify->ShowView({});
+}
+
+void AccountInformationView::SendWhenVerified(CommonPhoneVerifyView& verify, const char* what,
+                                              VerifiedRequest request) {
   const Handle<CommonPhoneVerifyView> handle(verify);
-  verify->VerifyPhoneResult.Add([handle](bool ok, const std::string& phone,
-                                         const std::string& password, const std::string& code) {
+  verify.VerifyPhoneResult.Add([handle, what, request](bool ok, const std::string& phone,
+                                                       const std::string& password,
+                                                       const std::string& code) {
     auto* dialog = handle.TryGet();
     if (!ok || !dialog) return;
-    dialog->VerifyRequest().Send(dialog->Opening(), "AccountInformationView.ChangePhone",
-                                 [handle, phone, password, code](qm::OwnerTicket opening) {
-                                   return ChangePhone(handle, std::move(opening), phone, password,
-                                                      code);
-                                 });
+    dialog->VerifyRequest().Send(
+        dialog->Opening(), what, [handle, request, phone, password, code](qm::OwnerTicket opening) {
+          return request(handle, std::move(opening), phone, password, code);
+        });
   });
-  verify->ShowView({});
 }
 
 void AccountInformationView::ClickBindPhoneBtn() {
@@ -431,17 +436,7 @@ void AccountInformationView::ClickBindPhoneBtn() {
              "手机号绑定后，可以用手机号登录账号，您现在的账号是：<color=#ffc952>{0}</color>"),
         state && state->User ? state->User->Email.value_or("") : std::string()));
   }
-  const Handle<CommonPhoneVerifyView> handle(verify);
-  verify->VerifyPhoneResult.Add([handle](bool ok, const std::string& phone,
-                                         const std::string& password, const std::string& code) {
-    auto* dialog = handle.TryGet();
-    if (!ok || !dialog) return;
-    dialog->VerifyRequest().Send(dialog->Opening(), "AccountInformationView.BindPhone",
-                                 [handle, phone, password, code](qm::OwnerTicket opening) {
-                                   return BindPhone(handle, std::move(opening), phone, password,
-                                                    code);
-                                 });
-  });
+  SendWhenVerified(*verify, "AccountInformationView.BindPhone", &BindPhone);
   verify->ShowView({});
 }
 

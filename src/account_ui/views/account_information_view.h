@@ -73,6 +73,13 @@ class AccountInformationView : public Utils::UI::BaseUIView {
   static qm::Task<void> BindPhone(qm::engine::Handle<CommonPhoneVerifyView> verify,
                                   qm::OwnerTicket opening, std::string phone, std::string password,
                                   std::string code);
+  using VerifiedRequest = qm::Task<void> (*)(qm::engine::Handle<CommonPhoneVerifyView>,
+                                             qm::OwnerTicket, std::string, std::string,
+                                             std::string);
+  // Sends `request` when the dialog's verification succeeds, for the opening that shows it; a
+  // press while it runs sends nothing more.
+  static void SendWhenVerified(CommonPhoneVerifyView& verify, const char* what,
+                               VerifiedRequest request);
   void ApplyButtonRules();
 
   qm::engine::Handle<CommonPhoneVerifyView> _commonPhoneVerifyView;
