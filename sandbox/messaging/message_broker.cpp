@@ -12,8 +12,8 @@
 
 #include <chrono>
 #include <fstream>
-#include <iterator>
 
+#include "sandbox/process/processes.h"
 #include "sandbox/process/tied_child.h"
 
 namespace qm::sandbox {
@@ -84,19 +84,8 @@ bool WaitUntilRunning(int fd, std::chrono::seconds limit) {
 void MessageBroker::EndLeftOver(const std::filesystem::path& folder) {
   // Found by its command line, which names this folder's configuration: a host killed at any
   // moment of the start leaves nothing else that would tell.
-  const std::string config = (folder / "mosquitto.conf").string();
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-    const auto name = entry.path().filename().string();
-    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream command(entry.path() / "cmdline", std::ios::binary);
-    const std::string line((std::istreambuf_iterator<char>(command)),
-                           std::istreambuf_iterator<char>());
-    // The arguments are separated by NUL bytes: the config path is one whole argument.
-    if (line.find('\0' + config + '\0') == std::string::npos) continue;
-    const long pid = std::stol(name);
-    if (pid > 1 && pid != ::getpid()) ::kill(static_cast<pid_t>(pid), SIGKILL);
-  }
+  for (const pid_t pid : ProcessesRunningWith((folder / "mosquitto.conf").string()))
+    ::kill(pid, SIGKILL);
 }
 
 std::unique_ptr<MessageBroker> MessageBroker::Start(const std::filesystem::path& folder,

@@ -10,11 +10,10 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 
+#include "sandbox/process/processes.h"
 #include "support/test_runtime.h"
 
 namespace qm::sandbox {
@@ -22,14 +21,7 @@ namespace {
 
 // Whether a live process runs with `config` as one of its arguments.
 bool RunsWith(const std::filesystem::path& config) {
-  const std::string argument = '\0' + config.string() + '\0';
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    std::ifstream command(entry.path() / "cmdline", std::ios::binary);
-    const std::string line((std::istreambuf_iterator<char>(command)),
-                           std::istreambuf_iterator<char>());
-    if (line.find(argument) != std::string::npos) return true;
-  }
-  return false;
+  return !ProcessesRunningWith(config.string()).empty();
 }
 
 TEST(MessageBrokerTest, ALeftOverBrokerIsFoundByItsFolderAlone) {
