@@ -19,6 +19,17 @@ namespace {
 using testing::FailureText;
 using testing::StepUntil;
 
+// What the managed client needs to reach `broker` as `clientId`.
+ManagedMqttClientOptions OptionsFor(const qm::testing::MosquittoBroker& broker,
+                                    const std::string& clientId) {
+  ManagedMqttClientOptions options;
+  options.ClientOptions.emplace();
+  options.ClientOptions->host = broker.Host();
+  options.ClientOptions->port = broker.Port();
+  options.ClientOptions->clientId = clientId;
+  return options;
+}
+
 TEST(MosquittoReconnectTest, ThousandQos1MessagesGoOutInOrderAcrossBrokerRestarts) {
   if (!qm::testing::MosquittoBroker::Available()) GTEST_SKIP() << "mosquitto is not installed";
   qm::testing::TestRuntime runtime;
@@ -61,12 +72,7 @@ TEST(MosquittoReconnectTest, ThousandQos1MessagesGoOutInOrderAcrossBrokerRestart
   request.SubscriptionIdentifier = 5;
   client.SubscribeAsync(request);
 
-  ManagedMqttClientOptions options;
-  options.ClientOptions.emplace();
-  options.ClientOptions->host = broker.Host();
-  options.ClientOptions->port = broker.Port();
-  options.ClientOptions->clientId = "numbered";
-  ASSERT_EQ(FailureText(client.StartAsync(options)), "");
+  ASSERT_EQ(FailureText(client.StartAsync(OptionsFor(broker, "numbered"))), "");
   for (int n = 0; n < 1000; ++n) {
     qm::mqtt::ApplicationMessage message;
     message.topic = "n/x";
@@ -154,12 +160,7 @@ TEST(MosquittoReconnectTest, ARequestTooLargeForTheBrokerIsRefusedAloneAndTheOth
   subscribe(longFilter, 3);
   subscribe("u/2", 4);
 
-  ManagedMqttClientOptions options;
-  options.ClientOptions.emplace();
-  options.ClientOptions->host = broker.Host();
-  options.ClientOptions->port = broker.Port();
-  options.ClientOptions->clientId = "limited";
-  ASSERT_EQ(FailureText(client.StartAsync(options)), "");
+  ASSERT_EQ(FailureText(client.StartAsync(OptionsFor(broker, "limited"))), "");
   const auto busy = [&] {
     const auto& inner = client.InternalClient();
     return inner.IsConnecting() || inner.PendingOperations() > 0;

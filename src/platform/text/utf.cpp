@@ -1,6 +1,7 @@
 #include "platform/text/utf.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace qm::text {
 namespace {
@@ -255,30 +256,25 @@ std::size_t WholeUtf8End(std::string_view bytes) {
 }  // namespace
 
 void TextDecoder::Detect(bool last) {
+  // UTF-32 LE's mark begins with UTF-16 LE's, so it is tried first.
+  static constexpr std::pair<std::string_view, Encoding> kMarks[] = {
+      {kUtf8Mark, Encoding::Utf8},       {kUtf32LeMark, Encoding::Utf32Le},
+      {kUtf32BeMark, Encoding::Utf32Be}, {kUtf16LeMark, Encoding::Utf16Le},
+      {kUtf16BeMark, Encoding::Utf16Be},
+  };
   const std::string_view start = held_;
   // A mark that the piece may have cut waits for more bytes.
-  const auto cut = [&](std::string_view mark) {
-    return !last && start.size() < mark.size() && mark.starts_with(start);
-  };
-  if (cut(kUtf8Mark) || cut(kUtf32LeMark) || cut(kUtf32BeMark) || cut(kUtf16BeMark)) return;
-  std::size_t mark = 0;
-  encoding_ = Encoding::Utf8;
-  if (start.starts_with(kUtf8Mark)) {
-    mark = kUtf8Mark.size();
-  } else if (start.starts_with(kUtf32LeMark)) {
-    encoding_ = Encoding::Utf32Le;
-    mark = kUtf32LeMark.size();
-  } else if (start.starts_with(kUtf32BeMark)) {
-    encoding_ = Encoding::Utf32Be;
-    mark = kUtf32BeMark.size();
-  } else if (start.starts_with(kUtf16LeMark)) {
-    encoding_ = Encoding::Utf16Le;
-    mark = kUtf16LeMark.size();
-  } else if (start.starts_with(kUtf16BeMark)) {
-    encoding_ = Encoding::Utf16Be;
-    mark = kUtf16BeMark.size();
+  for (const auto& [mark, encoding] : kMarks) {
+    if (!last && start.size() < mark.size() && mark.starts_with(start)) return;
   }
-  held_.erase(0, mark);
+  encoding_ = Encoding::Utf8;
+  for (const auto& [mark, encoding] : kMarks) {
+    if (start.starts_with(mark)) {
+      encoding_ = encoding;
+      held_.erase(0, mark.size());
+      return;
+    }
+  }
 }
 
 std::string TextDecoder::Decode(std::string_view piece) {

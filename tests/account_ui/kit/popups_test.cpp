@@ -21,6 +21,16 @@ using qm::engine::GameObject;
 using qm::engine::Handle;
 using Option = UIWindowDialog::DialogOption;
 
+// The app's resources, but for one template, which is whatever `root` is.
+struct OneTemplateResources : IResources {
+  explicit OneTemplateResources(std::string_view path) : path(path) {}
+  qm::engine::GameObject* LoadObject(std::string_view asked) override {
+    return asked == path ? root : ConcreteResources().LoadObject(asked);
+  }
+  std::string_view path;
+  qm::engine::GameObject* root = nullptr;
+};
+
 class PopupsTest : public KitTest {
  protected:
   int Overlays() {
@@ -149,13 +159,7 @@ std::string DialogTemplate(const std::string& lacking, bool bare, bool hidden) {
 // whole template saved hidden shows and answers, and a dialog made under a hidden parent shows its
 // texts when the parent does.
 TEST_F(PopupsTest, ADialogTemplateWithoutAPartFailsTheShowAndLeavesNothingOnScreen) {
-  struct Host : IResources {
-    qm::engine::GameObject* root = nullptr;
-    qm::engine::GameObject* LoadObject(std::string_view path) override {
-      return path == UIWindowDialog::kTemplate ? root : ConcreteResources().LoadObject(path);
-    }
-  };
-  const auto loader = std::make_shared<Host>();
+  const auto loader = std::make_shared<OneTemplateResources>(UIWindowDialog::kTemplate);
   ResourcesHelper::Instance().Inject(loader);
   int made = 0;
   for (const std::string lacking :
@@ -217,13 +221,7 @@ TEST_F(PopupsTest, ADialogTemplateWithoutAPartFailsTheShowAndLeavesNothingOnScre
 }
 
 TEST_F(PopupsTest, AToastTemplateWithoutItsComponentFailsTheShowAndLeavesNothingOnScreen) {
-  struct Broken : IResources {
-    qm::engine::GameObject* root = nullptr;
-    qm::engine::GameObject* LoadObject(std::string_view path) override {
-      return path == UITempMsg::kTemplate ? root : ConcreteResources().LoadObject(path);
-    }
-  };
-  const auto loader = std::make_shared<Broken>();
+  const auto loader = std::make_shared<OneTemplateResources>(UITempMsg::kTemplate);
   loader->root = &qm::ui::TemplateLoader::Current().LoadText(
       R"(<template><node name="temp_message"><RectTransform/><Text text=""/></node></template>)",
       "broken_toast");
